@@ -1,0 +1,64 @@
+// The one description of the 52 entries: index, name, argument kinds in the order pushed, bytes
+// removed, result kind and handler. The dispatcher, the image builder, `pc98drv info`, the script
+// runner and the tests all read it.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "machine/memory.h"
+
+namespace pc98drv {
+
+class Driver;
+
+enum class ArgKind : u8 {
+  Word,        // 16-bit value
+  LowByte,     // 16-bit word of which only the low 8 bits count
+  FarData,     // far address of data the entry only reads (image, point list)
+  FarLString,  // far address of a length-prefixed string
+  FarCString,  // far address of a NUL-terminated string
+  FarOutByte,  // far address of a byte the entry writes (status)
+  FarOutWord,  // far address of a word the entry writes
+  FarOutBand,  // far address of a 6-byte band descriptor the entry writes
+};
+
+constexpr bool IsFar(ArgKind k) { return k >= ArgKind::FarData; }
+constexpr int ArgBytes(ArgKind k) { return IsFar(k) ? 4 : 2; }
+// Bytes an entry writes through a far-address argument of this kind.
+constexpr int OutputBytes(ArgKind k) {
+  return k == ArgKind::FarOutByte ? 1 : k == ArgKind::FarOutWord ? 2 : k == ArgKind::FarOutBand ? 6 : 0;
+}
+
+enum class ResultKind : u8 { None, Word, Byte, Far };
+
+inline constexpr int kMaxEntryArgs = 8;
+
+// Arguments as read from the stack, in the order pushed; a far address is one argument.
+struct EntryArgs {
+  std::array<u32, kMaxEntryArgs> values = {};  // word in the low 16 bits; far: segment << 16 | offset
+  u16 word(int i) const { return static_cast<u16>(values[i]); }
+  i16 sword(int i) const { return static_cast<i16>(static_cast<u16>(values[i])); }
+  FarPtr far(int i) const { return {static_cast<u16>(values[i]), static_cast<u16>(values[i] >> 16)}; }
+};
+
+// A handler returns AX in the low 16 bits and DX in the high 16 bits.
+using EntryHandler = u32 (*)(Driver&, const EntryArgs&);
+
+struct EntryInfo {
+  u8 index;
+  std::string_view name;
+  std::array<ArgKind, kMaxEntryArgs> args;
+  u8 argCount;
+  u8 bytes;  // argument bytes the entry removes
+  ResultKind result;
+  EntryHandler handler;
+};
+
+std::span<const EntryInfo> Entries();
+const EntryInfo& Entry(int index);
+// Finds an entry by name without regard to case; null when there is none.
+const EntryInfo* FindEntry(std::string_view name);
+
+}  // namespace pc98drv

@@ -1,0 +1,13 @@
+// Writes the driver image: an MZ executable whose code segment carries the head, the return
+// stubs, the entry table and one trap sequence per entry, followed by the data segment.
+#pragma once
+
+#include <vector>
+
+#include "machine/word.h"
+
+namespace pc98drv {
+
+std::vector<u8> BuildImage();
+
+}  // namespace pc98drv

@@ -1,0 +1,69 @@
+#include "host/session.h"
+
+#include "frame/image_head.h"
+#include "frame/init_driver.h"
+#include "host/image_builder.h"
+
+namespace pc98drv {
+
+Result<std::unique_ptr<Session>> Session::Create(std::span<const u8> image, const std::string& name) {
+  Result<ImageHead> head = ReadImageHead(image, name);
+  if (!head) return head.error();
+  std::unique_ptr<Session> s(new Session());
+  s->machine_ = std::make_unique<Machine>();
+  Dos& dos = s->machine_->dos;
+  const DosResult host = dos.allocate(kHostParagraphs);
+  const DosResult block = dos.allocate(static_cast<u16>(head->loadParagraphs + head->minExtraParagraphs));
+  if (host.carry || block.carry) return Error{"no memory for the host or the driver", name};
+  s->hostSegment_ = host.ax;
+  s->loadSegment_ = block.ax;
+  Result<ImageHead> loaded = LoadImage(image, name, s->machine_->memory, s->loadSegment_);
+  if (!loaded) return loaded.error();
+  s->head_ = std::move(*loaded);
+  s->machine_->memory.store8(s->hostSegment_, kHostReturnOffset, 0xF4);  // hlt
+  s->driver_ = std::make_unique<Driver>(*s->machine_, s->loadSegment_);
+  s->caller_ = std::make_unique<NativeCaller>(*s->driver_, s->hostSegment_, kHostStackTop,
+                                              FarPtr{kHostReturnOffset, s->hostSegment_});
+  s->machine_->dos.clearRequests();
+  return s;
+}
+
+std::unique_ptr<Session> Session::CreateBuiltIn() {
+  const std::vector<u8> image = BuildImage();
+  auto s = Create(image, "built-in image");
+  return std::move(s.value());
+}
+
+Result<u16> Session::init(u16 magic) {
+  Memory& m = memory();
+  m.store16(hostSegment_, kHostParamBlock + kParamCallerMagic, magic);
+  const PushedArg block{u32{hostSegment_} << 16 | kHostParamBlock, true};
+  Result<CallOutcome> r = caller_->call({0, loadSegment_}, std::span<const PushedArg>(&block, 1));
+  if (!r) return r.error();
+  entryTable_ = m.loadFar(hostSegment_, kHostParamBlock + kParamEntryTableOff);
+  return r->ax;
+}
+
+FarPtr Session::entryAddress(int index) const {
+  const FarPtr table = entryTable_.segment != 0 ? entryTable_ : FarPtr{kEntryTableOffset, loadSegment_};
+  return {machine_->memory.load16(table.segment, static_cast<u16>(table.offset + 2 * index)), table.segment};
+}
+
+Result<CallOutcome> Session::call(int index, std::span<const PushedArg> args) {
+  return caller_->call(entryAddress(index), args);
+}
+
+FarPtr Session::hostAlloc(u16 bytes) {
+  if (u32{scratchNext_} + bytes > kHostScratchEnd) scratchNext_ = kHostScratch;
+  const FarPtr p{scratchNext_, hostSegment_};
+  scratchNext_ = static_cast<u16>(scratchNext_ + ((bytes + 1u) & ~1u));
+  return p;
+}
+
+FarPtr Session::hostBytes(std::span<const u8> bytes) {
+  const FarPtr p = hostAlloc(static_cast<u16>(bytes.size()));
+  for (std::size_t i = 0; i < bytes.size(); ++i) memory().store8(p.segment, static_cast<u16>(p.offset + i), bytes[i]);
+  return p;
+}
+
+}  // namespace pc98drv

@@ -1,0 +1,67 @@
+// Real-mode memory: one contiguous 1 MiB byte array addressed by segment:offset with the 8086's
+// 20-bit wrap. The array is page-aligned so that a CPU emulator can map the very same bytes.
+// Guest data (parameter blocks, strings, images) is read and written only through the load/store
+// helpers here, never through casts into the array.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "machine/word.h"
+
+namespace pc98drv {
+
+inline constexpr u32 kMemorySize = 0x100000;  // 1 MiB
+
+// A far address as it lies in memory: offset word, then segment word.
+struct FarPtr {
+  u16 offset = 0;
+  u16 segment = 0;
+  friend bool operator==(const FarPtr&, const FarPtr&) = default;
+};
+
+class Memory {
+ public:
+  Memory();
+  Memory(const Memory&) = delete;
+  Memory& operator=(const Memory&) = delete;
+
+  static constexpr u32 Linear(u16 segment, u16 offset) {
+    return ((u32{segment} << 4) + offset) & (kMemorySize - 1);
+  }
+
+  u8* data() { return bytes_.get(); }
+  const u8* data() const { return bytes_.get(); }
+  static constexpr std::size_t size() { return kMemorySize; }
+
+  u8 load8(u16 seg, u16 off) const { return bytes_[Linear(seg, off)]; }
+  void store8(u16 seg, u16 off, u8 v) { bytes_[Linear(seg, off)] = v; }
+  // Words are little-endian; the second byte's offset wraps within the segment.
+  u16 load16(u16 seg, u16 off) const {
+    return static_cast<u16>(load8(seg, off) | (load8(seg, static_cast<u16>(off + 1)) << 8));
+  }
+  void store16(u16 seg, u16 off, u16 v) {
+    store8(seg, off, LowByte(v));
+    store8(seg, static_cast<u16>(off + 1), static_cast<u8>(v >> 8));
+  }
+  FarPtr loadFar(u16 seg, u16 off) const {
+    return {load16(seg, off), load16(seg, static_cast<u16>(off + 2))};
+  }
+  u8 load8(FarPtr p, u16 delta = 0) const {
+    return load8(p.segment, static_cast<u16>(p.offset + delta));
+  }
+  void store8(FarPtr p, u8 v) { store8(p.segment, p.offset, v); }
+  void store16(FarPtr p, u16 v) { store16(p.segment, p.offset, v); }
+
+  // A contiguous view of `length` bytes from seg:0; the caller keeps it inside the 1 MiB.
+  std::span<u8> window(u16 segment, u32 length);
+
+ private:
+  struct FreeAligned {
+    void operator()(u8* p) const;
+  };
+  std::unique_ptr<u8[], FreeAligned> bytes_;
+};
+
+}  // namespace pc98drv

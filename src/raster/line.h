@@ -1,0 +1,16 @@
+// The solid line rasteriser on screen pixels.
+#pragma once
+
+#include "frame/driver.h"
+
+namespace pc98drv {
+
+// Callers keep both ends on the screen, a horizontal line left to right and a vertical line top
+// to bottom; sloped lines may come in either order and draw the same pixels.
+inline void RasterLine(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
+  d.writers->rasterLine(d, x1, y1, x2, y2);
+}
+template <class Op>
+void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
+
+}  // namespace pc98drv

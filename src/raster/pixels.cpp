@@ -1,0 +1,99 @@
+#include "raster/pixels.h"
+
+#include <algorithm>
+
+#include "display/scale.h"
+#include "raster/span.h"
+
+namespace pc98drv {
+namespace {
+
+// One rectangle, one plane at a time in the fast plane order, the whole rectangle per plane.
+// `apply(byte, mask)` returns the new byte.
+template <class Apply>
+void RectOperation(Driver& d, u8 planes, i16 x1, i16 y1, i16 x2, i16 y2, Apply apply) {
+  if (y2 < y1) return;  // outside the contract
+  // More rows than the row table holds are outside the contract too; they are cut, not walked.
+  const int last = std::min(int{y2}, int{y1} + int(RowOffsetTable.size()) - 1);
+  for (int k : kFastPlaneOrder) {
+    if ((planes >> k & 1) == 0) continue;
+    const PlaneView& p = d.video.plane(k);
+    if (x1 == x2) {
+      const u8 mask = BitMaskTable[x1 & 7];
+      u16 offset = RowAddress(x1, y1);
+      for (int y = y1; y <= last; ++y, offset = static_cast<u16>(offset + kPitch)) {
+        p[offset] = apply(p[offset], mask);
+      }
+      continue;
+    }
+    for (int y = y1; y <= last; ++y) {
+      ApplySpan(RowAddress(x1, static_cast<i16>(y)), x1, x2,
+                [&](u16 off, u8 mask) { p[off] = apply(p[off], mask); });
+    }
+  }
+}
+
+// Clamps a host rectangle to the clip window and maps it; false when nothing is drawn.
+bool MapRect(const Driver& d, i16& x1, i16& y1, i16& x2, i16& y2) {
+  const GraphicsState& s = d.state;
+  if (x1 > x2 || x1 > s.clipXMax || x2 < s.clipXMin) return false;
+  if (y1 > y2 || y1 > s.clipYMax || y2 < s.clipYMin) return false;
+  i16 left = x1 > s.clipXMin ? Sub16(x1, s.clipXMin) : i16{0};
+  i16 right = Sub16(x2 <= s.clipXMax ? x2 : s.clipXMax, s.clipXMin);
+  i16 top = y1 > s.clipYMin ? Sub16(y1, s.clipYMin) : i16{0};
+  i16 bottom = Sub16(y2 <= s.clipYMax ? y2 : s.clipYMax, s.clipYMin);
+  left = ScaleOffset(d, left);
+  right = ScaleOffset(d, right);
+  top = ScaleOffset(d, top);
+  bottom = ScaleOffset(d, bottom);
+  x1 = Add16(s.originX, left);
+  x2 = Add16(s.originX, right);
+  y1 = Add16(s.originY, top);
+  y2 = Add16(s.originY, bottom);
+  return true;
+}
+
+}  // namespace
+
+template <class Op>
+void WritePixelWith(Driver& d, i16 x, i16 y) {
+  const u16 offset = RowAddress(x, y);
+  const u8 bit = BitMaskTable[x & 7];
+  const u8 code = d.color.hwColor;
+  for (int k = 0; k < 4; ++k) {
+    if (code >> k & 1) {
+      u8& b = d.video.plane(k)[offset];
+      b = Op::apply(b, bit);
+    }
+  }
+}
+
+template <class Op>
+void FillRectPixelsWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
+  RectOperation(d, d.color.hwColor & 15, x1, y1, x2, y2, [](u8 b, u8 m) { return Op::apply(b, m); });
+}
+
+template void WritePixelWith<OrOp>(Driver&, i16, i16);
+template void WritePixelWith<XorOp>(Driver&, i16, i16);
+template void FillRectPixelsWith<OrOp>(Driver&, i16, i16, i16, i16);
+template void FillRectPixelsWith<XorOp>(Driver&, i16, i16, i16, i16);
+
+void EraseRectPixels(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
+  RectOperation(d, 15, x1, y1, x2, y2, [](u8 b, u8 m) { return static_cast<u8>(b & ~m); });
+}
+
+void InvertRectPixels(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
+  RectOperation(d, 15, x1, y1, x2, y2, [](u8 b, u8 m) { return static_cast<u8>(b ^ m); });
+}
+
+void EraseRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
+  if (MapRect(d, x1, y1, x2, y2)) EraseRectPixels(d, x1, y1, x2, y2);
+}
+void FillRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
+  if (MapRect(d, x1, y1, x2, y2)) FillRectPixels(d, x1, y1, x2, y2);
+}
+void InvertRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
+  if (MapRect(d, x1, y1, x2, y2)) InvertRectPixels(d, x1, y1, x2, y2);
+}
+
+}  // namespace pc98drv

@@ -1,0 +1,14 @@
+// Clipped solid lines: the stroke primitive of every composite shape.
+#pragma once
+
+#include "frame/driver.h"
+
+namespace pc98drv {
+
+void Line(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
+void LineRel(Driver& d, i16 dx, i16 dy);
+
+// Position of a point against the clip window: 8 below, 4 above, 2 right, 1 left.
+u8 RegionCode(const Driver& d, i16 x, i16 y);
+
+}  // namespace pc98drv

@@ -1,0 +1,75 @@
+#include "machine/dos.h"
+
+#include <gtest/gtest.h>
+
+namespace pc98drv {
+namespace {
+
+struct DosTest : ::testing::Test {
+  Memory memory;
+  Dos dos{memory, 0x1000, 0x2000};  // one free block of 0FFFh paragraphs
+};
+
+TEST_F(DosTest, allocate_first_fit_splits_and_leaves_a_free_rest) {
+  const DosResult a = dos.allocate(0x100);
+  ASSERT_FALSE(a.carry);
+  EXPECT_EQ(a.ax, 0x1001);
+  const auto blocks = dos.blocks();
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[1].segment, 0x1102);
+  EXPECT_EQ(blocks[1].paragraphs, 0x0FFF - 0x100 - 1);
+  EXPECT_EQ(blocks[1].owner, 0);
+}
+
+TEST_F(DosTest, allocate_failure_reports_largest_free_block_after_merging) {
+  const DosResult a = dos.allocate(0x100);
+  const DosResult b = dos.allocate(0x100);
+  dos.free(a.ax);
+  dos.free(b.ax);
+  const DosResult probe = dos.allocate(0xFF00);
+  EXPECT_TRUE(probe.carry);
+  EXPECT_EQ(probe.ax, kDosErrorNoMemory);
+  EXPECT_EQ(probe.bx, 0x0FFF);  // the three free blocks merged back into one
+}
+
+TEST_F(DosTest, rest_of_zero_paragraphs_still_gets_a_control_block) {
+  const DosResult a = dos.allocate(0x0FFE);
+  ASSERT_FALSE(a.carry);
+  const auto blocks = dos.blocks();
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[1].paragraphs, 0);
+}
+
+TEST_F(DosTest, damaged_chain_gives_error_7) {
+  memory.store8(0x1000, 0, 'X');
+  const DosResult r = dos.allocate(1);
+  EXPECT_TRUE(r.carry);
+  EXPECT_EQ(r.ax, kDosErrorArenaDamaged);
+}
+
+TEST_F(DosTest, resize_shrinks_grows_and_fails_with_the_reachable_size) {
+  const DosResult a = dos.allocate(0x100);
+  EXPECT_FALSE(dos.resize(a.ax, 0x80).carry);
+  EXPECT_EQ(dos.blocks()[0].paragraphs, 0x80);
+  EXPECT_FALSE(dos.resize(a.ax, 0x200).carry);
+  EXPECT_EQ(dos.blocks()[0].paragraphs, 0x200);
+  const DosResult tooFar = dos.resize(a.ax, 0x2000);
+  EXPECT_TRUE(tooFar.carry);
+  EXPECT_EQ(tooFar.ax, kDosErrorNoMemory);
+  EXPECT_EQ(tooFar.bx, 0x0FFF);
+  EXPECT_EQ(dos.resize(0x1234, 1).ax, kDosErrorBadBlock);
+}
+
+TEST_F(DosTest, free_of_a_segment_that_is_no_block_fails) {
+  EXPECT_TRUE(dos.free(0x1500).carry);
+}
+
+TEST_F(DosTest, print_string_stops_at_dollar) {
+  const char text[] = "Hello\r\n$ignored";
+  for (u16 i = 0; i < sizeof text; ++i) memory.store8(0x3000, i, static_cast<u8>(text[i]));
+  EXPECT_EQ(dos.printString(0x3000, 0).ax, 0x0024);
+  EXPECT_EQ(dos.console(), "Hello\r\n");
+}
+
+}  // namespace
+}  // namespace pc98drv

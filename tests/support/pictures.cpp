@@ -1,0 +1,40 @@
+#include "support/pictures.h"
+
+namespace pc98drv::test {
+
+int PixelCode(const Driver& d, int x, int y) {
+  const u16 off = static_cast<u16>(y * 80 + x / 8);
+  const u8 bit = static_cast<u8>(0x80 >> (x & 7));
+  int code = 0;
+  for (int k = 0; k < 4; ++k) code |= (d.video.plane(k)[off] & bit) ? 1 << k : 0;
+  return code;
+}
+
+std::string PlanePicture(const Driver& d, int k, int x0, int y0, int w, int h) {
+  std::string out;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) {
+      const u16 off = static_cast<u16>(y * 80 + x / 8);
+      out += (d.video.plane(k)[off] & (0x80 >> (x & 7))) ? '#' : '.';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string ColorPicture(const Driver& d, int x0, int y0, int w, int h) {
+  std::string out;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) out += "0123456789ABCDEF"[PixelCode(d, x, y)];
+    out += '\n';
+  }
+  return out;
+}
+
+void FillPlanesWithPattern(Driver& d) {
+  for (int k = 0; k < 4; ++k) {
+    for (u32 i = 0; i < 0x8000; ++i) d.video.plane(k)[static_cast<u16>(i)] = static_cast<u8>(i * 7 + k * 31 + 0x5A);
+  }
+}
+
+}  // namespace pc98drv::test
