@@ -9,6 +9,7 @@
 
 #include "frame/driver.h"
 #include "frame/entry_table.h"
+#include "host/call_path.h"
 #include "host/far_call.h"
 #include "host/loader.h"
 
@@ -22,7 +23,7 @@ inline constexpr u16 kHostScratch = 0x0100;
 inline constexpr u16 kHostScratchEnd = 0xE000;
 inline constexpr u16 kHostStackTop = 0xFFFE;
 
-class Session {
+class Session : public CallPath {
  public:
   // Builds the machine, allocates the host block and the driver block and loads `image`.
   static Result<std::unique_ptr<Session>> Create(std::span<const u8> image, const std::string& name);
@@ -31,9 +32,9 @@ class Session {
 
   // InitDriver through offset 0 with a parameter block of this magic; the entry table is
   // known afterwards. Returns the resident size.
-  Result<u16> init(u16 magic);
+  Result<u16> init(u16 magic) override;
   // One entry through the entry table, the arguments in table order.
-  Result<CallOutcome> call(int index, std::span<const PushedArg> args);
+  Result<CallOutcome> call(int index, std::span<const PushedArg> args) override;
   Result<CallOutcome> call(int index, std::initializer_list<PushedArg> args) {
     return call(index, std::span<const PushedArg>(args.begin(), args.size()));
   }

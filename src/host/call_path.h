@@ -1,0 +1,21 @@
+// How the host's calls reach the driver: natively through the image's code (the far-call walk)
+// or through a CPU emulator executing host code. The script runner plays scripts through either.
+#pragma once
+
+#include <span>
+
+#include "host/far_call.h"
+#include "host/result.h"
+
+namespace pc98drv {
+
+class CallPath {
+ public:
+  virtual ~CallPath() = default;
+  // InitDriver through offset 0 of the image, with a parameter block of this magic.
+  virtual Result<u16> init(u16 magic) = 0;
+  // Entry `index` through the entry table, the arguments in table order.
+  virtual Result<CallOutcome> call(int index, std::span<const PushedArg> args) = 0;
+};
+
+}  // namespace pc98drv
