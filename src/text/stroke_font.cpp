@@ -204,8 +204,9 @@ struct PathPoint {
   int x, y;
 };
 
+// The helpers run only inside the consteval builders below, so a malformed path fails the build.
 // Reads "x,y" at position i of the path, moving i past it.
-consteval PathPoint ReadPoint(std::string_view path, std::size_t& i) {
+constexpr PathPoint ReadPoint(std::string_view path, std::size_t& i) {
   int v[2] = {};
   for (int axis = 0; axis < 2; ++axis) {
     bool negative = false;
@@ -222,7 +223,7 @@ consteval PathPoint ReadPoint(std::string_view path, std::size_t& i) {
   return {v[0], v[1]};
 }
 
-consteval u16 StrokeWord(bool pen, int dx, int dy) {
+constexpr u16 StrokeWord(bool pen, int dx, int dy) {
   if (dx < -128 || dx > 127 || dy < -64 || dy > 63) throw "stroke path: step beyond its field";
   if (!pen && dx == 0 && dy == 0) throw "stroke path: pen-up (0, 0) reads as the end word";
   return static_cast<u16>((pen ? kStrokePen : 0) | (dy & 0x7F) << 8 | (dx & 0xFF));
@@ -230,7 +231,7 @@ consteval u16 StrokeWord(bool pen, int dx, int dy) {
 
 // Calls emit(word) for each stroke word of the path, not counting the end word.
 template <class Emit>
-consteval void EncodePath(std::string_view path, Emit emit) {
+constexpr void EncodePath(std::string_view path, Emit emit) {
   PathPoint pen{0, 0};
   std::size_t i = 0;
   while (i < path.size()) {
@@ -252,7 +253,7 @@ consteval void EncodePath(std::string_view path, Emit emit) {
   }
 }
 
-consteval std::size_t EncodedWords(std::string_view path) {
+constexpr std::size_t EncodedWords(std::string_view path) {
   std::size_t n = 0;
   EncodePath(path, [&n](u16) { ++n; });
   return n + 1;  // and the end word
