@@ -108,7 +108,7 @@ TEST_F(TextBadInputTest, origin_off_the_screen_writes_no_row_beyond_it) {
   DrawText(d, LString("Beyond the edge"), 0, 20);  // bottom row 400, cells from column 600 on
   ExpectChangesOnlyInRows(before, SnapshotPlanes(d), 393, 399);
   EXPECT_FALSE(ChangedBytes(before, SnapshotPlanes(d)).empty());
-  for (u32 changed : ChangedBytes(before, SnapshotPlanes(d))) EXPECT_GE(changed % 80, 75u);
+  for (u32 changed : ChangedBytes(before, SnapshotPlanes(d))) EXPECT_GE(changed % kPlaneWindow % 80, 75u);
 }
 
 TEST_F(TextBadInputTest, huge_sizes_draw_clipped_nonsense_and_return_to_the_start) {
