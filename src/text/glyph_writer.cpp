@@ -12,18 +12,41 @@ namespace {
 inline constexpr u8 kOverline = 0xFF;
 inline constexpr int kOverlineRise = 9;  // rows above the bottom row; row y - 8 stays free
 
-// Combines one 8-pixel row byte at column x into the row at `offset` of a plane; `spill` says
-// whether the pixels shifted past the byte go into the next byte of the row.
-template <class Op>
-inline void CombineRow(const PlaneView& plane, u16 offset, int shift, bool spill, u8 bits) {
-  if (shift == 0) {
-    plane[offset] = Op::apply(plane[offset], bits);
-    return;
+// Rows first..last of a glyph (j counted up from the bottom row, whose first byte is at plane
+// offset `bottom`) into one plane: each row byte shifted right by `shift` into its first byte and,
+// when the glyph spills over, the rest into the next byte. kRows > 0 fixes the count of rows so
+// that the whole-glyph case unrolls.
+template <class Op, bool kSpill, int kRows>
+inline void CombineRows(PlaneView plane, u16 bottom, const u8* rows, int shift, int first,
+                        int last) {
+  u16 offset = static_cast<u16>(bottom - kPitch * first);
+  const int count = kRows > 0 ? kRows : last - first + 1;
+  for (int r = 0; r < count; ++r, offset = static_cast<u16>(offset - kPitch)) {
+    const u8 bits = rows[first + r];
+    plane[offset] = Op::apply(plane[offset], static_cast<u8>(bits >> shift));
+    if constexpr (kSpill) {
+      const u16 next = static_cast<u16>(offset + 1);
+      plane[next] = Op::apply(plane[next], static_cast<u8>(bits << (8 - shift)));
+    }
   }
-  plane[offset] = Op::apply(plane[offset], static_cast<u8>(bits >> shift));
-  if (spill) {
-    const u16 next = static_cast<u16>(offset + 1);
-    plane[next] = Op::apply(plane[next], static_cast<u8>(bits << (8 - shift)));
+}
+
+template <class Op, bool kSpill>
+inline void CombineGlyph(Driver& d, u8 planes, u16 bottom, const u8* glyph, int shift, int first,
+                         int last, bool overline) {
+  static constexpr u8 kOverlineRow[1] = {kOverline};
+  for (int k = 0; k < 4; ++k) {
+    if ((planes >> k & 1) == 0) continue;
+    const PlaneView p = d.video.plane(k);
+    if (first == 0 && last == kBitmapGlyphBytes - 1) {
+      CombineRows<Op, kSpill, kBitmapGlyphBytes>(p, bottom, glyph, shift, 0, 0);
+    } else if (first <= last) {
+      CombineRows<Op, kSpill, 0>(p, bottom, glyph, shift, first, last);
+    }
+    if (overline) {
+      CombineRows<Op, kSpill, 1>(p, static_cast<u16>(bottom - kPitch * kOverlineRise),
+                                 kOverlineRow, shift, 0, 0);
+    }
   }
 }
 
@@ -41,21 +64,19 @@ void DrawGlyph8x8With(Driver& d, u8 c, i16 x, i16 y) {
   // once per glyph, never per pixel.
   if (x < 0 || x >= kScreenWidth) return;
   const u8* glyph = &BitmapFont8x8[(k - kFirstBitmapCode) * kBitmapGlyphBytes];
-  const int shift = x & 7;
-  const bool spill = (x >> 3) < kPitch - 1;
   const int firstRow = std::max(0, y - (kScreenHeight - 1));  // j of the lowest row written
   const int lastRow = std::min(kBitmapGlyphBytes - 1, int{y});
   const int overlineRow = y - kOverlineRise;
   const bool overline = (c & 0x80) != 0 && overlineRow >= 0 && overlineRow < kScreenHeight;
-  for (int plane = 0; plane < 4; ++plane) {
-    if ((planes >> plane & 1) == 0) continue;
-    const PlaneView& p = d.video.plane(plane);
-    for (int j = firstRow; j <= lastRow; ++j) {
-      CombineRow<Op>(p, RowAddress(x, static_cast<i16>(y - j)), shift, spill, glyph[j]);
-    }
-    if (overline) {
-      CombineRow<Op>(p, RowAddress(x, static_cast<i16>(overlineRow)), shift, spill, kOverline);
-    }
+  if (firstRow > lastRow && !overline) return;
+
+  const int shift = x & 7;
+  const u16 bottom = static_cast<u16>(y * kPitch + (x >> 3));  // y may be off screen: rows are cut
+  // Aligned glyphs touch one byte per row; the last byte column has no next byte in its row.
+  if (shift != 0 && (x >> 3) < kPitch - 1) {
+    CombineGlyph<Op, true>(d, planes, bottom, glyph, shift, firstRow, lastRow, overline);
+  } else {
+    CombineGlyph<Op, false>(d, planes, bottom, glyph, shift, firstRow, lastRow, overline);
   }
 }
 
