@@ -40,7 +40,9 @@ struct TextBench {
 };
 
 // Cells of an 80-character string that fit the screen from x on (the last must end before 639).
-int CellsDrawn(int x) { return std::min(kStringLength, (639 - x) / 8); }
+int CellsDrawn(int x) {
+  return std::min(kStringLength, (639 - x) / 8);
+}
 
 void BM_BitmapString80(benchmark::State& state) {
   TextBench b;

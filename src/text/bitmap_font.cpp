@@ -146,7 +146,7 @@ consteval std::array<u8, kBitmapGlyphs * kBitmapGlyphBytes> BuildBitmapFont() {
 
 }  // namespace
 
-constexpr std::array<u8, kBitmapGlyphs * kBitmapGlyphBytes> BitmapFont8x8 = BuildBitmapFont();
+constexpr std::array<u8, kBitmapGlyphs* kBitmapGlyphBytes> BitmapFont8x8 = BuildBitmapFont();
 
 namespace {
 

@@ -10,8 +10,8 @@
 namespace pc98drv {
 namespace {
 
-inline constexpr i16 kCell = 8;  // host units and screen pixels per character
-inline constexpr i16 kGlyphRise = 7;  // rows above the bottom row
+inline constexpr i16 kCell = 8;         // host units and screen pixels per character
+inline constexpr i16 kGlyphRise = 7;    // rows above the bottom row
 inline constexpr int kMaxCopied = 255;  // TextCopyBuffer's character bytes
 
 // The sign-on line: the bottom row of its glyphs, on the screen directly.

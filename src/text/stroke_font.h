@@ -18,9 +18,15 @@ namespace pc98drv {
 inline constexpr u16 kStrokeEnd = 0x0000;
 inline constexpr u16 kStrokePen = 0x8000;
 
-constexpr int StrokeDx(u16 word) { return ((word & 0xFF) ^ 0x80) - 0x80; }
-constexpr int StrokeDy(u16 word) { return ((word >> 8 & 0x7F) ^ 0x40) - 0x40; }
-constexpr bool StrokePenDown(u16 word) { return (word & kStrokePen) != 0; }
+constexpr int StrokeDx(u16 word) {
+  return ((word & 0xFF) ^ 0x80) - 0x80;
+}
+constexpr int StrokeDy(u16 word) {
+  return ((word >> 8 & 0x7F) ^ 0x40) - 0x40;
+}
+constexpr bool StrokePenDown(u16 word) {
+  return (word & kStrokePen) != 0;
+}
 static_assert(StrokeDx(0x80FC) == -4 && StrokeDy(0xF900) == -7 && StrokeDy(0x0308) == 3);
 
 inline constexpr int kStrokeCodes = 128;

@@ -12,8 +12,8 @@ namespace {
 
 inline constexpr u8 kSymbolEscapeMark = 0xFF;  // the byte after an empty string's length
 inline constexpr u8 kPendingSet = 0xFF;
-inline constexpr int kCellUnits = 8;    // advance of a printable glyph, font units
-inline constexpr int kColumnUnits = 10;  // distance between characters of a column
+inline constexpr int kCellUnits = 8;      // advance of a printable glyph, font units
+inline constexpr int kColumnUnits = 10;   // distance between characters of a column
 inline constexpr int kOverlineUnits = 8;  // overline height above the reference point
 
 bool IsSymbolEscape(const TextString& text) {

@@ -7,7 +7,9 @@
 namespace pc98drv {
 namespace {
 
-u8 Row(u8 code, int j) { return BitmapFont8x8[(code - 0x20) * 8 + j]; }
+u8 Row(u8 code, int j) {
+  return BitmapFont8x8[(code - 0x20) * 8 + j];
+}
 
 TEST(BitmapFont, capitals_and_digits_stand_on_row_one_and_leave_the_bottom_row_free) {
   for (u8 c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")) {

@@ -94,17 +94,57 @@ struct StringCase {
 TEST_F(BitmapTextTest, draw_text_clips_whole_string_by_rows_and_each_character_by_columns) {
   const StringCase cases[] = {
       {"top row one above the window", 0, 10, 639, 399, 0, 0, "AB", 40, 16, {}},
-      {"top row on the window's top", 0, 10, 639, 399, 0, 0, "AB", 40, 17, {{'A', 40, 7}, {'B', 48, 7}}},
+      {"top row on the window's top",
+       0,
+       10,
+       639,
+       399,
+       0,
+       0,
+       "AB",
+       40,
+       17,
+       {{'A', 40, 7}, {'B', 48, 7}}},
       {"bottom row below the window", 0, 0, 639, 100, 0, 0, "AB", 40, 101, {}},
       {"cell ending a column left of clipXMax", 0, 0, 100, 399, 0, 0, "A", 92, 50, {{'A', 92, 50}}},
-      {"cell reaching clipXMax stops the string", 0, 0, 100, 399, 0, 0, "AAB", 77, 50,
+      {"cell reaching clipXMax stops the string",
+       0,
+       0,
+       100,
+       399,
+       0,
+       0,
+       "AAB",
+       77,
+       50,
        {{'A', 77, 50}, {'A', 85, 50}}},
-      {"first cell left of clipXMin is skipped", 20, 0, 639, 399, 100, 30, "ABC", 15, 50,
+      {"first cell left of clipXMin is skipped",
+       20,
+       0,
+       639,
+       399,
+       100,
+       30,
+       "ABC",
+       15,
+       50,
        {{'B', 103, 80}, {'C', 111, 80}}},
       {"string ending left of the window", 200, 0, 639, 399, 0, 0, "AB", 183, 50, {}},
       {"string starting right of the window", 0, 0, 300, 399, 0, 0, "AB", 301, 50, {}},
-      {"low codes and 80h..9Fh keep their cells", 0, 0, 639, 399, 0, 0, "\x01" "A\x85" "B\x9F" "C",
-       40, 50, {{'A', 48, 50}, {'B', 64, 50}, {'C', 80, 50}}},
+      {"low codes and 80h..9Fh keep their cells",
+       0,
+       0,
+       639,
+       399,
+       0,
+       0,
+       "\x01"
+       "A\x85"
+       "B\x9F"
+       "C",
+       40,
+       50,
+       {{'A', 48, 50}, {'B', 64, 50}, {'C', 80, 50}}},
       {"empty string", 0, 0, 639, 399, 0, 0, "", 40, 50, {}},
   };
   for (const StringCase& c : cases) {
@@ -117,7 +157,8 @@ TEST_F(BitmapTextTest, draw_text_clips_whole_string_by_rows_and_each_character_b
     SetClipWindow(d, c.clipXMin, c.clipYMin, c.clipXMax, c.clipYMax);
     SetOrigin(d, c.originX, c.originY);
     DrawText(d, LString(c.text), c.x, c.y);
-    EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())), std::vector<u32>{});
+    EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())),
+              std::vector<u32>{});
     EXPECT_EQ(d.state.curX, c.x);
     EXPECT_EQ(d.state.curY, c.y);
   }
@@ -142,7 +183,8 @@ TEST_F(BitmapTextTest, draw_text_rel_moves_the_position_and_draws_there) {
   auto expected = Session::CreateBuiltIn();
   ASSERT_TRUE(expected->init(0xA55A).ok());
   DrawGlyph8x8(expected->driver(), 'A', 108, 40);
-  EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())), std::vector<u32>{});
+  EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())),
+            std::vector<u32>{});
 }
 
 TEST_F(BitmapTextTest, draw_ctext_draws_length_limit_plus_one_characters) {
@@ -160,7 +202,8 @@ TEST_F(BitmapTextTest, draw_ctext_draws_length_limit_plus_one_characters) {
       DrawGlyph8x8(expected->driver(), u8(c.drawn[i]), i16(10 + 8 * i), 40);
     }
     DrawCText(d, c.limit, CString("HELLO"), 10, 40);
-    EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())), std::vector<u32>{});
+    EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())),
+              std::vector<u32>{});
     EXPECT_EQ(d.text.textCopyBuffer[0], c.drawn.size());
   }
 }
@@ -185,7 +228,8 @@ TEST_F(BitmapTextTest, draw_ctext_at_another_divisor_only_sets_the_position) {
   EXPECT_EQ(d.state.curY, 46);
   DrawText(d, LString("NEW"), 30, 40);
   EXPECT_EQ(ChangedBytes(before, SnapshotPlanes(d)), std::vector<u32>{});
-  EXPECT_EQ(std::string(d.text.textCopyBuffer.begin(), d.text.textCopyBuffer.begin() + 5), "\x04KEEP");
+  EXPECT_EQ(std::string(d.text.textCopyBuffer.begin(), d.text.textCopyBuffer.begin() + 5),
+            "\x04KEEP");
 }
 
 TEST_F(BitmapTextTest, show_sign_on_draws_name_and_version_at_the_top_left_whatever_the_window) {
@@ -202,7 +246,8 @@ TEST_F(BitmapTextTest, show_sign_on_draws_name_and_version_at_the_top_left_whate
   for (std::size_t i = 0; i < line.size(); ++i) {
     DrawGlyph8x8(expected->driver(), u8(line[i]), i16(8 * i), 28);
   }
-  EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())), std::vector<u32>{});
+  EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())),
+            std::vector<u32>{});
   EXPECT_EQ(d.state.curX, 7);
   EXPECT_EQ(d.state.curY, 9);
   // The version's last character ends the text: "1" in the cell at x 440.
@@ -211,10 +256,15 @@ TEST_F(BitmapTextTest, show_sign_on_draws_name_and_version_at_the_top_left_whate
 
 TEST_F(BitmapTextTest, text_entries_through_the_entry_table) {
   const FarPtr text = LString("Hi");
-  ASSERT_TRUE(session->call(37, {{u32(text.segment) << 16 | text.offset, true}, {16, false}, {20, false}}).ok());
+  ASSERT_TRUE(
+      session->call(37, {{u32(text.segment) << 16 | text.offset, true}, {16, false}, {20, false}})
+          .ok());
   const FarPtr ctext = CString("Hi");
   ASSERT_TRUE(session
-                  ->call(33, {{5, false}, {u32(ctext.segment) << 16 | ctext.offset, true}, {16, false}, {40, false}})
+                  ->call(33, {{5, false},
+                              {u32(ctext.segment) << 16 | ctext.offset, true},
+                              {16, false},
+                              {40, false}})
                   .ok());
   EXPECT_EQ(d.notBuiltCalls, std::vector<u8>{});
   EXPECT_EQ(Picture(16, 13, 16, 8), Picture(16, 33, 16, 8));

@@ -80,8 +80,8 @@ TEST(StrokeFont, steps_fit_their_fields_and_the_size_contract) {
   for (std::size_t i = 0; i < StrokeGlyphData.size(); ++i) {
     const u16 w = StrokeGlyphData[i];
     if (w == kStrokeEnd) continue;
-    const u16 again = static_cast<u16>((StrokePenDown(w) ? kStrokePen : 0) | (StrokeDy(w) & 0x7F) << 8 |
-                                       (StrokeDx(w) & 0xFF));
+    const u16 again = static_cast<u16>((StrokePenDown(w) ? kStrokePen : 0) |
+                                       (StrokeDy(w) & 0x7F) << 8 | (StrokeDx(w) & 0xFF));
     EXPECT_EQ(again, w);
     EXPECT_LE(std::abs(StrokeDx(w)), 26) << i;
     EXPECT_LE(std::abs(StrokeDy(w)), 26) << i;
@@ -134,7 +134,8 @@ TEST(StrokeFont, blank_glyph_is_shared_and_145_glyphs_are_distinct) {
   std::set<std::vector<u16>> bodies;
   for (u16 offset : std::set<u16>(all.begin(), all.end())) {
     std::vector<u16> words;
-    for (std::size_t i = offset / 2u; StrokeGlyphData[i] != kStrokeEnd; ++i) words.push_back(StrokeGlyphData[i]);
+    for (std::size_t i = offset / 2u; StrokeGlyphData[i] != kStrokeEnd; ++i)
+      words.push_back(StrokeGlyphData[i]);
     EXPECT_TRUE(bodies.insert(words).second) << offset;
   }
 }
@@ -149,7 +150,8 @@ TEST(StrokeFont, example_glyphs_word_for_word) {
   };
   using W = std::vector<u16>;
   EXPECT_EQ(words(StrokeFont[0x20]), (W{0x0008, 0x0000}));
-  EXPECT_EQ(words(StrokeFont[0x41]), (W{0xFA00, 0xFF01, 0x8002, 0x8101, 0x8600, 0x7D00, 0x80FC, 0x0308, 0x0000}));
+  EXPECT_EQ(words(StrokeFont[0x41]),
+            (W{0xFA00, 0xFF01, 0x8002, 0x8101, 0x8600, 0x7D00, 0x80FC, 0x0308, 0x0000}));
   EXPECT_EQ(words(StrokeFont[0x4C]), (W{0x7900, 0x8700, 0x8004, 0x0004, 0x0000}));
   EXPECT_EQ(words(StrokeFont[0x5F]), (W{0x8008, 0x0000}));
   EXPECT_EQ(words(StrokeFont[0x31]), (W{0x0001, 0x8002, 0x00FF, 0xF900, 0x81FF, 0x0607, 0x0000}));

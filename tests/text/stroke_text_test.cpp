@@ -63,8 +63,10 @@ TEST_F(StrokeTextTest, size_one_at_divisor_one_hands_the_string_to_the_bitmap_fo
   SetClipWindow(d, 0, 0, 100, 399);
   d.state.symbolPending = 0xFF;
   DrawTextSized(d, LString("Sized"), 70, 50, 1);
-  DrawText(expected->driver(), expected->hostBytes(std::vector<u8>{5, 'S', 'i', 'z', 'e', 'd'}), 70, 50);
-  EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())), std::vector<u32>{});
+  DrawText(expected->driver(), expected->hostBytes(std::vector<u8>{5, 'S', 'i', 'z', 'e', 'd'}), 70,
+           50);
+  EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())),
+            std::vector<u32>{});
   EXPECT_EQ(d.state.symbolPending, 0);
   EXPECT_EQ(d.state.curX, 70);
   EXPECT_EQ(d.state.curY, 50);
@@ -149,7 +151,8 @@ TEST_F(StrokeTextTest, pending_symbol_survives_bitmap_entries_and_only_stroke_en
 }
 
 TEST_F(StrokeTextTest, c_string_entries_take_the_escape_from_the_copy_buffer) {
-  // A copied FFh leaves the escape's second byte behind; an empty C string then reads as the escape.
+  // A copied FFh leaves the escape's second byte behind; an empty C string then reads as the
+  // escape.
   CopyCString(d, 10, CString("\xFF"));
   DrawCTextSized(d, 10, CString(""), 7, 8, 2);
   EXPECT_EQ(d.state.symbolPending, 0xFF);

@@ -50,7 +50,8 @@ TEST_F(TextBadInputTest, strings_past_the_segment_end_wrap_inside_their_segment)
   DrawGlyph8x8(expected->driver(), 'A', 40, 60);
   DrawGlyph8x8(expected->driver(), wrapped, 48, 60);
   DrawText(d, FarPtr{0xFFFE, seg}, 40, 60);
-  EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())), std::vector<u32>{});
+  EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())),
+            std::vector<u32>{});
 
   // A C string at the segment's end: the copy wraps too, 255 bytes at most.
   for (u16 i = 0; i < 300; ++i) m.store8(seg, static_cast<u16>(0xFFF0 + i), 'z');
@@ -87,10 +88,9 @@ TEST_F(TextBadInputTest, glyphs_off_the_screen_write_only_their_rows_on_the_scre
     int firstRow, lastRow;  // rows that may change
   };
   const Case cases[] = {
-      {100, -1, 0, -1},     {100, 3, 0, 3},          {100, 405, 396, 399},
-      {100, 32767, 0, -1},  {100, -32768, 0, -1},    {-8, 50, 0, -1},
-      {-1, 50, 0, -1},      {636, 50, 41, 50},       {639, 399, 390, 399},
-      {640, 50, 0, -1},     {32767, 50, 0, -1},
+      {100, -1, 0, -1},     {100, 3, 0, 3},   {100, 405, 396, 399}, {100, 32767, 0, -1},
+      {100, -32768, 0, -1}, {-8, 50, 0, -1},  {-1, 50, 0, -1},      {636, 50, 41, 50},
+      {639, 399, 390, 399}, {640, 50, 0, -1}, {32767, 50, 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -108,7 +108,8 @@ TEST_F(TextBadInputTest, origin_off_the_screen_writes_no_row_beyond_it) {
   DrawText(d, LString("Beyond the edge"), 0, 20);  // bottom row 400, cells from column 600 on
   ExpectChangesOnlyInRows(before, SnapshotPlanes(d), 393, 399);
   EXPECT_FALSE(ChangedBytes(before, SnapshotPlanes(d)).empty());
-  for (u32 changed : ChangedBytes(before, SnapshotPlanes(d))) EXPECT_GE(changed % kPlaneWindow % 80, 75u);
+  for (u32 changed : ChangedBytes(before, SnapshotPlanes(d)))
+    EXPECT_GE(changed % kPlaneWindow % 80, 75u);
 }
 
 TEST_F(TextBadInputTest, huge_sizes_draw_clipped_nonsense_and_return_to_the_start) {
@@ -117,7 +118,10 @@ TEST_F(TextBadInputTest, huge_sizes_draw_clipped_nonsense_and_return_to_the_star
     SCOPED_TRACE(size);
     d.state.symbolPending = 0xFF;
     DrawTextSized(d, LString("W\xC1\x13~"), 320, 200, size);
-    DrawCTextSizedRel(d, 10, CString("\xDF" "g"), 0, 0, size);
+    DrawCTextSizedRel(d, 10,
+                      CString("\xDF"
+                              "g"),
+                      0, 0, size);
     EXPECT_EQ(d.state.curX, 320);
     EXPECT_EQ(d.state.curY, 200);
     EXPECT_EQ(d.state.symbolPending, 0);
