@@ -31,22 +31,34 @@ inline void CombineRows(PlaneView plane, u16 bottom, const u8* rows, int shift, 
   }
 }
 
-template <class Op, bool kSpill>
+// The glyph into every plane the colour selects. kWhole: all eight rows lie on the screen, the
+// common case, decided once per glyph so that the row loop unrolls.
+template <class Op, bool kSpill, bool kWhole>
 inline void CombineGlyph(Driver& d, u8 planes, u16 bottom, const u8* glyph, int shift, int first,
                          int last, bool overline) {
   static constexpr u8 kOverlineRow[1] = {kOverline};
   for (int k = 0; k < 4; ++k) {
     if ((planes >> k & 1) == 0) continue;
     const PlaneView p = d.video.plane(k);
-    if (first == 0 && last == kBitmapGlyphBytes - 1) {
+    if constexpr (kWhole) {
       CombineRows<Op, kSpill, kBitmapGlyphBytes>(p, bottom, glyph, shift, 0, 0);
     } else if (first <= last) {
       CombineRows<Op, kSpill, 0>(p, bottom, glyph, shift, first, last);
     }
     if (overline) {
-      CombineRows<Op, kSpill, 1>(p, static_cast<u16>(bottom - kPitch * kOverlineRise), kOverlineRow,
-                                 shift, 0, 0);
+      CombineRows<Op, kSpill, 1>(p, static_cast<u16>(bottom - kPitch * kOverlineRise),
+                                 kOverlineRow, shift, 0, 0);
     }
+  }
+}
+
+template <class Op, bool kSpill>
+inline void CombineGlyph(Driver& d, u8 planes, u16 bottom, const u8* glyph, int shift, int first,
+                         int last, bool overline) {
+  if (first == 0 && last == kBitmapGlyphBytes - 1) {
+    CombineGlyph<Op, kSpill, true>(d, planes, bottom, glyph, shift, first, last, overline);
+  } else {
+    CombineGlyph<Op, kSpill, false>(d, planes, bottom, glyph, shift, first, last, overline);
   }
 }
 
