@@ -46,8 +46,8 @@ inline void CombineGlyph(Driver& d, u8 planes, u16 bottom, const u8* glyph, int 
       CombineRows<Op, kSpill, 0>(p, bottom, glyph, shift, first, last);
     }
     if (overline) {
-      CombineRows<Op, kSpill, 1>(p, static_cast<u16>(bottom - kPitch * kOverlineRise),
-                                 kOverlineRow, shift, 0, 0);
+      CombineRows<Op, kSpill, 1>(p, static_cast<u16>(bottom - kPitch * kOverlineRise), kOverlineRow,
+                                 shift, 0, 0);
     }
   }
 }
