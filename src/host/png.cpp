@@ -12,6 +12,19 @@
 namespace pc98drv {
 namespace {
 
+// libpng's message of the last failure, kept instead of printed.
+struct PngMessage {
+  char text[128] = "";
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  if (auto* m = static_cast<PngMessage*>(png_get_error_ptr(png))) {
+    std::snprintf(m->text, sizeof m->text, "%s", message);
+  }
+  png_longjmp(png, 1);
+}
+void OnPngWarning(png_structp, png_const_charp) {}
+
 struct WriteJob {
   std::FILE* file;
   png_uint_32 width, height;
@@ -21,8 +34,8 @@ struct WriteJob {
   png_bytepp rows;  // packed rows at bitDepth
 };
 
-bool WriteWithLibpng(const WriteJob& job) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool WriteWithLibpng(const WriteJob& job, PngMessage& message) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -51,8 +64,9 @@ struct ReadJob {
 
 // Reads the header and palette, then asks `rowsFor` for the row storage and reads the rows into
 // it as one byte per pixel. A header that is not palette-indexed stops before the rows.
-bool ReadWithLibpng(ReadJob& job, png_bytepp (*rowsFor)(void*, const ReadJob&), void* owner) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool ReadWithLibpng(ReadJob& job, png_bytepp (*rowsFor)(void*, const ReadJob&), void* owner,
+                    PngMessage& message) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -121,7 +135,8 @@ Result<Ok> WritePng(const std::string& path, const IndexedImage& image) {
   if (!file) return Error{"cannot create file", path};
   const WriteJob job{file.get(), static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
                      depth, palette.data(), static_cast<int>(palette.size()), rows.data()};
-  if (!WriteWithLibpng(job)) return Error{"cannot write the picture", path};
+  PngMessage message;
+  if (!WriteWithLibpng(job, message)) return Error{std::string("cannot write the picture: ") + message.text, path};
   if (std::fflush(file.get()) != 0) return Error{"cannot write file", path};
   return Ok{};
 }
@@ -144,7 +159,10 @@ Result<IndexedImage> ReadPng(const std::string& path) {
     for (png_uint_32 y = 0; y < j.height; ++y) s.rows[y] = s.image.pixels.data() + std::size_t{j.width} * y;
     return s.rows.data();
   };
-  if (!ReadWithLibpng(job, rowsFor, &storage)) return Error{"not a readable PNG picture", path};
+  PngMessage message;
+  if (!ReadWithLibpng(job, rowsFor, &storage, message)) {
+    return Error{std::string("not a readable PNG picture: ") + message.text, path};
+  }
   if (job.colorType != PNG_COLOR_TYPE_PALETTE) return Error{"not a palette-indexed picture", path};
   if (storage.image.pixels.empty()) return Error{"picture too large or empty", path};
   for (int i = 0; i < job.paletteSize; ++i) {
