@@ -35,7 +35,8 @@ struct WriteJob {
 };
 
 bool WriteWithLibpng(const WriteJob& job, PngMessage& message) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -66,7 +67,8 @@ struct ReadJob {
 // it as one byte per pixel. A header that is not palette-indexed stops before the rows.
 bool ReadWithLibpng(ReadJob& job, png_bytepp (*rowsFor)(void*, const ReadJob&), void* owner,
                     PngMessage& message) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -109,12 +111,14 @@ constexpr png_uint_32 kMaxSide = 16384;
 }  // namespace
 
 Result<Ok> WritePng(const std::string& path, const IndexedImage& image) {
-  if (image.width <= 0 || image.height <= 0 || image.palette.empty() || image.palette.size() > 256 ||
+  if (image.width <= 0 || image.height <= 0 || image.palette.empty() ||
+      image.palette.size() > 256 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
     return Error{"picture has no pixels or no palette", path};
   }
   const int depth = image.palette.size() <= 16 ? 4 : 8;
-  const std::size_t pitch = depth == 4 ? (static_cast<std::size_t>(image.width) + 1) / 2 : image.width;
+  const std::size_t pitch =
+      depth == 4 ? (static_cast<std::size_t>(image.width) + 1) / 2 : image.width;
   std::vector<png_byte> packed(pitch * image.height, 0);
   std::vector<png_bytep> rows(image.height);
   for (int y = 0; y < image.height; ++y) {
@@ -133,10 +137,16 @@ Result<Ok> WritePng(const std::string& path, const IndexedImage& image) {
   for (const Rgb& c : image.palette) palette.push_back({c.r, c.g, c.b});
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) return Error{"cannot create file", path};
-  const WriteJob job{file.get(), static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
-                     depth, palette.data(), static_cast<int>(palette.size()), rows.data()};
+  const WriteJob job{file.get(),
+                     static_cast<png_uint_32>(image.width),
+                     static_cast<png_uint_32>(image.height),
+                     depth,
+                     palette.data(),
+                     static_cast<int>(palette.size()),
+                     rows.data()};
   PngMessage message;
-  if (!WriteWithLibpng(job, message)) return Error{std::string("cannot write the picture: ") + message.text, path};
+  if (!WriteWithLibpng(job, message))
+    return Error{std::string("cannot write the picture: ") + message.text, path};
   if (std::fflush(file.get()) != 0) return Error{"cannot write file", path};
   return Ok{};
 }
@@ -156,7 +166,8 @@ Result<IndexedImage> ReadPng(const std::string& path) {
     s.image.height = static_cast<int>(j.height);
     s.image.pixels.assign(std::size_t{j.width} * j.height, 0);
     s.rows.resize(j.height);
-    for (png_uint_32 y = 0; y < j.height; ++y) s.rows[y] = s.image.pixels.data() + std::size_t{j.width} * y;
+    for (png_uint_32 y = 0; y < j.height; ++y)
+      s.rows[y] = s.image.pixels.data() + std::size_t{j.width} * y;
     return s.rows.data();
   };
   PngMessage message;
@@ -166,7 +177,8 @@ Result<IndexedImage> ReadPng(const std::string& path) {
   if (job.colorType != PNG_COLOR_TYPE_PALETTE) return Error{"not a palette-indexed picture", path};
   if (storage.image.pixels.empty()) return Error{"picture too large or empty", path};
   for (int i = 0; i < job.paletteSize; ++i) {
-    storage.image.palette.push_back({job.palette[i].red, job.palette[i].green, job.palette[i].blue});
+    storage.image.palette.push_back(
+        {job.palette[i].red, job.palette[i].green, job.palette[i].blue});
   }
   return std::move(storage.image);
 }

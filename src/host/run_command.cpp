@@ -13,7 +13,8 @@ namespace {
 
 Result<Ok> WriteBytes(const std::string& path, std::span<const u8> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) return Error{"cannot write file", path};
   return Ok{};
@@ -30,7 +31,8 @@ Result<Ok> WriteOutputs(const RunFiles& files, const PlayedScript& played, std::
   if (files.log.empty()) {
     out << log;
   } else {
-    Result<Ok> r = WriteBytes(files.log, std::span(reinterpret_cast<const u8*>(log.data()), log.size()));
+    Result<Ok> r =
+        WriteBytes(files.log, std::span(reinterpret_cast<const u8*>(log.data()), log.size()));
     if (!r) return r;
   }
   Memory& memory = played.session->memory();

@@ -17,7 +17,8 @@ namespace pc98drv {
 // Exit statuses of `run`.
 inline constexpr int kRunOk = 0;
 inline constexpr int kRunUsage = 1;
-inline constexpr int kRunBadInput = 2;  // the script has an error, or a file cannot be read or written
+inline constexpr int kRunBadInput =
+    2;  // the script has an error, or a file cannot be read or written
 inline constexpr int kRunCallFailed = 3;  // a call could not be completed; nothing is written
 
 struct RunFiles {

@@ -7,17 +7,21 @@
 namespace pc98drv {
 namespace {
 
-u16 Even(std::size_t n) { return static_cast<u16>((n + 1) & ~std::size_t{1}); }
+u16 Even(std::size_t n) {
+  return static_cast<u16>((n + 1) & ~std::size_t{1});
+}
 
 // Host bytes one argument needs for the duration of its call.
 std::size_t TemporaryBytes(const ScriptArg& a) {
   if (a.form == ScriptArg::Form::Cell) return kCellBytes;
-  if (a.form == ScriptArg::Form::Bytes) return Even(std::max<std::size_t>(a.bytes.size(), kCellBytes));
+  if (a.form == ScriptArg::Form::Bytes)
+    return Even(std::max<std::size_t>(a.bytes.size(), kCellBytes));
   return 0;
 }
 
 void Store(Memory& m, FarPtr p, std::span<const u8> bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) m.store8(p.segment, static_cast<u16>(p.offset + i), bytes[i]);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    m.store8(p.segment, static_cast<u16>(p.offset + i), bytes[i]);
 }
 
 std::string Hex4(u16 v) {
@@ -28,10 +32,14 @@ std::string Hex4(u16 v) {
 
 std::string ResultText(ResultKind kind, const CallOutcome& r) {
   switch (kind) {
-    case ResultKind::Word: return std::to_string(r.ax);
-    case ResultKind::Byte: return std::to_string(r.ax & 0xFF);
-    case ResultKind::Far: return Hex4(r.dx) + ":" + Hex4(r.ax);
-    case ResultKind::None: break;
+    case ResultKind::Word:
+      return std::to_string(r.ax);
+    case ResultKind::Byte:
+      return std::to_string(r.ax & 0xFF);
+    case ResultKind::Far:
+      return Hex4(r.dx) + ":" + Hex4(r.ax);
+    case ResultKind::None:
+      break;
   }
   return {};
 }
@@ -60,7 +68,8 @@ class Player {
       for (const ScriptArg& a : s.args) need += TemporaryBytes(a);
       if (temporaries_ + need > area.end) return tooMuch(s.line);
     }
-    for (std::size_t i = 0; i < script_.blocks.size(); ++i) Store(target_.memory, blockAt_[i], script_.blocks[i].bytes);
+    for (std::size_t i = 0; i < script_.blocks.size(); ++i)
+      Store(target_.memory, blockAt_[i], script_.blocks[i].bytes);
     return Ok{};
   }
 
@@ -98,7 +107,9 @@ class Player {
       const ScriptArg& a = s.args[k];
       FarPtr p = {};
       switch (a.form) {
-        case ScriptArg::Form::Number: pushed.push_back({a.number, false}); continue;
+        case ScriptArg::Form::Number:
+          pushed.push_back({a.number, false});
+          continue;
         case ScriptArg::Form::Bytes:
           p = take(TemporaryBytes(a));
           Store(m, p, a.bytes);
@@ -110,8 +121,12 @@ class Player {
           cells[k] = p;
           break;
         }
-        case ScriptArg::Form::Block: p = blockAt_[a.block]; break;
-        case ScriptArg::Form::Address: p = a.address; break;
+        case ScriptArg::Form::Block:
+          p = blockAt_[a.block];
+          break;
+        case ScriptArg::Form::Address:
+          p = a.address;
+          break;
       }
       pushed.push_back({u32{p.segment} << 16 | p.offset, true});
     }
@@ -144,7 +159,8 @@ RunTarget TargetOf(Session& session) {
   return {session, session.memory(), {session.hostSegment(), kHostScratch, kHostScratchEnd}};
 }
 
-Result<Ok> PlayScript(const Script& script, const RunTarget& target, std::vector<std::string>& log) {
+Result<Ok> PlayScript(const Script& script, const RunTarget& target,
+                      std::vector<std::string>& log) {
   Player player(script, target, log);
   Result<Ok> laid = player.layOut();
   if (!laid) return laid;

@@ -25,7 +25,8 @@ std::vector<u8> PlaneBytes(const Memory& memory) {
   std::vector<u8> out;
   out.reserve(4u * kPlaneWindow);
   for (u16 segment : kPlaneSegments) {
-    for (u32 off = 0; off < kPlaneWindow; ++off) out.push_back(memory.load8(segment, static_cast<u16>(off)));
+    for (u32 off = 0; off < kPlaneWindow; ++off)
+      out.push_back(memory.load8(segment, static_cast<u16>(off)));
   }
   return out;
 }
@@ -35,7 +36,8 @@ std::vector<u8> WorkBufferBytes(const Driver& driver) {
   std::vector<u8> out;
   if (segment == 0) return out;
   out.reserve(kWorkBufferBytes);
-  for (u32 off = 0; off < kWorkBufferBytes; ++off) out.push_back(driver.memory.load8(segment, static_cast<u16>(off)));
+  for (u32 off = 0; off < kWorkBufferBytes; ++off)
+    out.push_back(driver.memory.load8(segment, static_cast<u16>(off)));
   return out;
 }
 

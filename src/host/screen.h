@@ -31,7 +31,8 @@ consteval Palette MakePowerOnPalette() {
 }
 inline constexpr Palette kPowerOnPalette = MakePowerOnPalette();
 static_assert(kPowerOnPalette[1] == Rgb{0, 0, 0x77} && kPowerOnPalette[6] == Rgb{0x77, 0x77, 0});
-static_assert(kPowerOnPalette[8] == Rgb{0x44, 0x44, 0x44} && kPowerOnPalette[15] == Rgb{255, 255, 255});
+static_assert(kPowerOnPalette[8] == Rgb{0x44, 0x44, 0x44} &&
+              kPowerOnPalette[15] == Rgb{255, 255, 255});
 
 // A picture of palette codes, one byte per pixel, rows top to bottom.
 struct IndexedImage {

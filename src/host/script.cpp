@@ -24,7 +24,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
+bool IsSeparator(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string Quoted(std::string_view s) {
   std::string out(1, '\'');
@@ -47,12 +49,24 @@ Result<std::vector<u8>> ReadString(std::string_view line, std::size_t& i) {
     }
     if (++i == line.size()) break;
     switch (line[i]) {
-      case '\\': out.push_back('\\'); break;
-      case '"': out.push_back('"'); break;
-      case 'n': out.push_back(0x0A); break;
-      case 'r': out.push_back(0x0D); break;
-      case 't': out.push_back(0x09); break;
-      case '0': out.push_back(0x00); break;
+      case '\\':
+        out.push_back('\\');
+        break;
+      case '"':
+        out.push_back('"');
+        break;
+      case 'n':
+        out.push_back(0x0A);
+        break;
+      case 'r':
+        out.push_back(0x0D);
+        break;
+      case 't':
+        out.push_back(0x09);
+        break;
+      case '0':
+        out.push_back(0x00);
+        break;
       case 'x': {
         const int hi = i + 1 < line.size() ? HexDigit(line[i + 1]) : -1;
         const int lo = i + 2 < line.size() ? HexDigit(line[i + 2]) : -1;
@@ -62,7 +76,8 @@ Result<std::vector<u8>> ReadString(std::string_view line, std::size_t& i) {
         break;
       }
       default:
-        return Error{"unknown escape " + Quoted(std::string("\\") + line[i]) + " in a string literal"};
+        return Error{"unknown escape " + Quoted(std::string("\\") + line[i]) +
+                     " in a string literal"};
     }
   }
   return Error{"unterminated string literal"};
@@ -196,7 +211,8 @@ class Parser {
     const std::string& name = args[0].text;
     for (const ScriptBlock& b : script_.blocks) {
       if (b.name == name) {
-        return Error{"block " + Quoted(name) + " is already defined on line " + std::to_string(b.line)};
+        return Error{"block " + Quoted(name) + " is already defined on line " +
+                     std::to_string(b.line)};
       }
     }
     if (args.size() < 2) return Error{std::string(directive) + " " + name + " has no items"};
@@ -245,10 +261,12 @@ class Parser {
 
   Result<ScriptArg> parseArg(const EntryInfo& entry, int k, const Token& t) {
     const ArgKind kind = entry.args[k];
-    const std::string which = "argument " + std::to_string(k + 1) + " of " + std::string(entry.name);
+    const std::string which =
+        "argument " + std::to_string(k + 1) + " of " + std::string(entry.name);
     ScriptArg a;
     if (!IsFar(kind)) {
-      if (t.quoted || (!t.text.empty() && (t.text[0] == '@' || t.text == "*" || ReadAddress(t.text)))) {
+      if (t.quoted ||
+          (!t.text.empty() && (t.text[0] == '@' || t.text == "*" || ReadAddress(t.text)))) {
         return Error{which + " is a word, not a far address"};
       }
       Result<long> v = ReadNumber(t, kWordLow, kWordHigh);
@@ -311,7 +329,8 @@ Result<Script> ParseScript(std::string_view text, const std::string& file) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!content.empty() && content.back() == '\r') content.remove_suffix(1);  // CR LF endings
     Result<std::vector<Token>> tokens = ReadTokens(content);
-    Result<Ok> parsed = tokens ? parser.parseLine(std::move(*tokens), line) : Result<Ok>(tokens.error());
+    Result<Ok> parsed =
+        tokens ? parser.parseLine(std::move(*tokens), line) : Result<Ok>(tokens.error());
     if (!parsed) return Error{parsed.error().message, file, line};
   }
   return script;

@@ -22,10 +22,10 @@ struct ScriptArg {
     Address,  // `SSSS:OOOO`: passed as it is
   };
   Form form = Form::Number;
-  u16 number = 0;          // Number: the word as pushed (two's complement)
-  std::vector<u8> bytes;   // Bytes: with the length byte or the NUL already applied
-  int block = 0;           // Block: index into Script::blocks
-  FarPtr address = {};     // Address
+  u16 number = 0;         // Number: the word as pushed (two's complement)
+  std::vector<u8> bytes;  // Bytes: with the length byte or the NUL already applied
+  int block = 0;          // Block: index into Script::blocks
+  FarPtr address = {};    // Address
 };
 
 // A block of bytes defined by `data` or `words`.

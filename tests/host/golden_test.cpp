@@ -49,7 +49,8 @@ class GoldenTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenTest, example_renders_as_its_golden_picture) {
   const std::string name = GetParam();
-  const std::string script = (fs::path(PC98DRV_SOURCE_DIR) / "examples" / (name + ".calls")).string();
+  const std::string script =
+      (fs::path(PC98DRV_SOURCE_DIR) / "examples" / (name + ".calls")).string();
   const fs::path golden = fs::path(PC98DRV_SOURCE_DIR) / "tests" / "golden" / (name + ".png");
   Result<std::vector<u8>> text = ReadFile(script);
   ASSERT_TRUE(text.ok()) << text.error().text();
@@ -76,7 +77,8 @@ TEST_P(GoldenTest, example_renders_as_its_golden_picture) {
         if (expected->at(x, y) == actual.at(x, y)) continue;
         if (differing++ == 0) {
           first = "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): golden " +
-                  std::to_string(expected->at(x, y)) + ", actual " + std::to_string(actual.at(x, y));
+                  std::to_string(expected->at(x, y)) + ", actual " +
+                  std::to_string(actual.at(x, y));
         }
       }
     }

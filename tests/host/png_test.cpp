@@ -33,7 +33,8 @@ TEST(PngTest, written_pictures_read_back_code_for_code) {
   for (int entries : {16, 3, 40}) {
     SCOPED_TRACE(entries);
     IndexedImage image{7, 3, {}, {}};
-    for (int i = 0; i < entries; ++i) image.palette.push_back({static_cast<u8>(i), static_cast<u8>(2 * i), 9});
+    for (int i = 0; i < entries; ++i)
+      image.palette.push_back({static_cast<u8>(i), static_cast<u8>(2 * i), 9});
     for (int i = 0; i < 21; ++i) image.pixels.push_back(static_cast<u8>((i * 5) % entries));
     const std::string path = TempPath("roundtrip.png");
     ASSERT_TRUE(WritePng(path, image).ok());
@@ -49,9 +50,9 @@ TEST(PngTest, written_pictures_read_back_code_for_code) {
 TEST(PngTest, screen_codes_come_from_the_four_planes) {
   auto s = Session::CreateBuiltIn();
   Memory& m = s->memory();
-  m.store8(0xA800, 0, 0x80);  // pixel 0: bit 0
-  m.store8(0xB000, 0, 0x40);  // pixel 1: bit 1
-  m.store8(0xB800, 0, 0x40);  // pixel 1: bit 2
+  m.store8(0xA800, 0, 0x80);      // pixel 0: bit 0
+  m.store8(0xB000, 0, 0x40);      // pixel 1: bit 1
+  m.store8(0xB800, 0, 0x40);      // pixel 1: bit 2
   m.store8(0xE000, 31999, 0x01);  // pixel (639, 399): bit 3
   m.store8(0xE000, 32000, 0xFF);  // past the displayed rows: not on the screen
   const IndexedImage image = ScreenImage(m);
@@ -76,7 +77,9 @@ TEST(PngTest, files_that_are_no_indexed_png_are_refused) {
   std::ofstream(path) << "plain text";
   EXPECT_FALSE(ReadPng(path).ok());
   EXPECT_FALSE(ReadPng(TempPath("missing.png")).ok());
-  EXPECT_FALSE(WritePng(TempPath("no-such-dir/x.png"), ScreenImage(Session::CreateBuiltIn()->memory())).ok());
+  EXPECT_FALSE(
+      WritePng(TempPath("no-such-dir/x.png"), ScreenImage(Session::CreateBuiltIn()->memory()))
+          .ok());
   EXPECT_FALSE(WritePng(TempPath("empty.png"), IndexedImage{}).ok());
 }
 

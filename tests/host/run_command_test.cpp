@@ -94,20 +94,22 @@ TEST_F(RunCommandTest, missing_script_is_a_bad_input) {
 // The tool itself: exit status, standard error and the files it leaves.
 TEST_F(RunCommandTest, tool_process_reports_script_errors_with_status_2) {
   const std::string bad = script("SetColor 1\n\nSetColor 0x10000\n");
-  const std::string command = std::string(PC98DRV_TOOL) + " run " + bad + " --png " + path("s.png") +
-                              " >" + path("out.txt") + " 2>" + path("err.txt");
+  const std::string command = std::string(PC98DRV_TOOL) + " run " + bad + " --png " +
+                              path("s.png") + " >" + path("out.txt") + " 2>" + path("err.txt");
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_EQ(Slurp(path("err.txt")), bad + ":3: error: number 0x10000 out of range -32768 .. 65535\n");
+  EXPECT_EQ(Slurp(path("err.txt")),
+            bad + ":3: error: number 0x10000 out of range -32768 .. 65535\n");
   EXPECT_EQ(Slurp(path("out.txt")), "");
   EXPECT_FALSE(fs::exists(path("s.png")));
 }
 
 TEST_F(RunCommandTest, tool_process_runs_a_script_with_options_after_it) {
   const std::string good = script("OpenGraphics * 1 *\nGetWorkBuffer\n");
-  const std::string command = std::string(PC98DRV_TOOL) + " run --planes " + path("s.planes") + " " +
-                              good + " --log " + path("s.log") + " >" + path("out.txt") + " 2>&1";
+  const std::string command = std::string(PC98DRV_TOOL) + " run --planes " + path("s.planes") +
+                              " " + good + " --log " + path("s.log") + " >" + path("out.txt") +
+                              " 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << Slurp(path("out.txt"));

@@ -30,7 +30,8 @@ class RecordingPath : public CallPath {
     for (const PushedArg& a : args) {
       std::vector<u8> bytes;
       for (u16 i = 0; a.far && i < 16; ++i) {
-        bytes.push_back(memory_.load8(static_cast<u16>(a.value >> 16), static_cast<u16>(a.value + i)));
+        bytes.push_back(
+            memory_.load8(static_cast<u16>(a.value >> 16), static_cast<u16>(a.value + i)));
       }
       c.farBytes.push_back(bytes);
     }
@@ -41,7 +42,8 @@ class RecordingPath : public CallPath {
     for (std::size_t k = 0; writes && k < args.size(); ++k) {
       const int n = OutputBytes(Entry(index).args[k]);
       for (int i = 0; i < n; ++i) {
-        memory_.store8(static_cast<u16>(args[k].value >> 16), static_cast<u16>(args[k].value + i), 0xAB);
+        memory_.store8(static_cast<u16>(args[k].value >> 16), static_cast<u16>(args[k].value + i),
+                       0xAB);
       }
     }
     return CallOutcome{ax, dx};
@@ -101,11 +103,14 @@ TEST_F(RunnerTest, arguments_are_pushed_as_written_and_placed_bytes_reach_the_en
   EXPECT_FALSE(image.args[1].far);
   EXPECT_EQ(image.args[1].value, 0xFFFFu);
   EXPECT_EQ(image.args[2].value, 0x8000u);
-  EXPECT_EQ(image.args[7].value, 0x01FFu);  // the word is pushed whole; the entry takes its low byte
-  EXPECT_EQ(std::vector<u8>(path.calls[1].farBytes[0].begin(), path.calls[1].farBytes[0].begin() + 3),
-            (std::vector<u8>{2, 'h', 'i'}));
-  EXPECT_EQ(std::vector<u8>(path.calls[2].farBytes[1].begin(), path.calls[2].farBytes[1].begin() + 3),
-            (std::vector<u8>{'o', 'k', 0}));
+  EXPECT_EQ(image.args[7].value,
+            0x01FFu);  // the word is pushed whole; the entry takes its low byte
+  EXPECT_EQ(
+      std::vector<u8>(path.calls[1].farBytes[0].begin(), path.calls[1].farBytes[0].begin() + 3),
+      (std::vector<u8>{2, 'h', 'i'}));
+  EXPECT_EQ(
+      std::vector<u8>(path.calls[2].farBytes[1].begin(), path.calls[2].farBytes[1].begin() + 3),
+      (std::vector<u8>{'o', 'k', 0}));
   EXPECT_EQ(path.calls[3].args[1].value, 0xE0000010u);
   EXPECT_TRUE(log.empty());  // no results, no cells
 }

@@ -117,7 +117,8 @@ TEST(ScriptTest, string_literals_take_the_form_their_argument_kind_needs) {
   ASSERT_EQ(r->statements.size(), 3u);
   EXPECT_EQ(r->statements[0].entry->name, "DrawText");
   EXPECT_EQ(r->statements[0].args[0].bytes, (std::vector<u8>{4, 'a', '\\', 'b', '"'}));
-  EXPECT_EQ(r->statements[1].args[1].bytes, (std::vector<u8>{0x0A, 0x0D, 0x09, 0x00, 0x7F, 0xFE, '#', 0}));
+  EXPECT_EQ(r->statements[1].args[1].bytes,
+            (std::vector<u8>{0x0A, 0x0D, 0x09, 0x00, 0x7F, 0xFE, '#', 0}));
   EXPECT_EQ(r->statements[2].args[0].bytes, (std::vector<u8>{0xAA, 0x55}));
 }
 
