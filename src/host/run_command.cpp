@@ -1,5 +1,6 @@
 #include "host/run_command.h"
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 
@@ -63,6 +64,11 @@ Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& na
 }
 
 int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err) {
+  // A directory opens as a stream but fails on the first read with an exception; refuse it here.
+  std::error_code ec;
+  if (std::filesystem::is_directory(files.script, ec)) {
+    return err << Error{"is a directory", files.script}.text() << "\n", kRunBadInput;
+  }
   Result<std::vector<u8>> bytes = ReadFile(files.script);
   if (!bytes) return err << bytes.error().text() << "\n", kRunBadInput;
   const std::string text(bytes->begin(), bytes->end());

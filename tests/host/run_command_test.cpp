@@ -86,9 +86,12 @@ TEST_F(RunCommandTest, script_error_stops_before_the_first_call_and_writes_nothi
   }
 }
 
-TEST_F(RunCommandTest, missing_script_is_a_bad_input) {
+TEST_F(RunCommandTest, missing_script_or_a_directory_is_a_bad_input) {
   EXPECT_EQ(RunCommand({path("none.calls"), "", "", "", ""}, out, err), kRunBadInput);
   EXPECT_EQ(err.str(), path("none.calls") + ": error: cannot open file\n");
+  err.str("");
+  EXPECT_EQ(RunCommand({dir.string(), "", "", "", ""}, out, err), kRunBadInput);
+  EXPECT_EQ(err.str(), dir.string() + ": error: is a directory\n");
 }
 
 // The tool itself: exit status, standard error and the files it leaves.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace pc98drv {
 namespace {
 
@@ -159,6 +162,33 @@ TEST(ScriptTest, comments_blank_lines_and_empty_text_give_no_statements) {
   Result<Script> hash = ParseScript("DrawCText 0 \"#1\" 0 0#comment\n", "s");
   ASSERT_TRUE(hash.ok()) << hash.error().text();
   EXPECT_EQ(hash->statements[0].args[1].bytes, (std::vector<u8>{'#', '1', 0}));
+}
+
+}  // namespace
+}  // namespace pc98drv
+
+namespace pc98drv {
+namespace {
+
+// Random texts from pieces that the lexer treats specially: every one parses or names a line of
+// the text, and nothing reads past its end (the sanitizer build watches).
+TEST(ScriptTest, random_texts_parse_or_fail_on_one_of_their_lines) {
+  const char* pieces[] = {"Line", "data", "words",    "init",        "@",        "@a",        "*",
+                          "\"",   "\\",   "\\x",      "\\x4",        "#",        " ",         "\t",
+                          "\n",   "\r",   "0x",       "-",           "65535",    "A800:0000", "a",
+                          "1",    "-128", "DrawText", "PutImageRel", "\"ab\\\"", ":"};
+  std::mt19937 rng(2026);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(rng() % 24);
+    for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
+    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    Result<Script> r = ParseScript(text, "r");
+    if (!r.ok()) {
+      EXPECT_GE(r.error().line, 1) << text;
+      EXPECT_LE(r.error().line, lines) << text;
+    }
+  }
 }
 
 }  // namespace
