@@ -29,7 +29,8 @@ struct RunTarget {
   ScratchArea scratch;
 };
 
-// The native path of a session with its host scratch area.
+// The native path of a session with the whole of its host scratch area: addresses that
+// Session::hostAlloc handed out before a run may be overwritten by it.
 RunTarget TargetOf(Session& session);
 
 // Bytes given to each string literal and `*` argument at least: an output cell is 16 zero bytes.
