@@ -7,8 +7,8 @@
 namespace pc98drv {
 namespace {
 
-u16 Even(std::size_t n) {
-  return static_cast<u16>((n + 1) & ~std::size_t{1});
+std::size_t Even(std::size_t n) {
+  return (n + 1) & ~std::size_t{1};
 }
 
 // Host bytes one argument needs for the duration of its call.

@@ -196,6 +196,15 @@ TEST_F(RunnerTest, a_failed_call_stops_the_run_at_its_line_and_keeps_the_earlier
   EXPECT_EQ(path.calls.size(), 2u);
 }
 
+TEST_F(RunnerTest, a_string_longer_than_the_scratch_area_stops_before_any_call) {
+  // 65,540 bytes would wrap a 16-bit size to 4 and pass a check done in 16 bits.
+  const std::string text = "SetColor 1\nPlotPoints 1 \"" + std::string(65540, 'x') + "\"\n";
+  const Result<Ok> r = play(text.c_str());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().line, 2);
+  EXPECT_TRUE(path.order.empty());
+}
+
 TEST_F(RunnerTest, data_that_does_not_fit_the_scratch_area_stops_before_any_call) {
   // 3,840 bytes of scratch: two blocks of 2,000 bytes do not fit.
   std::string text = "SetColor 1\n";
