@@ -1,5 +1,8 @@
 #include "text/stroke_text.h"
 
+#include "display/mode_switch.h"
+#include "display/scale.h"
+#include "raster/color.h"
 #include "raster/pixels.h"
 #include "text/bitmap_text.h"
 #include "text_fixture.h"
@@ -218,6 +221,35 @@ TEST_F(StrokeTextTest, strokes_are_cut_at_the_window_edge) {
   DrawTextSized(d, LString("HHHH"), 70, 90, 3);  // the second H's bar runs from x 94 to 106
   EXPECT_EQ(SetPixels(), (PixelBox{70, 69, 100, 90}));
   EXPECT_EQ(Picture(96, 78, 6, 1), "#####.\n");
+}
+
+TEST_F(StrokeTextTest, size_one_at_another_divisor_draws_strokes_mapped_like_lines) {
+  const FarPtr word = session->hostAlloc(2), status = session->hostAlloc(2);
+  OpenGraphics(d, word, 4, status);
+  ASSERT_EQ(session->memory().load8(status), 0);
+  SetClipWindow(d, 0, 0, 639, 399);
+  SetScale(d, 2);
+  SetColor(d, 1);
+  DrawTextSized(d, LString("L"), 10, 20, 1);  // host (10,13)-(10,20)-(14,20): screen halves
+  EXPECT_EQ(Picture(3, 5, 6, 7),
+            "......\n"
+            "..#...\n"
+            "..#...\n"
+            "..#...\n"
+            "..#...\n"
+            "..###.\n"
+            "......\n");
+}
+
+TEST_F(StrokeTextTest, stroke_string_twice_under_xor_restores_the_screen) {
+  FillPlanesWithPattern(d);
+  const Planes before = SnapshotPlanes(d);
+  SetXorMode(d);
+  SetColor(d, 6);
+  DrawTextSized(d, LString("Xor \xC1\x13g"), 30, 60, 3);
+  EXPECT_NE(ChangedBytes(before, SnapshotPlanes(d)), std::vector<u32>{});
+  DrawTextSized(d, LString("Xor \xC1\x13g"), 30, 60, 3);
+  EXPECT_EQ(ChangedBytes(before, SnapshotPlanes(d)), std::vector<u32>{});
 }
 
 }  // namespace
