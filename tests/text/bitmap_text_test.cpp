@@ -255,20 +255,34 @@ TEST_F(BitmapTextTest, show_sign_on_draws_name_and_version_at_the_top_left_whate
 }
 
 TEST_F(BitmapTextTest, text_entries_through_the_entry_table) {
-  const FarPtr text = LString("Hi");
-  ASSERT_TRUE(
-      session->call(37, {{u32(text.segment) << 16 | text.offset, true}, {16, false}, {20, false}})
-          .ok());
-  const FarPtr ctext = CString("Hi");
-  ASSERT_TRUE(session
-                  ->call(33, {{5, false},
-                              {u32(ctext.segment) << 16 | ctext.offset, true},
-                              {16, false},
-                              {40, false}})
-                  .ok());
+  const FarPtr l = LString("Hi"), c = CString("Hi");
+  const PushedArg ls{u32(l.segment) << 16 | l.offset, true},
+      cs{u32(c.segment) << 16 | c.offset, true};
+  const auto w = [](i16 v) { return PushedArg{u16(v), false}; };
+  struct Call {
+    int index;
+    std::vector<PushedArg> args;
+  };
+  const Call calls[] = {
+      {37, {ls, w(16), w(20)}},
+      {38, {ls, w(0), w(20)}},
+      {33, {w(5), cs, w(16), w(40)}},
+      {34, {w(5), cs, w(0), w(20)}},
+      {39, {ls, w(16), w(100), w(2)}},
+      {40, {ls, w(0), w(30), w(-2)}},
+      {35, {w(5), cs, w(16), w(200), w(3)}},
+      {36, {w(5), cs, w(0), w(30), w(1)}},
+      {5, {}},
+  };
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.index);
+    ASSERT_TRUE(session->call(call.index, call.args).ok());
+  }
   EXPECT_EQ(d.notBuiltCalls, std::vector<u8>{});
-  EXPECT_EQ(Picture(16, 13, 16, 8), Picture(16, 33, 16, 8));
+  EXPECT_EQ(Picture(16, 13, 16, 8), Picture(16, 33, 16, 8));  // DrawText and DrawCText alike
   EXPECT_NE(Picture(16, 13, 16, 8).find('#'), std::string::npos);
+  EXPECT_EQ(d.state.curX, 16);
+  EXPECT_EQ(d.state.curY, 230);
 }
 
 }  // namespace
