@@ -205,16 +205,6 @@ void EmulatedCpu::block(u32 linear) {
   }
   if (stubNext_ && IsReturnStub(offset)) {
     stubNext_ = false;
-    // The stub's far return must lead back into the host's code; anything else means the
-    // return address on the stack was overwritten or the arguments were not pushed.
-    const u16 ss = reg(UC_X86_REG_SS);
-    const u16 sp = reg(UC_X86_REG_SP);
-    const FarPtr back = driver_.memory.loadFar(ss, sp);
-    const u32 target = Memory::Linear(back.segment, back.offset);
-    if (run_->codeBegin != run_->codeEnd && (target < run_->codeBegin || target >= run_->codeEnd)) {
-      fail("entry at " + here() + " would return to " + At(back.segment, back.offset) +
-           ", outside the host's code: the stack is corrupt");
-    }
     return;
   }
   fail("execution reached " + here() + " in the driver image, which is no entry");
@@ -241,12 +231,22 @@ void EmulatedCpu::entryTrap() {
          ", beyond the host's stack (top " + At(run_->ss, run_->stackTop) + ")");
     return;
   }
+  // The far return must lead back into the host's code; anything else means the return
+  // address was overwritten or the host jumped instead of calling. No entry runs on that.
+  const FarPtr back = driver_.memory.loadFar(r.ss, r.sp);
+  const u32 target = Memory::Linear(back.segment, back.offset);
+  if (run_->codeBegin != run_->codeEnd && (target < run_->codeBegin || target >= run_->codeEnd)) {
+    fail(name + " at " + At(r.cs, trapIp) + " would return to " + At(back.segment, back.offset) +
+         ", outside the host's code: the stack is corrupt");
+    return;
+  }
   r.ip = static_cast<u16>(r.ip + 1);
   if (auto why = DispatchTrap(driver_, index, r)) {
     fail(*why + " at " + At(r.cs, trapIp));
     return;
   }
   ++stats_.traps;
+  if (index < kEntryCount) ++stats_.calls[index];
   resumeAt_ = Memory::Linear(r.cs, r.ip);
   setReg(UC_X86_REG_AX, r.ax);
   setReg(UC_X86_REG_DX, r.dx);

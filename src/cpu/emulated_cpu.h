@@ -6,12 +6,14 @@
 //   cpu_call_path.cpp  the CallPath whose calls are 8086 host code (cpu_call_path.h)
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "frame/dispatch.h"
+#include "frame/image_head.h"
 #include "host/result.h"
 
 struct uc_struct;
@@ -31,8 +33,9 @@ struct GuestRun {
 
 // Counts of one run, for tests and benchmarks.
 struct GuestStats {
-  u32 traps = 0;   // entry traps dispatched
-  u32 blocks = 0;  // translated blocks executed
+  u32 traps = 0;                          // entry traps dispatched, InitDriver included
+  std::array<u32, kEntryCount> calls = {};  // traps dispatched per entry
+  u32 blocks = 0;                         // translated blocks executed in the last run
 };
 
 class EmulatedCpu {
