@@ -25,6 +25,16 @@ constexpr u16 kBpMarker = 0xB9B9;
 
 CpuCallPath::CpuCallPath(Session& session, std::unique_ptr<EmulatedCpu> cpu)
     : session_(session), cpu_(std::move(cpu)) {
+  // The emulator drops its translations of a 4 KiB page whenever the guest writes into it. The
+  // driver lies directly behind the host block, so the top of the host's stack can share a page
+  // with the image's entry code: every push would then throw the entries' code away. The stack
+  // starts below that page instead.
+  const u32 hostBase = Memory::Linear(session.hostSegment(), 0);
+  const u32 imagePage = Memory::Linear(session.loadSegment(), 0) & ~u32{0xFFF};
+  const u32 top = hostBase + kHostStackTop;
+  if (top >= imagePage && imagePage > hostBase + kCallArgsOffset + 2 * kCallMaxWords + 0x100) {
+    sp_ = static_cast<u16>(imagePage - 2 - hostBase);
+  }
   for (std::size_t i = 0; i < kCallRoutine.size(); ++i) {
     session_.memory().store8(session_.hostSegment(), static_cast<u16>(kCallCodeOffset + i), kCallRoutine[i]);
   }
