@@ -8,6 +8,12 @@
 #include "host/loader.h"
 #include "host/session.h"
 
+// Unicorn 2.0.1 never frees the bitmap it builds for a page of code that the guest keeps
+// writing into (a host program's data beside its code): a leak inside the library, reported
+// at exit by the sanitizer build. Suppressed by that function's name only.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:tb_invalidate_phys_page_fast\n"; }
+
 namespace pc98drv {
 namespace {
 
