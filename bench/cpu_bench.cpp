@@ -12,8 +12,12 @@ constexpr int kMoveRel = 31;
 constexpr int kLineRel = 29;
 constexpr u16 kBareReturn = 0x0004;  // a retf 4 in the host block, below its parameter block
 
-PushedArg Word(int v) { return {static_cast<u16>(v), false}; }
-PushedArg Far(FarPtr p) { return {u32{p.segment} << 16 | p.offset, true}; }
+PushedArg Word(int v) {
+  return {static_cast<u16>(v), false};
+}
+PushedArg Far(FarPtr p) {
+  return {u32{p.segment} << 16 | p.offset, true};
+}
 
 // A session with graphics open, the whole screen as clip window and colour 15, and a CPU path.
 struct Bench {
@@ -30,7 +34,8 @@ struct Bench {
     session->call(8, {Word(15)});
     session->call(30, {Word(100), Word(100)});
     const u8 retf4[] = {0xCA, 0x04, 0x00};
-    for (u16 i = 0; i < 3; ++i) session->memory().store8(session->hostSegment(), kBareReturn + i, retf4[i]);
+    for (u16 i = 0; i < 3; ++i)
+      session->memory().store8(session->hostSegment(), kBareReturn + i, retf4[i]);
   }
 };
 

@@ -36,7 +36,8 @@ CpuCallPath::CpuCallPath(Session& session, std::unique_ptr<EmulatedCpu> cpu)
     sp_ = static_cast<u16>(imagePage - 2 - hostBase);
   }
   for (std::size_t i = 0; i < kCallRoutine.size(); ++i) {
-    session_.memory().store8(session_.hostSegment(), static_cast<u16>(kCallCodeOffset + i), kCallRoutine[i]);
+    session_.memory().store8(session_.hostSegment(), static_cast<u16>(kCallCodeOffset + i),
+                             kCallRoutine[i]);
   }
 }
 
@@ -51,7 +52,8 @@ Result<CallOutcome> CpuCallPath::callFar(FarPtr target, std::span<const PushedAr
   const u16 host = session_.hostSegment();
   u16 words = 0;
   for (const PushedArg& a : args) {
-    if (words + (a.far ? 2 : 1) > kCallMaxWords) return Error{"too many argument words for one call"};
+    if (words + (a.far ? 2 : 1) > kCallMaxWords)
+      return Error{"too many argument words for one call"};
     const u16 at = static_cast<u16>(kCallArgsOffset + 2 * words);
     if (a.far) {
       m.store16(host, at, static_cast<u16>(a.value >> 16));
@@ -98,14 +100,16 @@ Result<u16> CpuCallPath::init(u16 magic) {
   const u16 host = session_.hostSegment();
   m.store16(host, kHostParamBlock + kParamCallerMagic, magic);
   const PushedArg block{u32{host} << 16 | kHostParamBlock, true};
-  Result<CallOutcome> r = callFar({kJumpOffset, session_.loadSegment()}, std::span<const PushedArg>(&block, 1));
+  Result<CallOutcome> r =
+      callFar({kJumpOffset, session_.loadSegment()}, std::span<const PushedArg>(&block, 1));
   if (!r) return r.error();
   entryTable_ = m.loadFar(host, kHostParamBlock + kParamEntryTableOff);
   return r->ax;
 }
 
 FarPtr CpuCallPath::entryAddress(int index) const {
-  const FarPtr table = entryTable_.segment != 0 ? entryTable_ : FarPtr{kEntryTableOffset, session_.loadSegment()};
+  const FarPtr table =
+      entryTable_.segment != 0 ? entryTable_ : FarPtr{kEntryTableOffset, session_.loadSegment()};
   const Memory& m = session_.driver().memory;
   return {m.load16(table.segment, static_cast<u16>(table.offset + 2 * index)), table.segment};
 }

@@ -14,7 +14,7 @@ namespace pc98drv {
 
 // The calling routine and its data, between the session's scratch area and its stack, which
 // never grows that deep.
-inline constexpr u16 kCallCodeOffset = 0xE000;   // the routine below
+inline constexpr u16 kCallCodeOffset = 0xE000;    // the routine below
 inline constexpr u16 kCallTargetOffset = 0xE010;  // far address called: offset, segment
 inline constexpr u16 kCallArgsOffset = 0xE020;    // the words to push, in push order
 inline constexpr int kCallMaxWords = 16;

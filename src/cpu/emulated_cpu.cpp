@@ -17,8 +17,8 @@ constexpr std::uint64_t kMirrorBytes = 0x10000;
 
 // Register order of the batch reads and writes.
 constexpr std::array<int, 14> kRegIds = {
-    UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX, UC_X86_REG_SI,
-    UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_SP, UC_X86_REG_CS, UC_X86_REG_DS,
+    UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,   UC_X86_REG_SI,
+    UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_SP, UC_X86_REG_CS,   UC_X86_REG_DS,
     UC_X86_REG_ES, UC_X86_REG_SS, UC_X86_REG_IP, UC_X86_REG_FLAGS};
 
 std::string Hex4(u16 v) {
@@ -27,7 +27,9 @@ std::string Hex4(u16 v) {
   return buf;
 }
 
-std::string At(u16 cs, u16 ip) { return Hex4(cs) + ":" + Hex4(ip); }
+std::string At(u16 cs, u16 ip) {
+  return Hex4(cs) + ":" + Hex4(ip);
+}
 
 std::string Hex2(u32 v) {
   char buf[8];
@@ -82,13 +84,12 @@ Result<std::unique_ptr<EmulatedCpu>> EmulatedCpu::Create(Driver& driver) {
     return Error{"cannot map the machine's memory into the CPU emulator"};
   }
   uc_hook hook;
-  const bool hooked =
-      uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&OnInterrupt), cpu.get(), 1, 0) ==
-          UC_ERR_OK &&
-      uc_hook_add(uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&OnBlock), cpu.get(), 1, 0) ==
-          UC_ERR_OK &&
-      uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&OnOut), cpu.get(), 1, 0,
-                  UC_X86_INS_OUT) == UC_ERR_OK;
+  const bool hooked = uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&OnInterrupt),
+                                  cpu.get(), 1, 0) == UC_ERR_OK &&
+                      uc_hook_add(uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&OnBlock),
+                                  cpu.get(), 1, 0) == UC_ERR_OK &&
+                      uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&OnOut),
+                                  cpu.get(), 1, 0, UC_X86_INS_OUT) == UC_ERR_OK;
   if (!hooked) return Error{"cannot install the CPU emulator's hooks"};
   cpu->imageBegin_ = Memory::Linear(driver.codeSegment, 0);
   cpu->imageEnd_ = cpu->imageBegin_ + kImageBytes;
@@ -99,7 +100,9 @@ EmulatedCpu::~EmulatedCpu() {
   if (uc_ != nullptr) uc_close(uc_);
 }
 
-void EmulatedCpu::flushCode() { uc_ctl_remove_cache(uc_, 0, Memory::size() + kMirrorBytes); }
+void EmulatedCpu::flushCode() {
+  uc_ctl_remove_cache(uc_, 0, Memory::size() + kMirrorBytes);
+}
 
 u16 EmulatedCpu::reg(int id) const {
   u16 v = 0;
@@ -107,9 +110,13 @@ u16 EmulatedCpu::reg(int id) const {
   return v;
 }
 
-void EmulatedCpu::setReg(int id, u16 value) { uc_reg_write(uc_, id, &value); }
+void EmulatedCpu::setReg(int id, u16 value) {
+  uc_reg_write(uc_, id, &value);
+}
 
-std::string EmulatedCpu::here() const { return At(reg(UC_X86_REG_CS), reg(UC_X86_REG_IP)); }
+std::string EmulatedCpu::here() const {
+  return At(reg(UC_X86_REG_CS), reg(UC_X86_REG_IP));
+}
 
 void EmulatedCpu::fail(std::string why) {
   if (!error_) error_ = std::move(why);
@@ -166,17 +173,25 @@ void EmulatedCpu::OnOut(uc_struct* uc, u32 port, int size, u32 value, void* self
 void EmulatedCpu::interrupt(u32 vector) {
   if (error_) return;
   switch (vector) {
-    case kTrapVector: entryTrap(); return;
-    case 0x21: dosCall(); return;
-    case 0x18: biosCall(); return;
-    default: break;
+    case kTrapVector:
+      entryTrap();
+      return;
+    case 0x21:
+      dosCall();
+      return;
+    case 0x18:
+      biosCall();
+      return;
+    default:
+      break;
   }
   // For `int n` IP is past the instruction; for a processor exception it is at the fault.
   const u16 cs = reg(UC_X86_REG_CS);
   const u16 ip = reg(UC_X86_REG_IP);
   const Memory& m = driver_.memory;
   u16 at = ip;
-  if (m.load8(cs, static_cast<u16>(ip - 2)) == 0xCD && m.load8(cs, static_cast<u16>(ip - 1)) == vector) {
+  if (m.load8(cs, static_cast<u16>(ip - 2)) == 0xCD &&
+      m.load8(cs, static_cast<u16>(ip - 1)) == vector) {
     at = static_cast<u16>(ip - 2);
   } else if (vector == 3 && m.load8(cs, static_cast<u16>(ip - 1)) == 0xCC) {
     at = static_cast<u16>(ip - 1);
@@ -216,8 +231,8 @@ void EmulatedCpu::entryTrap() {
   const u8 index = driver_.memory.load8(r.cs, r.ip);
   const u32 address = Memory::Linear(r.cs, trapIp);
   const u32 expected = imageBegin_ + (index == kInitDriverIndex ? kInitDriverOffset
-                                      : index < kEntryCount ? EntryCodeOffset(index)
-                                                            : 0);
+                                      : index < kEntryCount     ? EntryCodeOffset(index)
+                                                                : 0);
   if (address != expected || (index != kInitDriverIndex && index >= kEntryCount)) {
     fail("entry trap at " + At(r.cs, trapIp) + " is not one of the driver's entries");
     return;
@@ -264,7 +279,9 @@ void EmulatedCpu::dosCall() {
       r = dos.allocate(reg(UC_X86_REG_BX));
       bxOut = r.carry;
       break;
-    case 0x49: r = dos.free(reg(UC_X86_REG_ES)); break;
+    case 0x49:
+      r = dos.free(reg(UC_X86_REG_ES));
+      break;
     case 0x4A:
       r = dos.resize(reg(UC_X86_REG_ES), reg(UC_X86_REG_BX));
       bxOut = r.carry;

@@ -22,20 +22,20 @@ namespace pc98drv {
 
 // Where a guest runs and what bounds it. The run ends when the `hlt` at `end` has executed.
 struct GuestRun {
-  FarPtr start;            // first instruction
-  FarPtr end;              // the host's hlt sentinel
-  u16 ss = 0;              // the host's stack segment
-  u16 stackTop = 0;        // SP at the start; no entry may read its arguments above it
-  u32 codeBegin = 0;       // linear range of the host's code: entries return only into it
+  FarPtr start;       // first instruction
+  FarPtr end;         // the host's hlt sentinel
+  u16 ss = 0;         // the host's stack segment
+  u16 stackTop = 0;   // SP at the start; no entry may read its arguments above it
+  u32 codeBegin = 0;  // linear range of the host's code: entries return only into it
   u32 codeEnd = 0;
-  Registers regs;          // initial AX..DI, DS, ES, BP, FLAGS; CS:IP and SS:SP come from above
+  Registers regs;  // initial AX..DI, DS, ES, BP, FLAGS; CS:IP and SS:SP come from above
 };
 
-// Counts of one run, for tests and benchmarks.
+// Counts for tests and benchmarks: traps since the CPU was made, blocks of the last run.
 struct GuestStats {
-  u32 traps = 0;                          // entry traps dispatched, InitDriver included
+  u32 traps = 0;                            // entry traps dispatched, InitDriver included
   std::array<u32, kEntryCount> calls = {};  // traps dispatched per entry
-  u32 blocks = 0;                         // translated blocks executed in the last run
+  u32 blocks = 0;                           // translated blocks executed in the last run
 };
 
 class EmulatedCpu {
@@ -88,7 +88,7 @@ class EmulatedCpu {
   std::optional<std::string> error_;
   // Inside the image only these block starts are legal: an entry, the jump that follows the
   // trap that just ran, and the return stub that jump leads to.
-  u32 resumeAt_ = 0;     // linear address the last trap resumes at; 0 when none is pending
+  u32 resumeAt_ = 0;       // linear address the last trap resumes at; 0 when none is pending
   bool stubNext_ = false;  // the resume block ran: a return stub may follow
 };
 

@@ -37,8 +37,12 @@ TEST_F(CpuCallPathTest, move_rel_removes_its_bytes_and_moves) {
 namespace pc98drv {
 namespace {
 
-PushedArg W(int v) { return {static_cast<u16>(v), false}; }
-PushedArg F(FarPtr p) { return {u32{p.segment} << 16 | p.offset, true}; }
+PushedArg W(int v) {
+  return {static_cast<u16>(v), false};
+}
+PushedArg F(FarPtr p) {
+  return {u32{p.segment} << 16 | p.offset, true};
+}
 
 struct Call {
   int index;
@@ -48,7 +52,8 @@ struct Call {
 // A session's host data and a call sequence through every entry, the far arguments pointing
 // into that session's host block (both sessions allocate the same offsets).
 std::vector<Call> EveryEntry(Session& s) {
-  const FarPtr segment = s.hostAlloc(2), status = s.hostAlloc(2), col = s.hostAlloc(2), row = s.hostAlloc(2);
+  const FarPtr segment = s.hostAlloc(2), status = s.hostAlloc(2), col = s.hostAlloc(2),
+               row = s.hostAlloc(2);
   const FarPtr band = s.hostAlloc(6);
   const u8 pointBytes[] = {44, 1, 44, 1, 1, 0, 0, 0, 0, 0, 1, 0};
   const FarPtr points = s.hostBytes(pointBytes);
@@ -59,25 +64,66 @@ std::vector<Call> EveryEntry(Session& s) {
   const u8 lBytes[] = {3, 'x', 'Y', 'z'};
   const FarPtr lstring = s.hostBytes(lBytes);
   return {
-      {0, {F(segment), W(4), F(status)}}, {4, {}}, {5, {}}, {6, {F(col), F(row)}}, {8, {W(0x10C)}},
-      {7, {}}, {10, {W(2)}}, {9, {}}, {11, {W(0), W(0), W(1279), W(799)}}, {12, {W(0), W(0)}},
-      {44, {W(100), W(100), W(400), W(300)}}, {10, {W(1)}}, {11, {W(0), W(0), W(639), W(399)}},
-      {14, {W(1), W(10)}}, {13, {W(1), W(100), W(100)}}, {15, {}}, {8, {W(3)}}, {16, {}},
-      {17, {W(200), W(200), W(250), W(200), W(200), W(150), W(20), W(3)}}, {18, {W(1), W(2), W(3)}},
-      {19, {W(10), W(10), W(50), W(12)}}, {20, {W(0), W(20)}}, {21, {W(100), W(100), W(20), W(10), W(0)}},
-      {22, {W(10), W(10), W(5), W(5), W(1)}}, {23, {W(10), W(30), W(100), W(35)}}, {24, {W(0), W(10)}},
-      {25, {W(50)}}, {26, {W(50), W(5), W(5)}}, {27, {W(3), F(points)}}, {28, {W(10), W(20), W(30), W(50)}},
-      {29, {W(5), W(5)}}, {30, {W(100), W(100)}}, {31, {W(1), W(0)}},
-      {32, {F(image), W(2), W(2), W(0), W(0), W(15), W(1), W(1)}}, {33, {W(10), F(cstring), W(50), W(300)}},
-      {34, {W(10), F(cstring), W(0), W(10)}}, {35, {W(10), F(cstring), W(50), W(320), W(16)}},
-      {36, {W(10), F(cstring), W(0), W(20), W(16)}}, {37, {F(lstring), W(50), W(340)}},
-      {38, {F(lstring), W(0), W(10)}}, {39, {F(lstring), W(50), W(360), W(16)}},
-      {40, {F(lstring), W(0), W(20), W(16)}}, {41, {W(300), W(50), W(400), W(80), W(5), W(0)}},
-      {42, {W(20), W(20), W(5), W(1)}}, {43, {W(500), W(10), W(520), W(20)}},
-      {45, {W(500), W(10), W(520), W(40)}}, {46, {}}, {28, {W(0), W(0), W(639), W(399)}}, {48, {}},
-      {21, {W(320), W(200), W(50), W(50), W(1)}}, {47, {}}, {49, {W(0), W(0), W(31), W(15)}},
-      {43, {W(0), W(0), W(40), W(20)}}, {50, {}}, {51, {W(0), W(8), F(band)}}, {13, {W(0), W(0), W(0)}},
-      {3, {}}, {4, {}}, {2, {F(segment), W(1), F(status)}}, {1, {}},
+      {0, {F(segment), W(4), F(status)}},
+      {4, {}},
+      {5, {}},
+      {6, {F(col), F(row)}},
+      {8, {W(0x10C)}},
+      {7, {}},
+      {10, {W(2)}},
+      {9, {}},
+      {11, {W(0), W(0), W(1279), W(799)}},
+      {12, {W(0), W(0)}},
+      {44, {W(100), W(100), W(400), W(300)}},
+      {10, {W(1)}},
+      {11, {W(0), W(0), W(639), W(399)}},
+      {14, {W(1), W(10)}},
+      {13, {W(1), W(100), W(100)}},
+      {15, {}},
+      {8, {W(3)}},
+      {16, {}},
+      {17, {W(200), W(200), W(250), W(200), W(200), W(150), W(20), W(3)}},
+      {18, {W(1), W(2), W(3)}},
+      {19, {W(10), W(10), W(50), W(12)}},
+      {20, {W(0), W(20)}},
+      {21, {W(100), W(100), W(20), W(10), W(0)}},
+      {22, {W(10), W(10), W(5), W(5), W(1)}},
+      {23, {W(10), W(30), W(100), W(35)}},
+      {24, {W(0), W(10)}},
+      {25, {W(50)}},
+      {26, {W(50), W(5), W(5)}},
+      {27, {W(3), F(points)}},
+      {28, {W(10), W(20), W(30), W(50)}},
+      {29, {W(5), W(5)}},
+      {30, {W(100), W(100)}},
+      {31, {W(1), W(0)}},
+      {32, {F(image), W(2), W(2), W(0), W(0), W(15), W(1), W(1)}},
+      {33, {W(10), F(cstring), W(50), W(300)}},
+      {34, {W(10), F(cstring), W(0), W(10)}},
+      {35, {W(10), F(cstring), W(50), W(320), W(16)}},
+      {36, {W(10), F(cstring), W(0), W(20), W(16)}},
+      {37, {F(lstring), W(50), W(340)}},
+      {38, {F(lstring), W(0), W(10)}},
+      {39, {F(lstring), W(50), W(360), W(16)}},
+      {40, {F(lstring), W(0), W(20), W(16)}},
+      {41, {W(300), W(50), W(400), W(80), W(5), W(0)}},
+      {42, {W(20), W(20), W(5), W(1)}},
+      {43, {W(500), W(10), W(520), W(20)}},
+      {45, {W(500), W(10), W(520), W(40)}},
+      {46, {}},
+      {28, {W(0), W(0), W(639), W(399)}},
+      {48, {}},
+      {21, {W(320), W(200), W(50), W(50), W(1)}},
+      {47, {}},
+      {49, {W(0), W(0), W(31), W(15)}},
+      {43, {W(0), W(0), W(40), W(20)}},
+      {50, {}},
+      {51, {W(0), W(8), F(band)}},
+      {13, {W(0), W(0), W(0)}},
+      {3, {}},
+      {4, {}},
+      {2, {F(segment), W(1), F(status)}},
+      {1, {}},
   };
 }
 
@@ -99,9 +145,14 @@ TEST(CpuCallPathAgreement, cpu_and_native_paths_agree_on_every_entry) {
     EXPECT_EQ(a->bytesRemoved(), Entry(c.index).bytes);
     EXPECT_EQ(b->bytesRemoved(), Entry(c.index).bytes);
     switch (Entry(c.index).result) {
-      case ResultKind::None: break;
-      case ResultKind::Byte: EXPECT_EQ(a->ax & 0xFF, b->ax & 0xFF); break;
-      case ResultKind::Word: EXPECT_EQ(a->ax, b->ax); break;
+      case ResultKind::None:
+        break;
+      case ResultKind::Byte:
+        EXPECT_EQ(a->ax & 0xFF, b->ax & 0xFF);
+        break;
+      case ResultKind::Word:
+        EXPECT_EQ(a->ax, b->ax);
+        break;
       case ResultKind::Far:
         EXPECT_EQ(a->ax, b->ax);
         EXPECT_EQ(a->dx, b->dx);

@@ -12,7 +12,9 @@
 // writing into (a host program's data beside its code): a leak inside the library, reported
 // at exit by the sanitizer build. Suppressed by that function's name only.
 extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:tb_invalidate_phys_page_fast\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:tb_invalidate_phys_page_fast\n";
+}
 
 namespace pc98drv {
 namespace {
@@ -65,8 +67,9 @@ struct HostProgramTest : ::testing::Test {
   std::string failure() {
     if (word(kProgramResult) == 0) return {};
     return "check " + std::to_string(word(kProgramResult)) + " failed at " +
-           std::to_string(word(kProgramDetail)) + ": expected " + std::to_string(word(kProgramDetail + 2)) +
-           ", got " + std::to_string(word(kProgramDetail + 4));
+           std::to_string(word(kProgramDetail)) + ": expected " +
+           std::to_string(word(kProgramDetail + 2)) + ", got " +
+           std::to_string(word(kProgramDetail + 4));
   }
 
   // Bytes of the program's code (between its frame and its data) that differ from the loaded.
@@ -148,19 +151,22 @@ TEST_F(HostProgramTest, services_program_reaches_dos_bios_and_the_mode_port) {
 
 struct FaultCase {
   const char* what;
-  u16 guestCase;   // BX: the routine of guest_faults.asm
-  u16 imageOffset;  // CX: where in the image it calls
+  u16 guestCase;       // BX: the routine of guest_faults.asm
+  u16 imageOffset;     // CX: where in the image it calls
   const char* report;  // part of the harness's report
 };
 
 const FaultCase kFaults[] = {
-    {"far call into the sign-on text", 0, kSignOnOffset + 3, "in the driver image, which is no entry"},
+    {"far call into the sign-on text", 0, kSignOnOffset + 3,
+     "in the driver image, which is no entry"},
     {"far call to a return stub", 0, ReturnStubOffset(4), "in the driver image, which is no entry"},
-    {"far call past an entry's trap", 0, static_cast<u16>(EntryCodeOffset(31) + 3), "which is no entry"},
+    {"far call past an entry's trap", 0, static_cast<u16>(EntryCodeOffset(31) + 3),
+     "which is no entry"},
     {"far call into the padding", 0, EntryCodeOffset(kEntryCount), "which is no entry"},
     {"far call into the data segment", 0, kCodeBytes + 0x10, "which is no entry"},
     {"entry without its arguments", 1, EntryCodeOffset(31), "MoveRel at "},
-    {"jump instead of call", 2, EntryCodeOffset(31), "outside the host's code: the stack is corrupt"},
+    {"jump instead of call", 2, EntryCodeOffset(31),
+     "outside the host's code: the stack is corrupt"},
     {"unknown interrupt", 3, 0, "unknown interrupt 60h at "},
     {"invalid opcode", 4, 0, "Invalid instruction"},
     {"endless loop", 5, 0, "ran past its limit"},
@@ -196,7 +202,8 @@ TEST_F(HostProgramTest, unknown_interrupt_report_names_the_int_instruction) {
     if (program[at] == 0xCD && program[at + 1] == 0x60) break;
   }
   char where[16];
-  std::snprintf(where, sizeof where, "%04X:%04X", host(), static_cast<unsigned>(kProgramStart + at));
+  std::snprintf(where, sizeof where, "%04X:%04X", host(),
+                static_cast<unsigned>(kProgramStart + at));
   EXPECT_NE(r.error().message.find(where), std::string::npos) << r.error().message;
 }
 
