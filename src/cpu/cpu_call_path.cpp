@@ -35,6 +35,10 @@ CpuCallPath::CpuCallPath(Session& session, std::unique_ptr<EmulatedCpu> cpu)
   if (top >= imagePage && imagePage > hostBase + kCallArgsOffset + 2 * kCallMaxWords + 0x100) {
     sp_ = static_cast<u16>(imagePage - 2 - hostBase);
   }
+  writeRoutine();
+}
+
+void CpuCallPath::writeRoutine() {
   for (std::size_t i = 0; i < kCallRoutine.size(); ++i) {
     session_.memory().store8(session_.hostSegment(), static_cast<u16>(kCallCodeOffset + i),
                              kCallRoutine[i]);
@@ -50,6 +54,16 @@ Result<std::unique_ptr<CpuCallPath>> CpuCallPath::Create(Session& session) {
 Result<CallOutcome> CpuCallPath::callFar(FarPtr target, std::span<const PushedArg> args) {
   Memory& m = session_.memory();
   const u16 host = session_.hostSegment();
+  // An entry handed a far address into the routine may have written over it natively, which
+  // the emulator's translations do not see: put it back and drop them.
+  bool intact = true;
+  for (std::size_t i = 0; i < kCallRoutine.size(); ++i) {
+    intact = intact && m.load8(host, static_cast<u16>(kCallCodeOffset + i)) == kCallRoutine[i];
+  }
+  if (!intact) {
+    writeRoutine();
+    cpu_->flushCode();
+  }
   u16 words = 0;
   for (const PushedArg& a : args) {
     if (words + (a.far ? 2 : 1) > kCallMaxWords)

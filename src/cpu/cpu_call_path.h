@@ -38,6 +38,7 @@ class CpuCallPath : public CallPath {
 
  private:
   CpuCallPath(Session& session, std::unique_ptr<EmulatedCpu> cpu);
+  void writeRoutine();
 
   Session& session_;
   std::unique_ptr<EmulatedCpu> cpu_;

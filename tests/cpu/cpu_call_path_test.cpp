@@ -191,3 +191,21 @@ TEST_F(CpuCallPathTest, calls_outside_the_interface_are_refused) {
 
 }  // namespace
 }  // namespace pc98drv
+
+namespace pc98drv {
+namespace {
+
+TEST_F(CpuCallPathTest, routine_written_over_by_an_entry_is_restored_before_the_next_call) {
+  ASSERT_TRUE(cpu->init(kMagicQuiet));
+  // GetScreenLimits writes 639 and 399 over the first bytes of the calling routine.
+  const u32 routine = u32{session->hostSegment()} << 16 | kCallCodeOffset;
+  ASSERT_TRUE(cpu->call(6, {{routine, true}, {routine + 2, true}}));
+  Result<CallOutcome> r = cpu->call(31, {{3, false}, {4, false}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(r->bytesRemoved(), 4);
+  EXPECT_EQ(session->driver().state.curX, 3);
+  EXPECT_EQ(session->memory().load8(session->hostSegment(), kCallCodeOffset), 0xE3);  // jcxz
+}
+
+}  // namespace
+}  // namespace pc98drv
