@@ -18,7 +18,7 @@ constexpr std::array<u8, 9> kCallRoutine = {
     0xF4,        //       hlt
 };
 constexpr u16 kCallHaltOffset = kCallCodeOffset + kCallRoutine.size() - 1;
-// Markers in the host's DS and BP: the driver must hand both back unchanged.
+// A marker in the host's BP (its DS is the host segment): the driver hands both back unchanged.
 constexpr u16 kBpMarker = 0xB9B9;
 
 }  // namespace
