@@ -128,11 +128,28 @@ void PlotOctants(Driver& d, OvalShape shape, i16 x, i16 y, i16 reach) {
   }
 }
 
+namespace {
+
+// One row of a filled circle through Line. A row above or below the window is one that Line
+// would reject after moving the position to its right end; that move is made here directly, so
+// a huge disc costs no clipper work for the rows it has off the window.
+void SpanRow(Driver& d, i16 cx, i16 y, i16 halfWidth) {
+  GraphicsState& s = d.state;
+  if (y < s.clipYMin || y > s.clipYMax) {
+    s.curX = Add16(cx, halfWidth);
+    s.curY = y;
+    return;
+  }
+  Line(d, Sub16(cx, halfWidth), y, Add16(cx, halfWidth), y);
+}
+
+}  // namespace
+
 void DrawSpanPair(Driver& d, i16 cx, i16 cy, i16 k, i16 w) {
   const i32 u = d.state.scale;
   const i16 sk = Wrap16(i32{k} * u), sw = Wrap16(i32{w} * u);
-  Line(d, Sub16(cx, sw), Add16(cy, sk), Add16(cx, sw), Add16(cy, sk));
-  Line(d, Sub16(cx, sw), Sub16(cy, sk), Add16(cx, sw), Sub16(cy, sk));
+  SpanRow(d, cx, Add16(cy, sk), sw);
+  SpanRow(d, cx, Sub16(cy, sk), sw);
 }
 
 }  // namespace pc98drv

@@ -96,10 +96,19 @@ void TraceEdge(SpanTable& t, BandPoint p, BandPoint q) {
     }
     const i32 ystep = py <= qy ? 1 : -1;
     i32 e = 2 * ay - ax;
+    // A row only keeps its least and greatest x, so each run of points on one row is recorded
+    // by its two ends.
+    i32 runStart = px;
     for (i32 x = px, y = py;; ++x) {
-      t.record(x, y);
-      if (x >= qx) break;
+      if (x >= qx) {
+        t.record(runStart, y);
+        t.record(x, y);
+        break;
+      }
       if (e > 0) {
+        t.record(runStart, y);
+        t.record(x, y);
+        runStart = x + 1;
         y += ystep;
         e += 2 * ay - 2 * ax;
       } else {

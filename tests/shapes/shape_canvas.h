@@ -40,11 +40,11 @@ class ShapeCanvas {
   // row from the top.
   std::vector<std::pair<int, int>> setPixels(int k = 0) const {
     std::vector<std::pair<int, int>> out;
-    for (int y = 0; y < 400; ++y) {
-      for (int x = 0; x < 640; ++x) {
-        if (d().video.plane(k)[static_cast<u16>(y * 80 + x / 8)] & (0x80 >> (x & 7))) {
-          out.emplace_back(x - kPad, y - kPad);
-        }
+    const u8* plane = d().video.plane(k).base();
+    for (int off = 0; off < 32000; ++off) {
+      if (plane[off] == 0) continue;
+      for (int bit = 0; bit < 8; ++bit) {
+        if (plane[off] & (0x80 >> bit)) out.emplace_back(off % 80 * 8 + bit - kPad, off / 80 - kPad);
       }
     }
     return out;
