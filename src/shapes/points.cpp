@@ -45,8 +45,9 @@ void DotGridAt(Driver& d, i16 spacing, i16 xOffset, i16 yOffset) {
   const i32 ny = static_cast<i32>(static_cast<u32>(h) / sp + 1);
   const u32 scale = std::max<u32>(s.scale, 1);
   const i32 step = static_cast<i32>(sp / scale);
-  const i32 sx0 = static_cast<i32>(static_cast<u16>(xOffset) / scale) + s.originX;
-  const i32 sy0 = static_cast<i32>(static_cast<u16>(yOffset) / scale) + s.originY;
+  // The first dot's screen point in 16-bit arithmetic, like every mapped point.
+  const i32 sx0 = Wrap16(static_cast<i32>(static_cast<u16>(xOffset) / scale) + s.originX);
+  const i32 sy0 = Wrap16(static_cast<i32>(static_cast<u16>(yOffset) / scale) + s.originY);
   const DotRange cols = OnScreen(sx0, step, nx, kLastColumn);
   const DotRange rows = OnScreen(sy0, step, ny, kLastRow);
   if (cols.first > cols.last || rows.first > rows.last) return;
