@@ -10,11 +10,11 @@
 
 #include "display/work_buffer.h"
 #include "shapes/line.h"
+#include "shapes/screen_rows.h"
 
 namespace pc98drv {
 namespace {
 
-constexpr i32 kLastRow = kScreenHeight - 1;
 constexpr i32 kArcTableCapacity = kWorkBufferBytes / 4;  // 4-byte entries the buffer holds
 
 struct ArcPoint {
@@ -29,8 +29,10 @@ class ArcSpanTable {
   ArcSpanTable(Driver& d, WorkBufferView& buffer, i16 cx, i16 cy, i16 side)
       : d_(d), buffer_(buffer), cx_(cx), cy_(cy), side_(side) {
     const GraphicsState& s = d.state;
-    // The lower of clipYMax and the host row that divisor 1 would put on screen row 399.
-    bottom_ = std::min<i32>(i32{s.clipYMax} - s.clipYMin + s.originY, kLastRow) - s.originY + s.clipYMin;
+    // At divisor 1 the lower of clipYMax and the host row on screen row 399; at other divisors
+    // the row that divisor puts there. Beyond divisor 10 a window can have more host rows than
+    // the buffer holds entries; the rows past them are not drawn.
+    bottom_ = LastTableRow(d);
     rows_ = std::clamp<i32>(bottom_ - s.clipYMin + 1, 0, kArcTableCapacity);
     const i16 emptyMin = Add16(s.clipXMax, 2), emptyMax = Sub16(s.clipXMin, 2);
     for (i32 i = 0; i < rows_; ++i) {

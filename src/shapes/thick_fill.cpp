@@ -1,23 +1,25 @@
 // The polygon fill of sloped thick lines: the band's four edges are traced into a table of
 // row spans at the start of the WorkBuffer, then each row is written once by RasterLine.
 //
-// At the zoom divisor 1 the table has one entry per host row from clipYMin to `fillBottom`, and
-// a span is placed by its offset from the window corner plus the origin, clamped to the screen's
-// columns.
+// At the zoom divisor 1 the table has one entry per host row from clipYMin to `fillBottom` (the
+// lower of clipYMax and the host row on screen row 399), and a span is placed by its offset from
+// the window corner plus the origin, clamped to the screen's columns.
 //
 // At any other divisor several host rows fall on one screen row, and the offsets of host units
 // are not screen pixels. There the table has one entry per screen row of the window instead
 // (each host row goes to the entry of its mapped row), spans are cut to the window's columns
-// and mapped like every other figure's points. So the filled band lands where its outline, its
-// disc ends and the rectangle fill of the same call land at that zoom, covers the whole window
-// (not just the host rows that would reach screen row 399 at divisor 1), and every screen row
-// is written once: under XOR the band is inverted once, as at divisor 1.
+// and mapped like every other figure's points, and `fillBottom` is the host row that this divisor
+// puts on screen row 399. So the filled band lands where its outline, its disc ends and the
+// rectangle fill of the same call land at that zoom, covers the whole window (not just the host
+// rows that would reach screen row 399 at divisor 1), and every screen row is written once:
+// under XOR the band is inverted once, as at divisor 1.
 #include <algorithm>
 #include <cstdlib>
 
 #include "display/scale.h"
 #include "display/work_buffer.h"
 #include "raster/line.h"
+#include "shapes/screen_rows.h"
 #include "shapes/thick_line.h"
 
 namespace pc98drv {
@@ -33,12 +35,13 @@ constexpr i16 kEmptyRight = -0x8000;
 
 class SpanTable {
  public:
-  SpanTable(Driver& d, WorkBufferView& buffer) : d_(d), buffer_(buffer), zoomed_(d.state.scale != 1) {
+  SpanTable(Driver& d, WorkBufferView& buffer)
+      : d_(d), buffer_(buffer), zoomed_(d.state.scale != 1), fillBottom_(FillBottom(d)) {
     const GraphicsState& s = d.state;
     if (!zoomed_) {
-      rows_ = FillBottom(d) - s.clipYMin + 1;
-    } else if (s.clipYMax >= s.clipYMin) {
-      const i32 lastOffset = ScaleOffset(d, Sub16(s.clipYMax, s.clipYMin));
+      rows_ = fillBottom_ - s.clipYMin + 1;
+    } else if (fillBottom_ >= s.clipYMin) {
+      const i32 lastOffset = ScaleOffset(d, static_cast<i16>(fillBottom_ - s.clipYMin));
       rows_ = std::min(lastOffset + 1, kScreenHeight - i32{s.originY});
     }
     rows_ = std::clamp<i32>(rows_, 0, kSpanTableCapacity);
@@ -57,7 +60,7 @@ class SpanTable {
     if (!zoomed_) {
       i = y - s.clipYMin;
     } else {
-      if (y < s.clipYMin || y > s.clipYMax) return;
+      if (y < s.clipYMin || y > fillBottom_) return;
       i = ScaleOffset(d_, static_cast<i16>(y - s.clipYMin));
     }
     if (i < 0 || i >= rows_) return;
@@ -75,6 +78,7 @@ class SpanTable {
   Driver& d_;
   WorkBufferView& buffer_;
   bool zoomed_;
+  i32 fillBottom_;
   i32 rows_ = 0;
 };
 
@@ -146,11 +150,7 @@ void DrawRow(Driver& d, i32 a, i32 b, i32 y) {
 
 }  // namespace
 
-i32 FillBottom(const Driver& d) {
-  const GraphicsState& s = d.state;
-  if (s.scale != 1) return s.clipYMax;
-  return std::min<i32>(s.clipYMax, i32{s.clipYMin} + kLastRow - s.originY);
-}
+i32 FillBottom(const Driver& d) { return LastTableRow(d); }
 
 void FillBandPolygon(Driver& d, const ThickBand& band) {
   WorkBufferView buffer(d);

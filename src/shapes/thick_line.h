@@ -36,7 +36,7 @@ u16 IntSqrt(u32 sum, u32 larger);
 // Rows at the zoom divisor 1 run from clipYMin to `fillBottom`; see thick_fill.cpp for the rows
 // and columns at other divisors.
 void FillBandPolygon(Driver& d, const ThickBand& band);
-// The last host row that the visibility test and the polygon fill accept.
+// The last host row that the visibility test and the polygon fill accept (LastTableRow).
 i32 FillBottom(const Driver& d);
 
 }  // namespace pc98drv

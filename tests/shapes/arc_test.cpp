@@ -164,6 +164,25 @@ TEST(DrawArc, table_rows_follow_the_window_and_the_origin) {
   }
 }
 
+// At divisor 2 the table reaches the host row that divisor puts on screen row 399, so an arc in
+// the lower half of a full-screen window is drawn whole; rows are host rows, drawn by Line.
+TEST(DrawArc, at_divisor_2_the_table_covers_the_whole_window) {
+  ShapeCanvas c;
+  SetClipWindow(c.d(), 0, 0, 1279, 799);
+  SetScale(c.d(), 2);
+  DrawArc(c.d(), 600, 700, 600, 650, 600, 750, 30, 5);
+  int top = 400, bottom = -1;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 300; x < 330; ++x) {
+      if (test::PixelCode(c.d(), x, y) != 0) top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  EXPECT_EQ(top, (700 - 34) / 2);
+  EXPECT_EQ(bottom, (700 + 34) / 2);
+  EXPECT_EQ(test::PlanePicture(c.d(), 0, 312, 350, 8, 1), "...###..\n");  // host x 630..634
+  EXPECT_EQ(c.d().state.curY, 734);
+}
+
 TEST(DrawArc, xor_rows_are_inverted_once_at_divisor_1) {
   ShapeCanvas orCanvas, xorCanvas;
   SetXorMode(xorCanvas.d());
