@@ -133,12 +133,24 @@ void ThickLines(benchmark::State& state, int kind, u16 endMode) {
   }
   state.SetItemsProcessed(state.iterations() * 200);
 }
-void BM_ThickHorizontal(benchmark::State& s) { ThickLines(s, 0, 1); }
-void BM_ThickVertical(benchmark::State& s) { ThickLines(s, 1, 1); }
-void BM_ThickDiagonal(benchmark::State& s) { ThickLines(s, 2, 1); }
-void BM_ThickGeneral(benchmark::State& s) { ThickLines(s, 3, 1); }
-void BM_ThickGeneralDiscEnds(benchmark::State& s) { ThickLines(s, 3, 2); }
-void BM_ThickGeneralOutline(benchmark::State& s) { ThickLines(s, 3, 0); }
+void BM_ThickHorizontal(benchmark::State& s) {
+  ThickLines(s, 0, 1);
+}
+void BM_ThickVertical(benchmark::State& s) {
+  ThickLines(s, 1, 1);
+}
+void BM_ThickDiagonal(benchmark::State& s) {
+  ThickLines(s, 2, 1);
+}
+void BM_ThickGeneral(benchmark::State& s) {
+  ThickLines(s, 3, 1);
+}
+void BM_ThickGeneralDiscEnds(benchmark::State& s) {
+  ThickLines(s, 3, 2);
+}
+void BM_ThickGeneralOutline(benchmark::State& s) {
+  ThickLines(s, 3, 0);
+}
 BENCHMARK(BM_ThickHorizontal);
 BENCHMARK(BM_ThickVertical);
 BENCHMARK(BM_ThickDiagonal);
@@ -150,13 +162,15 @@ BENCHMARK(BM_ThickGeneralOutline);
 void BM_Arcs(benchmark::State& state) {
   Screen s;
   std::mt19937 rng(17);
-  std::uniform_int_distribution<int> px(100, 539), py(100, 299), rad(5, 80), wid(1, 20), dir(-50, 50);
+  std::uniform_int_distribution<int> px(100, 539), py(100, 299), rad(5, 80), wid(1, 20),
+      dir(-50, 50);
   std::vector<std::array<i16, 8>> arcs;
   for (int i = 0; i < 200; ++i) {
     const int cx = px(rng), cy = py(rng), side = i % 2 ? 1 : -1;
     arcs.push_back({static_cast<i16>(cx), static_cast<i16>(cy), static_cast<i16>(cx + side * 30),
                     static_cast<i16>(cy + dir(rng)), static_cast<i16>(cx + side * 20),
-                    static_cast<i16>(cy + dir(rng)), static_cast<i16>(rad(rng)), static_cast<i16>(wid(rng))});
+                    static_cast<i16>(cy + dir(rng)), static_cast<i16>(rad(rng)),
+                    static_cast<i16>(wid(rng))});
   }
   for (auto _ : state) {
     for (const auto& a : arcs) DrawArc(s.d, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);

@@ -156,8 +156,8 @@ void DrawArc(Driver& d, i16 cx, i16 cy, i16 sx, i16 sy, i16 ex, i16 ey, i16 r, i
   if (r <= 0) return;
   const i16 outer = Wrap16(i32{r} + w - 1);
   if (outer <= 0) return;
-  if (Sub16(cx, outer) > s.clipXMax || Add16(cx, outer) < s.clipXMin || Sub16(cy, outer) > s.clipYMax ||
-      Add16(cy, outer) < s.clipYMin) {
+  if (Sub16(cx, outer) > s.clipXMax || Add16(cx, outer) < s.clipXMin ||
+      Sub16(cy, outer) > s.clipYMax || Add16(cy, outer) < s.clipYMin) {
     return;
   }
   const i16 a1 = Sub16(sx, cx), b1 = Sub16(sy, cy), a2 = Sub16(ex, cx), b2 = Sub16(ey, cy);

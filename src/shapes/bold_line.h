@@ -12,10 +12,10 @@ namespace pc98drv {
 using DirectionOffsets = std::array<i16, 8>;
 consteval std::array<DirectionOffsets, 8> MakeDirectionOffsetTable() {
   constexpr std::array<DirectionOffsets, 4> unit = {{
-      {0, -1, 0, -1, 0, 1, 0, 1},   // mostly horizontal: above and below
-      {-1, 0, -1, 0, 1, 0, 1, 0},   // mostly vertical: left and right
-      {-1, 0, 0, -1, 0, 1, 1, 0},   // diagonal, dx and dy of opposite signs
-      {0, -1, 1, 0, -1, 0, 0, 1},   // diagonal, dx and dy of the same sign
+      {0, -1, 0, -1, 0, 1, 0, 1},  // mostly horizontal: above and below
+      {-1, 0, -1, 0, 1, 0, 1, 0},  // mostly vertical: left and right
+      {-1, 0, 0, -1, 0, 1, 1, 0},  // diagonal, dx and dy of opposite signs
+      {0, -1, 1, 0, -1, 0, 0, 1},  // diagonal, dx and dy of the same sign
   }};
   std::array<DirectionOffsets, 8> t{};
   for (int e = 0; e < 4; ++e) {

@@ -78,7 +78,9 @@ void DrawOvalAt(Driver& d, i16 cx, i16 cy, i16 rx, i16 ry, u16 fill) {
     return;
   }
   const u16 urx = static_cast<u16>(rx), ury = static_cast<u16>(ry);
-  const OvalShape shape = rx == ry ? OvalShape::Circle : urx > ury ? OvalShape::Wide : OvalShape::Tall;
+  const OvalShape shape = rx == ry    ? OvalShape::Circle
+                          : urx > ury ? OvalShape::Wide
+                                      : OvalShape::Tall;
   if (rx == 0 || ry == 0) return;
   const i16 r = shape == OvalShape::Wide ? ry : rx;
   const i16 reach = AsSigned(static_cast<u16>(urx > ury ? urx - ury : ury - urx));
@@ -98,7 +100,9 @@ void DrawOvalAt(Driver& d, i16 cx, i16 cy, i16 rx, i16 ry, u16 fill) {
 
 }  // namespace
 
-void DrawOval(Driver& d, i16 x, i16 y, i16 rx, i16 ry, u16 fill) { DrawOvalAt(d, x, y, rx, ry, fill); }
+void DrawOval(Driver& d, i16 x, i16 y, i16 rx, i16 ry, u16 fill) {
+  DrawOvalAt(d, x, y, rx, ry, fill);
+}
 
 void DrawOvalRel(Driver& d, i16 dx, i16 dy, i16 rx, i16 ry, u16 fill) {
   DrawOvalAt(d, Add16(d.state.curX, dx), Add16(d.state.curY, dy), rx, ry, fill);

@@ -28,7 +28,9 @@ DotRange OnScreen(i32 start, i32 step, i32 count, i32 lastPixel) {
 
 }  // namespace
 
-void DotGrid(Driver& d, i16 spacing) { DotGridAt(d, spacing, 0, 0); }
+void DotGrid(Driver& d, i16 spacing) {
+  DotGridAt(d, spacing, 0, 0);
+}
 
 // Dots come from adding the truncated pixel step, not from mapping each host grid point, so
 // they match the host grid only when the divisor divides the spacing. A spacing of 0 has no dot
@@ -54,7 +56,8 @@ void DotGridAt(Driver& d, i16 spacing, i16 xOffset, i16 yOffset) {
   if (step == 0) {
     // Every dot falls on the first: drawn once, or under XOR toggled nx * ny times.
     const bool odd = (nx & 1) != 0 && (ny & 1) != 0;
-    if (d.color.writeMode == WriteMode::Or || odd) WritePixel(d, static_cast<i16>(sx0), static_cast<i16>(sy0));
+    if (d.color.writeMode == WriteMode::Or || odd)
+      WritePixel(d, static_cast<i16>(sx0), static_cast<i16>(sy0));
     return;
   }
   for (i32 j = rows.first; j <= rows.last; ++j) {

@@ -150,7 +150,9 @@ void DrawRow(Driver& d, i32 a, i32 b, i32 y) {
 
 }  // namespace
 
-i32 FillBottom(const Driver& d) { return LastTableRow(d); }
+i32 FillBottom(const Driver& d) {
+  return LastTableRow(d);
+}
 
 void FillBandPolygon(Driver& d, const ThickBand& band) {
   WorkBufferView buffer(d);

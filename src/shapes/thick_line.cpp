@@ -13,8 +13,12 @@ namespace {
 constexpr u8 kEndOutline = 0;
 constexpr u8 kEndDiscs = 2;
 
-i16 Neg(i16 v) { return Sub16(0, v); }
-BandPoint Offset(i16 x, i16 y, i16 ox, i16 oy) { return {Add16(x, ox), Add16(y, oy)}; }
+i16 Neg(i16 v) {
+  return Sub16(0, v);
+}
+BandPoint Offset(i16 x, i16 y, i16 ox, i16 oy) {
+  return {Add16(x, ox), Add16(y, oy)};
+}
 
 // Quotient of n / l rounded halves up: one more when twice the remainder reaches l.
 u32 DivideHalfUp(u32 n, u32 l) {

@@ -40,7 +40,8 @@ TEST(NearestSqrt, meets_its_defining_inequality_over_the_domain) {
   EXPECT_EQ(NearestSqrt(0), 1);
   EXPECT_EQ(NearestSqrt(2), 2);  // k (k + 1) gives k + 1
   EXPECT_EQ(NearestSqrt(kDomainEnd - 1), 32767);
-  for (u32 n : {kDomainEnd, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) EXPECT_GE(NearestSqrt(n), 1) << n;
+  for (u32 n : {kDomainEnd, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu})
+    EXPECT_GE(NearestSqrt(n), 1) << n;
 }
 
 TEST(MulDivNearest, rounds_halves_up_and_keeps_the_sign) {
@@ -48,9 +49,11 @@ TEST(MulDivNearest, rounds_halves_up_and_keeps_the_sign) {
     i16 a;
     u16 b, c;
     i16 want;
-  } cases[] = {{5, 1, 2, 3},   {-5, 1, 2, -3}, {7, 3, 2, 11},  {1, 1, 3, 0},        {2, 1, 3, 1},
-               {-10, 20, 10, -20}, {0, 9, 1, 0}, {3, 20, 7, 9}, {-32768, 1, 1, -32768}, {1, 1, 0, 1}};
-  for (const Case& k : cases) EXPECT_EQ(MulDivNearest(k.a, k.b, k.c), k.want) << k.a << "*" << k.b << "/" << k.c;
+  } cases[] = {{5, 1, 2, 3},           {-5, 1, 2, -3},     {7, 3, 2, 11}, {1, 1, 3, 0},
+               {2, 1, 3, 1},           {-10, 20, 10, -20}, {0, 9, 1, 0},  {3, 20, 7, 9},
+               {-32768, 1, 1, -32768}, {1, 1, 0, 1}};
+  for (const Case& k : cases)
+    EXPECT_EQ(MulDivNearest(k.a, k.b, k.c), k.want) << k.a << "*" << k.b << "/" << k.c;
 }
 
 // Offsets of the set pixels from the centre (50, 50).
@@ -132,8 +135,8 @@ TEST(DrawArc, width_two_draws_as_three_and_opposite_sides_draw_nothing) {
   EXPECT_EQ(FirstDifference(two, three), "");
   MoveTo(blank.d(), 3, 4);
   DrawArc(blank.d(), 50, 50, 55, 40, 45, 60, 15, 3);
-  DrawArc(blank.d(), 50, 50, 55, 40, 55, 60, 0, 3);      // r = 0
-  DrawArc(blank.d(), 50, 50, 55, 40, 55, 60, 10, -21);   // R <= 0
+  DrawArc(blank.d(), 50, 50, 55, 40, 55, 60, 0, 3);         // r = 0
+  DrawArc(blank.d(), 50, 50, 55, 40, 55, 60, 10, -21);      // R <= 0
   DrawArc(blank.d(), 5000, 50, 5005, 40, 5005, 60, 10, 3);  // outside the window
   EXPECT_EQ(FirstDifference(blank, ShapeCanvas()), "");
   EXPECT_EQ(blank.d().state.curX, 3);

@@ -20,15 +20,19 @@ namespace {
 
 using test::ShapeCanvas;
 
-constexpr std::array<i16, 11> kExtremes = {-32768, -32767, -16385, -1, 0, 1, 2, 399, 639, 16384, 32767};
+constexpr std::array<i16, 11> kExtremes = {-32768, -32767, -16385, -1,    0,    1,
+                                           2,      399,    639,    16384, 32767};
 
 // The whole 1 MiB with the regions the driver may write blanked out.
 std::vector<u8> Untouchable(const Driver& d) {
   const u8* m = d.memory.data();
   std::vector<u8> out(m, m + Memory::size());
-  auto blank = [&](u32 linear, u32 bytes) { std::fill(out.begin() + linear, out.begin() + linear + bytes, 0); };
+  auto blank = [&](u32 linear, u32 bytes) {
+    std::fill(out.begin() + linear, out.begin() + linear + bytes, 0);
+  };
   for (u16 seg : kPlaneSegments) blank(u32{seg} << 4, kPlaneWindow);
-  if (d.limits.workBuffer.segment != 0) blank(u32{d.limits.workBuffer.segment} << 4, kWorkBufferBytes);
+  if (d.limits.workBuffer.segment != 0)
+    blank(u32{d.limits.workBuffer.segment} << 4, kWorkBufferBytes);
   return out;
 }
 
@@ -41,20 +45,32 @@ struct Entry {
 
 std::vector<Entry> Entries() {
   return {
-      {"DashedLine", 4, [](ShapeCanvas& c, const Args& a) { DashedLine(c.d(), a[0], a[1], a[2], a[3]); }},
+      {"DashedLine", 4,
+       [](ShapeCanvas& c, const Args& a) { DashedLine(c.d(), a[0], a[1], a[2], a[3]); }},
       {"DashedLineRel", 2, [](ShapeCanvas& c, const Args& a) { DashedLineRel(c.d(), a[0], a[1]); }},
-      {"BoldLine", 4, [](ShapeCanvas& c, const Args& a) { BoldLine(c.d(), a[0], a[1], a[2], a[3]); }},
+      {"BoldLine", 4,
+       [](ShapeCanvas& c, const Args& a) { BoldLine(c.d(), a[0], a[1], a[2], a[3]); }},
       {"BoldLineRel", 2, [](ShapeCanvas& c, const Args& a) { BoldLineRel(c.d(), a[0], a[1]); }},
       {"ThickLine", 6,
-       [](ShapeCanvas& c, const Args& a) { ThickLine(c.d(), a[0], a[1], a[2], a[3], a[4], static_cast<u16>(a[5] & 3)); }},
+       [](ShapeCanvas& c, const Args& a) {
+         ThickLine(c.d(), a[0], a[1], a[2], a[3], a[4], static_cast<u16>(a[5] & 3));
+       }},
       {"ThickLineRel", 4,
-       [](ShapeCanvas& c, const Args& a) { ThickLineRel(c.d(), a[0], a[1], a[2], static_cast<u16>(a[3] & 3)); }},
+       [](ShapeCanvas& c, const Args& a) {
+         ThickLineRel(c.d(), a[0], a[1], a[2], static_cast<u16>(a[3] & 3));
+       }},
       {"DrawOval", 5,
-       [](ShapeCanvas& c, const Args& a) { DrawOval(c.d(), a[0], a[1], a[2], a[3], static_cast<u16>(a[4] & 1)); }},
+       [](ShapeCanvas& c, const Args& a) {
+         DrawOval(c.d(), a[0], a[1], a[2], a[3], static_cast<u16>(a[4] & 1));
+       }},
       {"DrawOvalRel", 5,
-       [](ShapeCanvas& c, const Args& a) { DrawOvalRel(c.d(), a[0], a[1], a[2], a[3], static_cast<u16>(a[4] & 1)); }},
+       [](ShapeCanvas& c, const Args& a) {
+         DrawOvalRel(c.d(), a[0], a[1], a[2], a[3], static_cast<u16>(a[4] & 1));
+       }},
       {"DrawArc", 8,
-       [](ShapeCanvas& c, const Args& a) { DrawArc(c.d(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); }},
+       [](ShapeCanvas& c, const Args& a) {
+         DrawArc(c.d(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+       }},
       {"DotGrid", 1, [](ShapeCanvas& c, const Args& a) { DotGrid(c.d(), a[0]); }},
       {"DotGridAt", 3, [](ShapeCanvas& c, const Args& a) { DotGridAt(c.d(), a[0], a[1], a[2]); }},
       {"PlotPoints", 2,

@@ -42,8 +42,10 @@ TEST(BoldLine, bold_line_draws_its_three_strokes) {
     }
     BoldLine(bold.d(), c.x1, c.y1, c.x2, c.y2);
     const int count = c.scale > 2 ? 1 : 3;
-    for (int i = 0; i < count; ++i) Line(strokes.d(), c.strokes[i].x1, c.strokes[i].y1, c.strokes[i].x2, c.strokes[i].y2);
-    EXPECT_EQ(FirstDifference(bold, strokes), "") << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2 << " scale " << c.scale;
+    for (int i = 0; i < count; ++i)
+      Line(strokes.d(), c.strokes[i].x1, c.strokes[i].y1, c.strokes[i].x2, c.strokes[i].y2);
+    EXPECT_EQ(FirstDifference(bold, strokes), "")
+        << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2 << " scale " << c.scale;
     EXPECT_EQ(bold.d().state.curX, c.x2);
     EXPECT_EQ(bold.d().state.curY, c.y2);
   }

@@ -25,8 +25,8 @@ TEST(DashedLine, dashed_pixel_lists_follow_the_walk_not_the_call_order) {
       {10, 0, 0, 0, {{0, 0}, {1, 0}, {4, 0}, {5, 0}, {8, 0}, {9, 0}}},
       {0, 0, 0, 7, {{0, 0}, {0, 1}, {0, 4}, {0, 5}}},
       {0, 7, 0, 0, {{0, 0}, {0, 1}, {0, 4}, {0, 5}}},
-      {0, 0, 5, 5, {{0, 0}, {1, 1}, {4, 4}, {5, 5}}},    // a diagonal walks along x
-      {5, 0, 0, 5, {{5, 0}, {4, 1}, {1, 4}, {0, 5}}},    // from the left end: (0, 5) first
+      {0, 0, 5, 5, {{0, 0}, {1, 1}, {4, 4}, {5, 5}}},  // a diagonal walks along x
+      {5, 0, 0, 5, {{5, 0}, {4, 1}, {1, 4}, {0, 5}}},  // from the left end: (0, 5) first
       {0, 0, 10, 3, {{0, 0}, {1, 0}, {4, 1}, {5, 1}, {8, 2}, {9, 3}}},
   };
   for (const Case& c : cases) {
@@ -34,7 +34,9 @@ TEST(DashedLine, dashed_pixel_lists_follow_the_walk_not_the_call_order) {
     DashedLine(canvas.d(), c.x1, c.y1, c.x2, c.y2);
     Points got = canvas.setPixels();
     Points want = c.expected;
-    std::sort(want.begin(), want.end(), [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
+    std::sort(want.begin(), want.end(), [](auto a, auto b) {
+      return std::pair(a.second, a.first) < std::pair(b.second, b.first);
+    });
     EXPECT_EQ(got, want) << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2;
     EXPECT_EQ(canvas.d().state.curX, c.x2);
     EXPECT_EQ(canvas.d().state.curY, c.y2);

@@ -109,8 +109,10 @@ TEST(DrawOval, xor_obround_outline_loses_far_ends_and_junctions) {
     DrawOval(orCanvas.d(), 50, 50, k.rx, k.ry, 0);
     DrawOval(xorCanvas.d(), 50, 50, k.rx, k.ry, 0);
     for (auto [x, y] : k.gone) {
-      EXPECT_NE(test::PixelCode(orCanvas.d(), 50 + x + test::kPad, 50 + y + test::kPad), 0) << x << "," << y;
-      EXPECT_EQ(test::PixelCode(xorCanvas.d(), 50 + x + test::kPad, 50 + y + test::kPad), 0) << x << "," << y;
+      EXPECT_NE(test::PixelCode(orCanvas.d(), 50 + x + test::kPad, 50 + y + test::kPad), 0)
+          << x << "," << y;
+      EXPECT_EQ(test::PixelCode(xorCanvas.d(), 50 + x + test::kPad, 50 + y + test::kPad), 0)
+          << x << "," << y;
     }
     EXPECT_EQ(orCanvas.d().state.curX, 50);
     EXPECT_EQ(orCanvas.d().state.curY, 50);

@@ -87,7 +87,8 @@ TEST(DotGrid, step_zero_stacks_every_dot_on_the_first) {
     DotGrid(orCanvas.d(), 2);
     DotGrid(xorCanvas.d(), 2);
     EXPECT_EQ(orCanvas.screenDots(), (Points{{0, 0}}));
-    EXPECT_EQ(xorCanvas.screenDots(), (k.set ? Points{{0, 0}} : Points{})) << k.xmax << "x" << k.ymax;
+    EXPECT_EQ(xorCanvas.screenDots(), (k.set ? Points{{0, 0}} : Points{}))
+        << k.xmax << "x" << k.ymax;
   }
 }
 

@@ -44,7 +44,8 @@ class ShapeCanvas {
     for (int off = 0; off < 32000; ++off) {
       if (plane[off] == 0) continue;
       for (int bit = 0; bit < 8; ++bit) {
-        if (plane[off] & (0x80 >> bit)) out.emplace_back(off % 80 * 8 + bit - kPad, off / 80 - kPad);
+        if (plane[off] & (0x80 >> bit))
+          out.emplace_back(off % 80 * 8 + bit - kPad, off / 80 - kPad);
       }
     }
     return out;
@@ -75,7 +76,8 @@ class ShapeCanvas {
 inline std::string FirstDifference(const ShapeCanvas& a, const ShapeCanvas& b) {
   for (int k = 0; k < 4; ++k) {
     for (u32 i = 0; i < kPlaneWindow; ++i) {
-      const u8 x = a.d().video.plane(k)[static_cast<u16>(i)], y = b.d().video.plane(k)[static_cast<u16>(i)];
+      const u8 x = a.d().video.plane(k)[static_cast<u16>(i)],
+               y = b.d().video.plane(k)[static_cast<u16>(i)];
       if (x == y) continue;
       int bit = 0;
       while (((x ^ y) & (0x80 >> bit)) == 0) ++bit;

@@ -42,8 +42,8 @@ TEST(ThickLine, offset_vectors_and_corners_of_the_four_cases) {
 }
 
 TEST(ThickLine, int_sqrt_rounds_quotients_and_stops_after_eight_steps) {
-  EXPECT_EQ(IntSqrt(13, 3), 3);    // (3, 2)
-  EXPECT_EQ(IntSqrt(45, 6), 6);    // (6, 3): 7, 6, 7, 6, ... ends on the eighth estimate
+  EXPECT_EQ(IntSqrt(13, 3), 3);     // (3, 2)
+  EXPECT_EQ(IntSqrt(45, 6), 6);     // (6, 3): 7, 6, 7, 6, ... ends on the eighth estimate
   EXPECT_EQ(IntSqrt(116, 10), 11);  // (10, 4): the ceiling, not the nearer 10
 }
 
@@ -52,7 +52,8 @@ TEST(ThickLine, int_sqrt_rounds_quotients_and_stops_after_eight_steps) {
 TEST(ThickLine, polygon_fill_span_table_and_rows) {
   ShapeCanvas c;
   ThickLine(c.d(), 0, 0, 10, 4, 5, 1);
-  const int spans[9][2] = {{1, 2}, {1, 4}, {0, 7}, {0, 9}, {-1, 11}, {1, 11}, {3, 10}, {6, 10}, {8, 9}};
+  const int spans[9][2] = {{1, 2},  {1, 4},  {0, 7},  {0, 9}, {-1, 11},
+                           {1, 11}, {3, 10}, {6, 10}, {8, 9}};
   for (int row = -2; row <= 6; ++row) {
     const u16 entry = static_cast<u16>(4 * (row + kPad));
     EXPECT_EQ(c.workWord(entry), spans[row + 2][0]) << row;
@@ -127,40 +128,61 @@ void Draw(ShapeCanvas& k, const Call& call) {
 TEST(ThickLine, bands_are_made_of_their_lines_rectangles_and_discs) {
   struct Case {
     const char* name;
-    i16 x1, y1, x2, y2, width;
-    u16 endMode;
+    i16 band[6];  // x1, y1, x2, y2, width, endMode
     std::vector<Call> calls;
   } cases[] = {
-      {"outline general", 0, 0, 10, 4, 5, 0,
-       {{Call::kLine, 1, -2, -1, 2}, {Call::kLine, 1, -2, 11, 2}, {Call::kLine, 9, 6, -1, 2}, {Call::kLine, 9, 6, 11, 2}}},
-      {"outline of width 1", 0, 0, 10, 4, 1, 0,
-       {{Call::kLine, 0, 0, 0, 0}, {Call::kLine, 0, 0, 10, 4}, {Call::kLine, 10, 4, 0, 0}, {Call::kLine, 10, 4, 10, 4}}},
-      {"diagonal k = 1", 0, 0, 10, 10, 3, 1,
-       {{Call::kLine, -1, 0, 10, 11}, {Call::kLine, -1, 1, 9, 11}, {Call::kLine, 0, -1, 11, 10},
-        {Call::kLine, 1, -1, 11, 9}, {Call::kLine, 0, 0, 10, 10}}},
-      {"diagonal of width 1: the centre five times", 0, 0, 7, -7, 1, 1, {{Call::kLine, 0, 0, 7, -7}}},
-      {"horizontal filled", 0, 0, 10, 0, 4, 1, {{Call::kRect, 0, -2, 10, 2}}},
-      {"vertical from below", 0, 10, 0, 0, 5, 1, {{Call::kRect, -2, 0, 2, 10}}},
-      {"discs at the ends", 0, 0, 20, 0, 5, 2,
+      {"outline general",
+       {0, 0, 10, 4, 5, 0},
+       {{Call::kLine, 1, -2, -1, 2},
+        {Call::kLine, 1, -2, 11, 2},
+        {Call::kLine, 9, 6, -1, 2},
+        {Call::kLine, 9, 6, 11, 2}}},
+      {"outline of width 1",
+       {0, 0, 10, 4, 1, 0},
+       {{Call::kLine, 0, 0, 0, 0},
+        {Call::kLine, 0, 0, 10, 4},
+        {Call::kLine, 10, 4, 0, 0},
+        {Call::kLine, 10, 4, 10, 4}}},
+      {"diagonal k = 1",
+       {0, 0, 10, 10, 3, 1},
+       {{Call::kLine, -1, 0, 10, 11},
+        {Call::kLine, -1, 1, 9, 11},
+        {Call::kLine, 0, -1, 11, 10},
+        {Call::kLine, 1, -1, 11, 9},
+        {Call::kLine, 0, 0, 10, 10}}},
+      {"diagonal of width 1: the centre five times",
+       {0, 0, 7, -7, 1, 1},
+       {{Call::kLine, 0, 0, 7, -7}}},
+      {"horizontal filled", {0, 0, 10, 0, 4, 1}, {{Call::kRect, 0, -2, 10, 2}}},
+      {"vertical from below", {0, 10, 0, 0, 5, 1}, {{Call::kRect, -2, 0, 2, 10}}},
+      {"discs at the ends",
+       {0, 0, 20, 0, 5, 2},
        {{Call::kRect, 0, -2, 20, 2}, {Call::kDisc, 20, 0, 2, 0}, {Call::kDisc, 0, 0, 2, 0}}},
-      {"endMode 0102h is 2", 0, 0, 20, 0, 5, 0x0102,
+      {"endMode 0102h is 2",
+       {0, 0, 20, 0, 5, 0x0102},
        {{Call::kRect, 0, -2, 20, 2}, {Call::kDisc, 20, 0, 2, 0}, {Call::kDisc, 0, 0, 2, 0}}},
-      {"width 3 has no discs", 0, 0, 20, 0, 3, 2, {{Call::kRect, 0, -1, 20, 1}}},
-      {"endMode 0100h is the outline", 0, 0, 0, 10, 3, 0x0100,
-       {{Call::kLine, -1, 0, 1, 0}, {Call::kLine, -1, 0, -1, 10}, {Call::kLine, 1, 10, 1, 0}, {Call::kLine, 1, 10, -1, 10}}},
-      {"zero length: a vertical bar", 5, 5, 5, 5, 5, 1, {{Call::kRect, 5, 3, 5, 7}}},
-      {"zero length with discs", 5, 5, 5, 5, 5, 2,
+      {"width 3 has no discs", {0, 0, 20, 0, 3, 2}, {{Call::kRect, 0, -1, 20, 1}}},
+      {"endMode 0100h is the outline",
+       {0, 0, 0, 10, 3, 0x0100},
+       {{Call::kLine, -1, 0, 1, 0},
+        {Call::kLine, -1, 0, -1, 10},
+        {Call::kLine, 1, 10, 1, 0},
+        {Call::kLine, 1, 10, -1, 10}}},
+      {"zero length: a vertical bar", {5, 5, 5, 5, 5, 1}, {{Call::kRect, 5, 3, 5, 7}}},
+      {"zero length with discs",
+       {5, 5, 5, 5, 5, 2},
        {{Call::kRect, 5, 3, 5, 7}, {Call::kDisc, 5, 5, 2, 0}, {Call::kDisc, 5, 5, 2, 0}}},
   };
   for (const Case& c : cases) {
     ShapeCanvas band, parts;
     SetXorMode(band.d());
     SetXorMode(parts.d());
-    ThickLine(band.d(), c.x1, c.y1, c.x2, c.y2, c.width, c.endMode);
+    const i16* b = c.band;
+    ThickLine(band.d(), b[0], b[1], b[2], b[3], b[4], static_cast<u16>(b[5]));
     for (const Call& call : c.calls) Draw(parts, call);
     EXPECT_EQ(FirstDifference(band, parts), "") << c.name;
-    EXPECT_EQ(band.d().state.curX, c.x2) << c.name;
-    EXPECT_EQ(band.d().state.curY, c.y2) << c.name;
+    EXPECT_EQ(band.d().state.curX, b[2]) << c.name;
+    EXPECT_EQ(band.d().state.curY, b[3]) << c.name;
   }
 }
 
@@ -178,8 +200,8 @@ TEST(ThickLine, width_one_fills_the_segments_own_pixels) {
 
 // Spans of one filled band never overlap, so XOR over a blank screen sets what OR sets.
 TEST(ThickLine, xor_inverts_each_filled_band_pixel_once) {
-  const i16 bands[][5] = {{0, 0, 60, 25, 9}, {0, 0, 13, 70, 15}, {50, 0, 0, 40, 21}, {0, 0, 40, 40, 11},
-                          {40, 0, 0, 40, 8}, {0, 0, 3, 2, 7}};
+  const i16 bands[][5] = {{0, 0, 60, 25, 9},  {0, 0, 13, 70, 15}, {50, 0, 0, 40, 21},
+                          {0, 0, 40, 40, 11}, {40, 0, 0, 40, 8},  {0, 0, 3, 2, 7}};
   for (const auto& b : bands) {
     ShapeCanvas orCanvas, xorCanvas;
     SetXorMode(xorCanvas.d());
@@ -237,7 +259,8 @@ TEST(ThickLine, polygon_fill_at_a_zoom_follows_the_mapping) {
     }
     ++rows;
     // Each row is one solid span inside the outline's reach on that row.
-    for (int x = first; x <= last; ++x) ASSERT_NE(test::PixelCode(filled.d(), x, y), 0) << x << "," << y;
+    for (int x = first; x <= last; ++x)
+      ASSERT_NE(test::PixelCode(filled.d(), x, y), 0) << x << "," << y;
     EXPECT_GE(first, outFirst - 1) << y;
     EXPECT_LE(last, outLast + 1) << y;
   }
