@@ -1,9 +1,20 @@
-// Shapes through their typed entries in colour 15 (all four planes), with a minimal disc kernel
-// as the yardstick for filled circles.
+// Shape speed through the typed entries, in colour 15 (all four planes), normal mode, divisor 1,
+// clip window the whole screen.
+//
+//   FilledCircles  1,000 filled circles of radius 1..50 through DrawOval against a yardstick in
+//                  the same run: a minimal kernel that writes the same discs' rows as byte spans
+//                  (left mask, FFh bytes, right mask) into the four planes, no clipping or
+//                  mapping. Driver and yardstick are timed alternately, the fastest pass of each
+//                  kept; ratio = driver / yardstick, target 1.5.
+//   Thick*         200 thick lines of each case (horizontal, vertical, diagonal and general
+//                  filled, general with disc ends, general outlined), widths 1..40.
+//   Arcs           200 arcs of radius 5..80 and width 1..20 in both half planes.
+//   DotGrid        a dot on every pixel of the full window, and one every 8 pixels.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
@@ -48,65 +59,74 @@ std::vector<Disc> Discs() {
   return out;
 }
 
-void BM_FilledCircles(benchmark::State& state) {
-  Screen s;
-  const std::vector<Disc> discs = Discs();
-  for (auto _ : state) {
-    for (const Disc& c : discs) DrawOval(s.d, c.x, c.y, c.r, c.r, 1);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * 1000);
-}
-BENCHMARK(BM_FilledCircles);
-
-// The yardstick: the same discs' rows (the midpoint walk's half-widths, each row once) ORed as
-// byte spans into the four planes with no clipping, mapping or write-mode indirection.
+// The yardstick's rows: the midpoint walk's half-widths, each row once.
 void SpanKernel(std::array<u8*, 4>& planes, int x1, int x2, int y) {
-  static constexpr u8 kLeft[8] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
-  static constexpr u8 kRight[8] = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
   const int row = y * 80, b1 = x1 >> 3, b2 = x2 >> 3;
-  if (b1 == b2) {
-    const u8 m = kLeft[x1 & 7] & kRight[x2 & 7];
-    for (u8* p : planes) p[row + b1] |= m;
-    return;
-  }
+  const u8 left = static_cast<u8>(0xFF >> (x1 & 7)), right = static_cast<u8>(0xFF80 >> (x2 & 7));
   for (u8* p : planes) {
     u8* q = p + row;
-    q[b1] |= kLeft[x1 & 7];
-    std::memset(q + b1 + 1, 0xFF, static_cast<std::size_t>(b2 - b1 - 1));
-    q[b2] |= kRight[x2 & 7];
+    if (b1 == b2) {
+      q[b1] |= static_cast<u8>(left & right);
+      continue;
+    }
+    q[b1] |= left;
+    for (int b = b1 + 1; b < b2; ++b) q[b] = 0xFF;
+    q[b2] |= right;
   }
 }
 
-void BM_FilledCirclesYardstick(benchmark::State& state) {
+void DiscKernel(std::array<u8*, 4>& planes, const Disc& c) {
+  int x = 0, y = c.r, e = 1 - c.r;
+  while (x <= y) {
+    SpanKernel(planes, c.x - y, c.x + y, c.y + x);
+    if (x != 0) SpanKernel(planes, c.x - y, c.x + y, c.y - x);
+    if (e >= 0) {
+      if (x != y) {
+        SpanKernel(planes, c.x - x, c.x + x, c.y + y);
+        SpanKernel(planes, c.x - x, c.x + x, c.y - y);
+      }
+      e += 2 * (x - y) + 5;
+      --y;
+    } else {
+      e += 2 * x + 3;
+    }
+    ++x;
+  }
+}
+
+using Clock = std::chrono::steady_clock;
+
+template <class F>
+double Seconds(F&& f) {
+  const auto t0 = Clock::now();
+  f();
+  benchmark::ClobberMemory();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void BM_FilledCircles(benchmark::State& state) {
   Screen s;
   std::array<u8*, 4> planes;
   for (int k = 0; k < 4; ++k) planes[k] = s.d.video.plane(k).base();
   const std::vector<Disc> discs = Discs();
+  double bestDriver = 1e9, bestYardstick = 1e9;
   for (auto _ : state) {
-    for (const Disc& c : discs) {
-      int x = 0, y = c.r, d = 1 - c.r;
-      while (x <= y) {
-        SpanKernel(planes, c.x - y, c.x + y, c.y + x);
-        if (x != 0) SpanKernel(planes, c.x - y, c.x + y, c.y - x);
-        if (d >= 0) {
-          if (x != y) {
-            SpanKernel(planes, c.x - x, c.x + x, c.y + y);
-            SpanKernel(planes, c.x - x, c.x + x, c.y - y);
-          }
-          d += 2 * (x - y) + 5;
-          --y;
-        } else {
-          d += 2 * x + 3;
-        }
-        ++x;
-      }
-    }
-    benchmark::ClobberMemory();
+    const double y = Seconds([&] {
+      for (const Disc& c : discs) DiscKernel(planes, c);
+    });
+    const double d = Seconds([&] {
+      for (const Disc& c : discs) DrawOval(s.d, c.x, c.y, c.r, c.r, 1);
+    });
+    bestYardstick = std::min(bestYardstick, y);
+    bestDriver = std::min(bestDriver, d);
+    state.SetIterationTime(d);
   }
-  state.SetItemsProcessed(state.iterations() * 1000);
+  state.counters["driver_us"] = bestDriver * 1e6;
+  state.counters["yardstick_us"] = bestYardstick * 1e6;
+  state.counters["ratio"] = bestDriver / bestYardstick;
+  state.counters["target"] = 1.5;
 }
-BENCHMARK(BM_FilledCirclesYardstick);
+BENCHMARK(BM_FilledCircles)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // 200 thick lines of one case, width 1..40 from a fixed seed.
 void ThickLines(benchmark::State& state, int kind, u16 endMode) {
