@@ -1,0 +1,216 @@
+// Shape speed through the typed entries, in colour 15 (all four planes), normal mode, divisor 1,
+// clip window the whole screen.
+//
+//   FilledCircles  1,000 filled circles of radius 1..50 through DrawOval against a yardstick in
+//                  the same run: a minimal kernel that writes the same discs' rows as byte spans
+//                  (left mask, FFh bytes, right mask) into the four planes, no clipping or
+//                  mapping. Driver and yardstick are timed alternately, the fastest pass of each
+//                  kept; ratio = driver / yardstick, target 1.5.
+//   Thick*         200 thick lines of each case (horizontal, vertical, diagonal and general
+//                  filled, general with disc ends, general outlined), widths 1..40.
+//   Arcs           200 arcs of radius 5..80 and width 1..20 in both half planes.
+//   DotGrid        a dot on every pixel of the full window, and one every 8 pixels.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "display/mode_switch.h"
+#include "frame/state_entries.h"
+#include "host/session.h"
+#include "raster/color.h"
+#include "shapes/arc.h"
+#include "shapes/oval.h"
+#include "shapes/points.h"
+#include "shapes/thick_line.h"
+
+namespace pc98drv {
+namespace {
+
+struct Screen {
+  std::unique_ptr<Session> session = Session::CreateBuiltIn();
+  Driver& d = session->driver();
+  Screen() {
+    (void)session->init(0xA55A);
+    OpenGraphics(d, session->hostAlloc(2), 1, session->hostAlloc(2));
+    SetClipWindow(d, 0, 0, 639, 399);
+    SetOrigin(d, 0, 0);
+    SetColor(d, 15);
+  }
+};
+
+struct Disc {
+  i16 x, y, r;
+};
+
+// 1,000 discs of radius 1..50, wholly on the screen, from a fixed seed.
+std::vector<Disc> Discs() {
+  std::mt19937 rng(1000);
+  std::vector<Disc> out;
+  for (int i = 0; i < 1000; ++i) {
+    const int r = 1 + i % 50;
+    std::uniform_int_distribution<int> x(r, 639 - r), y(r, 399 - r);
+    out.push_back({static_cast<i16>(x(rng)), static_cast<i16>(y(rng)), static_cast<i16>(r)});
+  }
+  return out;
+}
+
+// The yardstick's rows: the midpoint walk's half-widths, each row once.
+void SpanKernel(std::array<u8*, 4>& planes, int x1, int x2, int y) {
+  const int row = y * 80, b1 = x1 >> 3, b2 = x2 >> 3;
+  const u8 left = static_cast<u8>(0xFF >> (x1 & 7)), right = static_cast<u8>(0xFF80 >> (x2 & 7));
+  for (u8* p : planes) {
+    u8* q = p + row;
+    if (b1 == b2) {
+      q[b1] |= static_cast<u8>(left & right);
+      continue;
+    }
+    q[b1] |= left;
+    for (int b = b1 + 1; b < b2; ++b) q[b] = 0xFF;
+    q[b2] |= right;
+  }
+}
+
+void DiscKernel(std::array<u8*, 4>& planes, const Disc& c) {
+  int x = 0, y = c.r, e = 1 - c.r;
+  while (x <= y) {
+    SpanKernel(planes, c.x - y, c.x + y, c.y + x);
+    if (x != 0) SpanKernel(planes, c.x - y, c.x + y, c.y - x);
+    if (e >= 0) {
+      if (x != y) {
+        SpanKernel(planes, c.x - x, c.x + x, c.y + y);
+        SpanKernel(planes, c.x - x, c.x + x, c.y - y);
+      }
+      e += 2 * (x - y) + 5;
+      --y;
+    } else {
+      e += 2 * x + 3;
+    }
+    ++x;
+  }
+}
+
+using Clock = std::chrono::steady_clock;
+
+template <class F>
+double Seconds(F&& f) {
+  const auto t0 = Clock::now();
+  f();
+  benchmark::ClobberMemory();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void BM_FilledCircles(benchmark::State& state) {
+  Screen s;
+  std::array<u8*, 4> planes;
+  for (int k = 0; k < 4; ++k) planes[k] = s.d.video.plane(k).base();
+  const std::vector<Disc> discs = Discs();
+  double bestDriver = 1e9, bestYardstick = 1e9;
+  for (auto _ : state) {
+    const double y = Seconds([&] {
+      for (const Disc& c : discs) DiscKernel(planes, c);
+    });
+    const double d = Seconds([&] {
+      for (const Disc& c : discs) DrawOval(s.d, c.x, c.y, c.r, c.r, 1);
+    });
+    bestYardstick = std::min(bestYardstick, y);
+    bestDriver = std::min(bestDriver, d);
+    state.SetIterationTime(d);
+  }
+  state.counters["driver_us"] = bestDriver * 1e6;
+  state.counters["yardstick_us"] = bestYardstick * 1e6;
+  state.counters["ratio"] = bestDriver / bestYardstick;
+  state.counters["target"] = 1.5;
+}
+BENCHMARK(BM_FilledCircles)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// 200 thick lines of one case, width 1..40 from a fixed seed.
+void ThickLines(benchmark::State& state, int kind, u16 endMode) {
+  Screen s;
+  std::mt19937 rng(41);
+  std::uniform_int_distribution<int> px(20, 619), py(20, 379), len(1, 150), width(1, 40);
+  struct L {
+    i16 x1, y1, x2, y2, w;
+  };
+  std::vector<L> lines;
+  for (int i = 0; i < 200; ++i) {
+    const int x = px(rng), y = py(rng), n = len(rng);
+    int x2 = x, y2 = y;
+    if (kind == 0) x2 = x + n;
+    if (kind == 1) y2 = y + n;
+    if (kind == 2) x2 = x + n, y2 = y + n;
+    if (kind == 3) x2 = x + n, y2 = y + n / 3 + 1;
+    lines.push_back({static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(x2 % 640),
+                     static_cast<i16>(y2 % 400), static_cast<i16>(width(rng))});
+  }
+  for (auto _ : state) {
+    for (const L& l : lines) ThickLine(s.d, l.x1, l.y1, l.x2, l.y2, l.w, endMode);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 200);
+}
+void BM_ThickHorizontal(benchmark::State& s) {
+  ThickLines(s, 0, 1);
+}
+void BM_ThickVertical(benchmark::State& s) {
+  ThickLines(s, 1, 1);
+}
+void BM_ThickDiagonal(benchmark::State& s) {
+  ThickLines(s, 2, 1);
+}
+void BM_ThickGeneral(benchmark::State& s) {
+  ThickLines(s, 3, 1);
+}
+void BM_ThickGeneralDiscEnds(benchmark::State& s) {
+  ThickLines(s, 3, 2);
+}
+void BM_ThickGeneralOutline(benchmark::State& s) {
+  ThickLines(s, 3, 0);
+}
+BENCHMARK(BM_ThickHorizontal);
+BENCHMARK(BM_ThickVertical);
+BENCHMARK(BM_ThickDiagonal);
+BENCHMARK(BM_ThickGeneral);
+BENCHMARK(BM_ThickGeneralDiscEnds);
+BENCHMARK(BM_ThickGeneralOutline);
+
+// 200 arcs of radius 5..80 and width 1..20 in both half planes.
+void BM_Arcs(benchmark::State& state) {
+  Screen s;
+  std::mt19937 rng(17);
+  std::uniform_int_distribution<int> px(100, 539), py(100, 299), rad(5, 80), wid(1, 20),
+      dir(-50, 50);
+  std::vector<std::array<i16, 8>> arcs;
+  for (int i = 0; i < 200; ++i) {
+    const int cx = px(rng), cy = py(rng), side = i % 2 ? 1 : -1;
+    arcs.push_back({static_cast<i16>(cx), static_cast<i16>(cy), static_cast<i16>(cx + side * 30),
+                    static_cast<i16>(cy + dir(rng)), static_cast<i16>(cx + side * 20),
+                    static_cast<i16>(cy + dir(rng)), static_cast<i16>(rad(rng)),
+                    static_cast<i16>(wid(rng))});
+  }
+  for (auto _ : state) {
+    for (const auto& a : arcs) DrawArc(s.d, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(BM_Arcs);
+
+// A dot on every pixel of the full window, and one every 8 pixels.
+void BM_DotGridFullWindow(benchmark::State& state) {
+  Screen s;
+  const i16 spacing = static_cast<i16>(state.range(0));
+  for (auto _ : state) {
+    DotGrid(s.d, spacing);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * (640 / spacing) * (400 / spacing));
+}
+BENCHMARK(BM_DotGridFullWindow)->Arg(1)->Arg(8);
+
+}  // namespace
+}  // namespace pc98drv

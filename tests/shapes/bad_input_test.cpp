@@ -1,0 +1,162 @@
+// Extreme arguments and states outside the contracts at every shape entry: they may draw
+// nonsense, but memory outside the four plane windows and the WorkBuffer stays as it was, and
+// every call returns.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <random>
+
+#include "shapes/arc.h"
+#include "shapes/bold_line.h"
+#include "shapes/dashed_line.h"
+#include "shapes/oval.h"
+#include "shapes/points.h"
+#include "shapes/shape_canvas.h"
+#include "shapes/thick_line.h"
+
+namespace pc98drv {
+namespace {
+
+using test::ShapeCanvas;
+
+constexpr std::array<i16, 11> kExtremes = {-32768, -32767, -16385, -1,    0,    1,
+                                           2,      399,    639,    16384, 32767};
+
+// The whole 1 MiB with the regions the driver may write blanked out.
+std::vector<u8> Untouchable(const Driver& d) {
+  const u8* m = d.memory.data();
+  std::vector<u8> out(m, m + Memory::size());
+  auto blank = [&](u32 linear, u32 bytes) {
+    std::fill(out.begin() + linear, out.begin() + linear + bytes, 0);
+  };
+  for (u16 seg : kPlaneSegments) blank(u32{seg} << 4, kPlaneWindow);
+  if (d.limits.workBuffer.segment != 0)
+    blank(u32{d.limits.workBuffer.segment} << 4, kWorkBufferBytes);
+  return out;
+}
+
+using Args = std::array<i16, 8>;
+struct Entry {
+  const char* name;
+  int arity;
+  std::function<void(ShapeCanvas&, const Args&)> call;
+};
+
+std::vector<Entry> Entries() {
+  return {
+      {"DashedLine", 4,
+       [](ShapeCanvas& c, const Args& a) { DashedLine(c.d(), a[0], a[1], a[2], a[3]); }},
+      {"DashedLineRel", 2, [](ShapeCanvas& c, const Args& a) { DashedLineRel(c.d(), a[0], a[1]); }},
+      {"BoldLine", 4,
+       [](ShapeCanvas& c, const Args& a) { BoldLine(c.d(), a[0], a[1], a[2], a[3]); }},
+      {"BoldLineRel", 2, [](ShapeCanvas& c, const Args& a) { BoldLineRel(c.d(), a[0], a[1]); }},
+      {"ThickLine", 6,
+       [](ShapeCanvas& c, const Args& a) {
+         ThickLine(c.d(), a[0], a[1], a[2], a[3], a[4], static_cast<u16>(a[5] & 3));
+       }},
+      {"ThickLineRel", 4,
+       [](ShapeCanvas& c, const Args& a) {
+         ThickLineRel(c.d(), a[0], a[1], a[2], static_cast<u16>(a[3] & 3));
+       }},
+      {"DrawOval", 5,
+       [](ShapeCanvas& c, const Args& a) {
+         DrawOval(c.d(), a[0], a[1], a[2], a[3], static_cast<u16>(a[4] & 1));
+       }},
+      {"DrawOvalRel", 5,
+       [](ShapeCanvas& c, const Args& a) {
+         DrawOvalRel(c.d(), a[0], a[1], a[2], a[3], static_cast<u16>(a[4] & 1));
+       }},
+      {"DrawArc", 8,
+       [](ShapeCanvas& c, const Args& a) {
+         DrawArc(c.d(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+       }},
+      {"DotGrid", 1, [](ShapeCanvas& c, const Args& a) { DotGrid(c.d(), a[0]); }},
+      {"DotGridAt", 3, [](ShapeCanvas& c, const Args& a) { DotGridAt(c.d(), a[0], a[1], a[2]); }},
+      {"PlotPoints", 2,
+       [](ShapeCanvas& c, const Args& a) {
+         // The list's address itself is extreme: any segment, any offset.
+         PlotPoints(c.d(), a[0], FarPtr{static_cast<u16>(a[1]), static_cast<u16>(a[1] * 7)});
+       }},
+  };
+}
+
+// The argument rows: each position alone at each extreme around a modest figure, then rows
+// drawn at random from the extremes.
+std::vector<Args> ArgumentRows(int arity, std::mt19937& rng) {
+  const Args modest = {100, 80, 160, 120, 9, 2, 30, 5};
+  std::vector<Args> rows;
+  for (int k = 0; k < arity; ++k) {
+    for (i16 v : kExtremes) {
+      Args a = modest;
+      a[k] = v;
+      rows.push_back(a);
+    }
+  }
+  std::uniform_int_distribution<int> pick(0, int(kExtremes.size()) - 1);
+  for (int n = 0; n < 16; ++n) {
+    Args a = modest;
+    for (int k = 0; k < arity; ++k) a[k] = kExtremes[pick(rng)];
+    rows.push_back(a);
+  }
+  return rows;
+}
+
+struct BadState {
+  const char* name;
+  std::function<void(Driver&)> set;
+};
+
+TEST(ShapesBadInput, extreme_arguments_stay_inside_planes_and_work_buffer) {
+  const BadState states[] = {
+      {"padding window", [](Driver&) {}},
+      {"inverted window", [](Driver& d) { SetClipWindow(d, 500, 300, 100, 50); }},
+      {"origin off the screen",
+       [](Driver& d) {
+         SetClipWindow(d, 0, 0, 639, 399);
+         SetOrigin(d, -1000, 30000);
+       }},
+      {"origin above the screen",
+       [](Driver& d) {
+         SetClipWindow(d, 0, 0, 639, 399);
+         SetOrigin(d, 0, -20000);
+       }},
+      {"divisor 2, window past the table",
+       [](Driver& d) {
+         SetClipWindow(d, -100, -100, 2000, 1000);
+         SetScale(d, 2);
+       }},
+  };
+  std::mt19937 rng(98);
+  for (const BadState& state : states) {
+    for (bool xorMode : {false, true}) {
+      if (xorMode && &state != &states[0]) continue;  // the write mode changes no address
+      ShapeCanvas c;
+      state.set(c.d());
+      if (xorMode) SetXorMode(c.d());
+      const std::vector<u8> before = Untouchable(c.d());
+      for (const Entry& e : Entries()) {
+        for (const Args& a : ArgumentRows(e.arity, rng)) e.call(c, a);
+        ASSERT_TRUE(Untouchable(c.d()) == before) << e.name << " under " << state.name;
+      }
+    }
+  }
+}
+
+// Without a WorkBuffer the table-building shapes draw nothing of their tables and touch no
+// memory at segment 0.
+TEST(ShapesBadInput, no_work_buffer_no_table) {
+  auto session = Session::CreateBuiltIn();
+  (void)session->init(0xA55A);
+  Driver& d = session->driver();
+  SetClipWindow(d, 0, 0, 639, 399);
+  const u8* m = d.memory.data();
+  const std::vector<u8> low(m, m + 0x4000);
+  ThickLine(d, 10, 10, 200, 90, 21, 1);
+  DrawArc(d, 100, 100, 100, 50, 100, 150, 20, 5);
+  EXPECT_TRUE(std::equal(low.begin(), low.end(), m));
+  EXPECT_EQ(d.state.curX, 200);
+}
+
+}  // namespace
+}  // namespace pc98drv
