@@ -176,10 +176,15 @@ void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   const unsigned code = d.color.hwColor & 15u;
   if (code == 0) return;
   if (y1 == y2) {
+    const bool onScreen = OnTheScreen(x1, y1) && OnTheScreen(x2, y2) && x1 <= x2;
     for (int k : kFastPlaneOrder) {
       if ((code >> k & 1) == 0) continue;
       const PlaneView& p = d.video.plane(k);
-      ApplySpan(RowAddress(x1, y1), x1, x2, [&](u16 off, u8 m) { p[off] = Op::apply(p[off], m); });
+      if (onScreen) {
+        ScreenSpans(p.base() + RowOffsetTable[y1], 1, x1, x2, [](u8 b, u8 m) { return Op::apply(b, m); });
+      } else {
+        ApplySpan(RowAddress(x1, y1), x1, x2, [&](u16 off, u8 m) { p[off] = Op::apply(p[off], m); });
+      }
     }
     return;
   }
