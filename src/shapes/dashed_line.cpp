@@ -11,19 +11,7 @@
 namespace pc98drv {
 namespace {
 
-struct Point {
-  i16 x, y;
-};
-
-// The clipper's edge crossing: the other coordinate moves by (other difference) * (edge - along)
-// / (along difference), a 32-bit product and a quotient truncated toward zero. For an
-// axis-parallel segment the other difference is 0, so the move is plain clamping.
-i16 Crossing(i16 along, i16 other, i16 alongEnd, i16 otherEnd, i16 edge) {
-  const i32 num = i32{Sub16(otherEnd, other)} * i32{Sub16(edge, along)};
-  const i32 den = Sub16(alongEnd, along);
-  if (den == 0) return other;  // only with differences past 16 bits, outside the contract
-  return Add16(other, Wrap16(num / den));
-}
+using Point = HostPoint;
 
 // Plots one pattern position of a walk into every plane the colour selects.
 template <class Op>
@@ -60,39 +48,14 @@ void DashedLineRel(Driver& d, i16 dx, i16 dy) {
   d.state.curY = b.y;
 
   // Every segment, axis-parallel and single points included, goes through the region-code
-  // clipper that moves only the start; the end's code is computed once. Each pass puts the
-  // start on one more edge, so eight passes settle both ends on all four edges.
-  u8 codeB = RegionCode(d, b.x, b.y);
-  for (int pass = 0; pass < 9; ++pass) {
-    u8 codeA = RegionCode(d, a.x, a.y);
-    if ((codeA & codeB) != 0) return;
-    if (codeA == 0 && codeB == 0) {
-      const Point p1{MapX(d, a.x), MapY(d, a.y)};
-      const Point p2{MapX(d, b.x), MapY(d, b.y)};
-      if (p1.x == p2.x && p1.y == p2.y) {
-        WritePixel(d, p1.x, p1.y);  // a single pixel is drawn undashed
-      } else {
-        RasterDashedLine(d, p1.x, p1.y, p2.x, p2.y);
-      }
-      return;
-    }
-    if (codeA == 0) {
-      std::swap(a, b);
-      std::swap(codeA, codeB);
-    }
-    if (codeA & 8) {
-      a.x = Crossing(a.y, a.x, b.y, b.x, s.clipYMax);
-      a.y = s.clipYMax;
-    } else if (codeA & 4) {
-      a.x = Crossing(a.y, a.x, b.y, b.x, s.clipYMin);
-      a.y = s.clipYMin;
-    } else if (codeA & 2) {
-      a.y = Crossing(a.x, a.y, b.x, b.y, s.clipXMax);
-      a.x = s.clipXMax;
-    } else {
-      a.y = Crossing(a.x, a.y, b.x, b.y, s.clipXMin);
-      a.x = s.clipXMin;
-    }
+  // clipper.
+  if (!ClipSegment(d, a, b)) return;
+  const Point p1{MapX(d, a.x), MapY(d, a.y)};
+  const Point p2{MapX(d, b.x), MapY(d, b.y)};
+  if (p1.x == p2.x && p1.y == p2.y) {
+    WritePixel(d, p1.x, p1.y);  // a single pixel is drawn undashed
+  } else {
+    RasterDashedLine(d, p1.x, p1.y, p2.x, p2.y);
   }
 }
 

@@ -9,9 +9,7 @@
 namespace pc98drv {
 namespace {
 
-struct Point {
-  i16 x, y;
-};
+using Point = HostPoint;
 
 // Maps a point inside the window and draws between two mapped points: one pixel when they
 // coincide, row and column lines in ascending order.
@@ -87,16 +85,17 @@ void LineRel(Driver& d, i16 dx, i16 dy) {
     return;
   }
 
-  // Region-code clipper that always moves the start point; the end's code is computed once.
+  if (ClipSegment(d, a, b)) DrawMapped(d, a, b);
+}
+
+bool ClipSegment(const Driver& d, HostPoint& a, HostPoint& b) {
+  const GraphicsState& s = d.state;
   u8 codeB = RegionCode(d, b.x, b.y);
   // Each pass puts the start on one more edge; eight passes cover both ends on all four edges.
   for (int pass = 0; pass < 9; ++pass) {
     u8 codeA = RegionCode(d, a.x, a.y);
-    if ((codeA & codeB) != 0) return;
-    if (codeA == 0 && codeB == 0) {
-      DrawMapped(d, a, b);
-      return;
-    }
+    if ((codeA & codeB) != 0) return false;
+    if (codeA == 0 && codeB == 0) return true;
     if (codeA == 0) {
       std::swap(a, b);
       std::swap(codeA, codeB);
@@ -115,6 +114,7 @@ void LineRel(Driver& d, i16 dx, i16 dy) {
       a.x = s.clipXMin;
     }
   }
+  return false;  // only an inverted window keeps moving the start; outside the contract
 }
 
 }  // namespace pc98drv
