@@ -14,14 +14,15 @@ void SetScale(Driver& d, u16 n) {
     s.scale = 1;  // the table stays, so returning to the built divisor costs nothing
     return;
   }
+  // Divisors the host never passes (0, 8000h and above, among them FFFFh, the mark of no built
+  // table) are ignored, and so are divisors with no table or too large for the table allocated:
+  // nothing divides by zero and nothing is written outside the block.
+  if (n == 0 || n >= 0x8000) return;
   if (n == s.scaleBuilt) {
     s.scale = n;
     return;
   }
-  // Divisors the host never passes (0, 8000h and above, FFFFh the no-table mark) and divisors with
-  // no table, or too large for the table allocated, are ignored: nothing divides by zero and
-  // nothing is written outside the block.
-  if (n == 0 || n >= 0x8000 || s.scaleTableSeg == 0) return;
+  if (s.scaleTableSeg == 0) return;
   const u16 count = ScaleTableCount(n);
   const u32 entries = u32{count} * n;
   if (entries * 2 > u32{d.scaleTableParagraphs} * 16) return;

@@ -35,6 +35,7 @@ struct GraphicsState {
   u16 savedRectOffset = 0;       // plane offset of the saved rectangle's first byte
   u16 savedRectBytes = 0;        // bytes per saved row
   u16 savedRectRows = 0;         // saved rows
+  friend bool operator==(const GraphicsState&, const GraphicsState&) = default;
 };
 
 struct DeviceLimits {

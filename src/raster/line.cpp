@@ -10,15 +10,18 @@ namespace pc98drv {
 namespace {
 
 // The sloped walks write each pixel into the planes of a colour code known at compile time, so
-// a fixed colour unrolls into straight-line stores.
-template <class Op, unsigned Code>
+// a fixed colour unrolls into straight-line stores. A line with both ends on the screen takes
+// the row table as it is; any other line (outside every caller's contract) goes through the
+// guarded address, which keeps the row index inside the table.
+template <class Op, unsigned Code, bool OnScreen>
 struct PixelPlotter {
   u8* planes[4];
   explicit PixelPlotter(const Driver& d) {
     for (int k = 0; k < 4; ++k) planes[k] = d.video.plane(k).base();
   }
   void plot(int x, int y) const {
-    const u16 off = RowAddress(static_cast<i16>(x), static_cast<i16>(y)) & kPlaneWindowMask;
+    const u16 off = OnScreen ? static_cast<u16>(RowOffsetTable[y] + (x >> 3))
+                             : RowAddress(static_cast<i16>(x), static_cast<i16>(y)) & kPlaneWindowMask;
     const u8 bit = BitMaskTable[x & 7];
     if constexpr ((Code & 1) != 0) planes[0][off] = Op::apply(planes[0][off], bit);
     if constexpr ((Code & 2) != 0) planes[1][off] = Op::apply(planes[1][off], bit);
@@ -27,9 +30,9 @@ struct PixelPlotter {
   }
 };
 
-template <class Op, unsigned Code>
+template <class Op, unsigned Code, bool OnScreen>
 void SlopedLine(Driver& d, int x1, int y1, int x2, int y2) {
-  const PixelPlotter<Op, Code> out(d);
+  const PixelPlotter<Op, Code, OnScreen> out(d);
   const int adx = std::abs(x2 - x1);
   const int ady = std::abs(y2 - y1);
   if (adx == ady) {
@@ -79,13 +82,15 @@ void SlopedLine(Driver& d, int x1, int y1, int x2, int y2) {
   }
 }
 
-template <class Op, std::size_t... Codes>
+template <class Op, bool OnScreen, std::size_t... Codes>
 constexpr auto MakeSlopedTable(std::index_sequence<Codes...>) {
   return std::array<void (*)(Driver&, int, int, int, int), sizeof...(Codes)>{
-      &SlopedLine<Op, static_cast<unsigned>(Codes)>...};
+      &SlopedLine<Op, static_cast<unsigned>(Codes), OnScreen>...};
 }
-template <class Op>
-constexpr auto kSloped = MakeSlopedTable<Op>(std::make_index_sequence<16>{});
+template <class Op, bool OnScreen>
+constexpr auto kSloped = MakeSlopedTable<Op, OnScreen>(std::make_index_sequence<16>{});
+
+bool OnTheScreen(i16 x, i16 y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
 
 }  // namespace
 
@@ -112,7 +117,11 @@ void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
     }
     return;
   }
-  kSloped<Op>[code](d, x1, y1, x2, y2);
+  if (OnTheScreen(x1, y1) && OnTheScreen(x2, y2)) {
+    kSloped<Op, true>[code](d, x1, y1, x2, y2);
+  } else {
+    kSloped<Op, false>[code](d, x1, y1, x2, y2);
+  }
 }
 
 template void RasterLineWith<OrOp>(Driver&, i16, i16, i16, i16);

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "frame/entry_table.h"
+#include "frame/image_head.h"
+#include "host/image_builder.h"
+#include "host/loader.h"
+#include "host/session.h"
+
+namespace pc98drv {
+namespace {
+
+std::vector<u8> Code() {
+  const auto image = BuildImage();
+  return {image.begin() + kMzHeaderBytes, image.end()};
+}
+
+TEST(Image, head_bytes_at_0_3_7_57h_and_73h) {
+  const auto code = Code();
+  ASSERT_EQ(code.size(), kImageBytes);
+  // 0: jmp near DBh.
+  EXPECT_EQ(code[0], 0xE9);
+  EXPECT_EQ(code[1] | code[2] << 8, 0xDB - 3);
+  // 3: far address of DriverName in the data segment (875 paragraphs on, before relocation).
+  EXPECT_EQ(code[3] | code[4] << 8, 0);
+  EXPECT_EQ(code[5] | code[6] << 8, 875);
+  // 7: 77 characters, CR, LF, '$'.
+  const std::string signOn(code.begin() + 7, code.begin() + 7 + 80);
+  EXPECT_EQ(signOn.substr(0, 77), kSignOnText);
+  EXPECT_NE(signOn.find("pc98drv"), std::string::npos);
+  EXPECT_EQ(signOn.substr(77), "\r\n$");
+  // 57h: retf, then retf 2 .. retf 18.
+  const std::vector<u8> stubs(code.begin() + 0x57, code.begin() + 0x73);
+  std::vector<u8> expected = {0xCB};
+  for (u8 n = 2; n <= 18; n += 2) expected.insert(expected.end(), {0xCA, n, 0x00});
+  EXPECT_EQ(stubs, expected);
+  // 73h: the entry table; entry 0 points at OpenGraphics' trap.
+  const u16 open = static_cast<u16>(code[0x73] | code[0x74] << 8);
+  EXPECT_EQ(code[open], 0xCD);
+  EXPECT_EQ(code[open + 1], kTrapVector);
+  EXPECT_EQ(code[open + 2], 0);  // index of OpenGraphics
+  // DBh: InitDriver's trap, then the jump to retf 4.
+  EXPECT_EQ(std::vector<u8>(code.begin() + 0xDB, code.begin() + 0xDB + 3),
+            (std::vector<u8>{0xCD, kTrapVector, 0xFF}));
+  const u16 target = static_cast<u16>(0xDB + 6 + (code[0xDB + 4] | code[0xDB + 5] << 8));
+  EXPECT_EQ(std::vector<u8>(code.begin() + target, code.begin() + target + 3), (std::vector<u8>{0xCA, 4, 0}));
+}
+
+TEST(Image, data_segment_holds_name_and_version) {
+  const auto code = Code();
+  const std::string name(reinterpret_cast<const char*>(&code[kCodeBytes + kDriverNameOffset]));
+  EXPECT_EQ(name, "NEC 9801 Graphics  640x400  16 Color");
+  const std::string version(reinterpret_cast<const char*>(&code[kCodeBytes + kVersionTextOffset]));
+  EXPECT_EQ(version, "   V4.02   12-FEB-91\r\n");
+}
+
+TEST(Image, resident_size_is_1205_paragraphs_from_the_segment_sizes) {
+  EXPECT_EQ(kCodeBytes, 0x36B0);
+  EXPECT_EQ(kDataBytes, 0x1480);
+  EXPECT_EQ(kResidentParagraphs, 328 + 2 + 875);
+}
+
+TEST(Image, loader_relocates_the_driver_name_segment) {
+  auto s = Session::CreateBuiltIn();
+  EXPECT_EQ(s->memory().load16(s->loadSegment(), 5), s->loadSegment() + 875);
+  EXPECT_EQ(s->head().driverName, "NEC 9801 Graphics  640x400  16 Color");
+}
+
+// Every entry called through its table word removes exactly the bytes of its argument list and
+// returns to the caller with the stack as it was before the arguments were pushed.
+TEST(Image, every_entry_removes_exactly_its_bytes_through_the_image) {
+  auto s = Session::CreateBuiltIn();
+  ASSERT_TRUE(s->init(0xA55A).ok());
+  const int expectedBytes[kEntryCount] = {10, 0, 10, 0, 0, 0, 8, 0, 2, 0, 2, 8, 4, 6, 4, 0, 0, 16,
+                                          6,  8, 4,  10, 10, 8, 4, 2, 6, 6, 8, 4, 4, 4, 18, 10, 10, 12,
+                                          12, 8, 8, 10, 10, 12, 8, 8, 8, 8, 0, 0, 0, 8, 0, 8};
+  for (const EntryInfo& e : Entries()) {
+    std::vector<PushedArg> args;
+    for (int k = 0; k < e.argCount; ++k) {
+      if (IsFar(e.args[k])) {
+        const FarPtr cell = s->hostAlloc(16);
+        for (u16 i = 0; i < 16; ++i) s->memory().store8(cell.segment, static_cast<u16>(cell.offset + i), 0);
+        args.push_back({u32{cell.segment} << 16 | cell.offset, true});
+      } else {
+        args.push_back({0, false});
+      }
+    }
+    const Result<CallOutcome> r = s->call(e.index, args);
+    ASSERT_TRUE(r.ok()) << e.name << ": " << r.error().text();
+    EXPECT_EQ(r->bytesRemoved(), expectedBytes[e.index]) << e.name;
+    EXPECT_EQ(r->spAfter, r->spBefore) << e.name;
+  }
+}
+
+TEST(Image, results_come_back_in_ax_al_and_dx_ax) {
+  auto s = Session::CreateBuiltIn();
+  ASSERT_TRUE(s->init(0xA55A).ok());
+  EXPECT_EQ(s->call(9, {})->ax, 1);                         // GetScale
+  EXPECT_EQ(s->call(7, {})->ax & 0xFF, 15);                 // GetColor
+  const Result<CallOutcome> wb = s->call(4, {});            // GetWorkBuffer before any open
+  EXPECT_EQ(wb->ax, 0);
+  EXPECT_EQ(wb->dx, 0);
+  const FarPtr word = s->hostAlloc(2), status = s->hostAlloc(2);
+  s->call(0, {{u32{word.segment} << 16 | word.offset, true}, {1, false}, {u32{status.segment} << 16 | status.offset, true}});
+  const Result<CallOutcome> after = s->call(4, {});
+  EXPECT_EQ(after->dx, s->driver().limits.workBuffer.segment);
+  EXPECT_NE(after->dx, 0);
+  EXPECT_EQ(after->ax, 0);
+}
+
+std::vector<u8> WithByte(std::vector<u8> v, std::size_t at, u8 b) {
+  v[at] = b;
+  return v;
+}
+
+TEST(Loader, refuses_files_that_are_no_driver_image_and_changes_no_memory) {
+  const auto good = BuildImage();
+  const std::vector<std::pair<const char*, std::vector<u8>>> cases = {
+      {"empty file", {}},
+      {"not MZ", WithByte(good, 0, 'X')},
+      {"truncated", std::vector<u8>(good.begin(), good.begin() + 700)},
+      {"header past the end", WithByte(good, 9, 0x40)},
+      {"foreign program", WithByte(good, kMzHeaderBytes, 0x90)},
+      {"entry that is no trap", WithByte(good, kMzHeaderBytes + 0xE1, 0x90)},
+      {"relocation outside", WithByte(good, 0x1F, 0x40)},
+  };
+  for (const auto& [what, bytes] : cases) {
+    Memory memory;
+    memory.store8(0x2000, 0, 0x77);
+    const auto r = LoadImage(bytes, "x.drv", memory, 0x2000);
+    EXPECT_FALSE(r.ok()) << what;
+    if (!r.ok()) {
+      EXPECT_EQ(r.error().text().find('\n'), std::string::npos) << what;
+    }
+    EXPECT_EQ(memory.load8(0x2000, 0), 0x77) << what;
+    EXPECT_EQ(memory.load8(0x2000, 1), 0) << what;
+  }
+}
+
+int RunTool(const std::string& args) {
+  const int status = std::system((std::string(PC98DRV_TOOL) + " " + args + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Tool, info_on_a_foreign_file_exits_2_and_on_the_image_0) {
+  const std::string dir = PC98DRV_BINARY_DIR;
+  const std::string image = dir + "/image_test.drv", foreign = dir + "/image_test.txt";
+  std::ofstream(foreign) << "plain text, no MZ header\n";
+  EXPECT_EQ(RunTool("image -o " + image), 0);
+  EXPECT_EQ(RunTool("info " + image), 0);
+  EXPECT_EQ(RunTool("info " + foreign), 2);
+  EXPECT_EQ(RunTool("info " + dir + "/no-such-file"), 2);
+}
+
+}  // namespace
+}  // namespace pc98drv
