@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -90,33 +91,29 @@ class MemoryGuard {
   }
   void allow(FarPtr p, u16 bytes) { allowed_.push_back({Memory::Linear(p.segment, p.offset), bytes}); }
   void rearm() { copy_.assign(memory_.data(), memory_.data() + kMemorySize); }
-  // The first changed linear address that no rule allows, or -1.
+  // The first changed linear address that no rule allows, or -1. Only the gaps between the
+  // allowed ranges are compared.
   long firstStray() const {
-    constexpr u32 kPage = 4096;
-    for (u32 page = 0; page < kMemorySize; page += kPage) {
-      if (std::memcmp(copy_.data() + page, memory_.data() + page, kPage) == 0) continue;
-      for (u32 a = page; a < page + kPage; ++a) {
-        if (copy_[a] != memory_.data()[a] && !allowedAt(a)) return static_cast<long>(a);
+    std::vector<std::pair<u32, u32>> ranges = allowed_;
+    for (u16 seg : kPlaneSegments) ranges.push_back({u32{seg} << 4, planeBytes_});
+    if (workBuffer_ != 0) ranges.push_back({u32{workBuffer_} << 4, kWorkBufferBytes});
+    std::sort(ranges.begin(), ranges.end());
+    u32 from = 0;
+    auto check = [&](u32 end) -> long {
+      if (end <= from || std::memcmp(copy_.data() + from, memory_.data() + from, end - from) == 0) return -1;
+      for (u32 a = from; a < end; ++a) {
+        if (copy_[a] != memory_.data()[a]) return static_cast<long>(a);
       }
+      return -1;
+    };
+    for (auto [start, n] : ranges) {
+      if (const long stray = check(std::min(start, kMemorySize)); stray >= 0) return stray;
+      from = std::max(from, std::min(start + n, kMemorySize));
     }
-    return -1;
+    return check(kMemorySize);
   }
 
  private:
-  bool allowedAt(u32 a) const {
-    for (u16 seg : kPlaneSegments) {
-      const u32 base = u32{seg} << 4;
-      if (a >= base && a < base + planeBytes_) return true;
-    }
-    if (workBuffer_ != 0) {
-      const u32 base = u32{workBuffer_} << 4;
-      if (a >= base && a < base + kWorkBufferBytes) return true;
-    }
-    for (auto [start, n] : allowed_) {
-      if (a - start < n) return true;
-    }
-    return false;
-  }
   const Memory& memory_;
   u16 workBuffer_;
   u32 planeBytes_;
