@@ -52,8 +52,12 @@ void ImageBlit(benchmark::State& state, i16 x) {
   }
   state.SetBytesProcessed(state.iterations() * kImageBytes * kImageRows * 4);
 }
-void BM_ImageAligned(benchmark::State& state) { ImageBlit(state, 64); }
-void BM_ImageUnaligned(benchmark::State& state) { ImageBlit(state, 67); }
+void BM_ImageAligned(benchmark::State& state) {
+  ImageBlit(state, 64);
+}
+void BM_ImageUnaligned(benchmark::State& state) {
+  ImageBlit(state, 67);
+}
 
 // The yardstick: every image byte ORed into each of the four planes, row after row. Its size
 // comes at run time, as the driver's does.
@@ -106,8 +110,12 @@ void SaveYardstick(benchmark::State& state, bool back) {
     benchmark::ClobberMemory();
   }
 }
-void BM_SaveMemcpyYardstick(benchmark::State& state) { SaveYardstick(state, false); }
-void BM_SaveRestoreMemcpyYardstick(benchmark::State& state) { SaveYardstick(state, true); }
+void BM_SaveMemcpyYardstick(benchmark::State& state) {
+  SaveYardstick(state, false);
+}
+void BM_SaveRestoreMemcpyYardstick(benchmark::State& state) {
+  SaveYardstick(state, true);
+}
 
 void BM_DumpBand204(benchmark::State& state) {
   Bench b;

@@ -22,7 +22,8 @@ void DumpBand(Driver& d, i16 y, i16 rows, FarPtr descriptor) {
   const int first = std::clamp(-int{y}, 0, count);
   const int end = std::clamp(kScreenHeight - int{y}, first, count);
   std::memset(out, 0, std::size_t{kBandBytesPerRow} * first);
-  std::memset(out + std::size_t{kBandBytesPerRow} * end, 0, std::size_t{kBandBytesPerRow} * (count - end));
+  std::memset(out + std::size_t{kBandBytesPerRow} * end, 0,
+              std::size_t{kBandBytesPerRow} * (count - end));
   if (first == end) return;
 
   const std::size_t start = RowOffsetTable[y + first];

@@ -12,13 +12,19 @@ constexpr int kArrowLastColumn = 7;  // the arrow is 8 pixels wide
 // The arrow never covers the last screen row.
 constexpr int kArrowRowLimit = kScreenHeight - 1;
 
-u8 ArrowMask(int r) { return CursorShape[static_cast<std::size_t>(r)]; }
-u8 ArrowImage(int r) { return CursorShape[static_cast<std::size_t>(kArrowRows + r)]; }
+u8 ArrowMask(int r) {
+  return CursorShape[static_cast<std::size_t>(r)];
+}
+u8 ArrowImage(int r) {
+  return CursorShape[static_cast<std::size_t>(kArrowRows + r)];
+}
 
 // A bar end at distance `size` from `v`. The bar is cut at the ends of the 16-bit range instead of
 // wrapping round to the other side, so a crosshair near the edge of the host's coordinates keeps
 // its visible part.
-i16 BarEnd(i16 v, i32 delta) { return static_cast<i16>(std::clamp<i32>(i32{v} + delta, -32768, 32767)); }
+i16 BarEnd(i16 v, i32 delta) {
+  return static_cast<i16>(std::clamp<i32>(i32{v} + delta, -32768, 32767));
+}
 
 // The screen position of the arrow for host (x, y), or false where it is not drawn.
 bool ArrowPosition(const Driver& d, i16 x, i16 y, i16& sx, i16& sy) {

@@ -47,7 +47,8 @@ void SaveRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   u8* buffer = WorkBufferBlock(d);
   // A rectangle beyond the host's guarantees (reversed, off the screen, larger than the buffer)
   // or a missing buffer is refused: nothing is saved, so a later RestoreRect puts nothing back.
-  const bool onScreen = x1 >= 0 && x1 <= x2 && x2 < kScreenWidth && y1 >= 0 && y1 <= y2 && y2 < kScreenHeight;
+  const bool onScreen =
+      x1 >= 0 && x1 <= x2 && x2 < kScreenWidth && y1 >= 0 && y1 <= y2 && y2 < kScreenHeight;
   if (buffer == nullptr || !onScreen) {
     s.saveRectValid = 0;
     return;
@@ -64,7 +65,8 @@ void SaveRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   s.savedRectOffset = offset;
   s.savedRectBytes = bytes;
   s.savedRectRows = rows;
-  for (int k : kSavedPlanes) buffer = MoveRows<true>(d.video.plane(k).base(), buffer, offset, bytes, rows);
+  for (int k : kSavedPlanes)
+    buffer = MoveRows<true>(d.video.plane(k).base(), buffer, offset, bytes, rows);
 }
 
 void RestoreRect(Driver& d) {
@@ -72,9 +74,12 @@ void RestoreRect(Driver& d) {
   if (s.saveRectValid == 0) return;
   s.saveRectValid = 0;
   u8* buffer = WorkBufferBlock(d);
-  if (buffer == nullptr || !FitsScreenAndBuffer(s.savedRectOffset, s.savedRectBytes, s.savedRectRows)) return;
+  if (buffer == nullptr ||
+      !FitsScreenAndBuffer(s.savedRectOffset, s.savedRectBytes, s.savedRectRows))
+    return;
   for (int k : kSavedPlanes) {
-    buffer = MoveRows<false>(d.video.plane(k).base(), buffer, s.savedRectOffset, s.savedRectBytes, s.savedRectRows);
+    buffer = MoveRows<false>(d.video.plane(k).base(), buffer, s.savedRectOffset, s.savedRectBytes,
+                             s.savedRectRows);
   }
 }
 

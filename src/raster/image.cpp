@@ -26,7 +26,9 @@ i16 Quotient(const Driver& d, i16 v) {
 }
 
 // The low 16 bits of a product of two words.
-u16 Product16(u16 a, u16 b) { return static_cast<u16>(u32{a} * u32{b}); }
+u16 Product16(u16 a, u16 b) {
+  return static_cast<u16>(u32{a} * u32{b});
+}
 
 // Rows an image at work buffer offset `base` may have, counted from row 0 with `stride` bytes
 // each, without reading past the buffer's end. Only a host that passes rows or bytes that do not
@@ -75,7 +77,8 @@ bool OrientImage(Driver& d, FarPtr& image, i16 lastColumn, i16 lastRow, u16 orie
     for (u32 r = 0; r <= lr; ++r) {
       const u16 from = static_cast<u16>((lr - r) * bs);
       const u16 to = static_cast<u16>(kImageMirrorOffset + r * bs);
-      for (u16 j = 0; j < bs; ++j) wb.store8(static_cast<u16>(to + j), memory.load8(host, static_cast<u16>(from + j)));
+      for (u16 j = 0; j < bs; ++j)
+        wb.store8(static_cast<u16>(to + j), memory.load8(host, static_cast<u16>(from + j)));
     }
     o = static_cast<u8>((o ^ 2) & 3);
     if (o == 0) {
@@ -86,7 +89,8 @@ bool OrientImage(Driver& d, FarPtr& image, i16 lastColumn, i16 lastRow, u16 orie
     fromMirror = true;
   }
   auto source = [&](u16 off) {
-    return fromMirror ? wb.load8(static_cast<u16>(kImageMirrorOffset + off)) : memory.load8(host, off);
+    return fromMirror ? wb.load8(static_cast<u16>(kImageMirrorOffset + off))
+                      : memory.load8(host, off);
   };
 
   const u16 p = static_cast<u16>(product);
@@ -114,8 +118,8 @@ bool OrientImage(Driver& d, FarPtr& image, i16 lastColumn, i16 lastRow, u16 orie
   return true;
 }
 
-void PutImageRel(Driver& d, FarPtr image, i16 rows, i16 bytesPerRow, i16 dx, i16 dy,
-                 i16 lastColumn, i16 lastRow, u16 orientation) {
+void PutImageRel(Driver& d, FarPtr image, i16 rows, i16 bytesPerRow, i16 dx, i16 dy, i16 lastColumn,
+                 i16 lastRow, u16 orientation) {
   GraphicsState& s = d.state;
   s.curX = Add16(s.curX, dx);
   s.curY = Add16(s.curY, dy);
@@ -146,7 +150,8 @@ void PutImageRel(Driver& d, FarPtr image, i16 rows, i16 bytesPerRow, i16 dx, i16
       n = std::min(n, RowsInsideWorkBuffer(image.offset, bytesPerRow) - top);
       if (n <= 0) return;
     }
-    image.offset = static_cast<u16>(image.offset + Product16(static_cast<u16>(top), static_cast<u16>(bytesPerRow)));
+    image.offset = static_cast<u16>(
+        image.offset + Product16(static_cast<u16>(top), static_cast<u16>(bytesPerRow)));
     WriteImageRows(d, image, static_cast<i16>(n), bytesPerRow, sx, sy);
     return;
   }
@@ -168,8 +173,9 @@ void PutImageRel(Driver& d, FarPtr image, i16 rows, i16 bytesPerRow, i16 dx, i16
   const i16 rowX = Add16(sx, Wrap16(8 * i32{leftBytes}));
   for (i32 k = 0; k < count; ++k) {
     const u16 row = static_cast<u16>(top + k);
-    const FarPtr from{static_cast<u16>(image.offset + leftBytes + Product16(row, static_cast<u16>(bytesPerRow))),
-                      image.segment};
+    const FarPtr from{
+        static_cast<u16>(image.offset + leftBytes + Product16(row, static_cast<u16>(bytesPerRow))),
+        image.segment};
     WriteImageRows(d, from, 1, n, rowX, Wrap16(i32{sy} + k));
   }
 }
@@ -191,7 +197,8 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
   if (firstRow >= endRow || first >= end) return;
   const int length = end - first;
   auto rowSource = [&](int r) {
-    return static_cast<u16>(source.offset + Product16(static_cast<u16>(r), static_cast<u16>(bytes)));
+    return static_cast<u16>(source.offset +
+                            Product16(static_cast<u16>(r), static_cast<u16>(bytes)));
   };
   auto rowStart = [&](int r) { return RowOffsetTable[y + r] + column + first; };
 
@@ -201,7 +208,8 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
     // An image that lies in one piece of memory is walked by pointers; one that wraps its
     // segment is read row by row with the offset wrap.
     const u32 span = u32(endRow) * u32(static_cast<u16>(bytes));
-    const u8* block = span <= 0x10000 ? SourceRun(d.memory, source.segment, source.offset, int(span)) : nullptr;
+    const u8* block =
+        span <= 0x10000 ? SourceRun(d.memory, source.segment, source.offset, int(span)) : nullptr;
     std::array<u8, kPitch> copy;
     for (int k : kFastPlaneOrder) {
       if ((code >> k & 1) == 0) continue;
@@ -209,7 +217,8 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
       for (int r = firstRow; r < endRow; ++r, to += kPitch) {
         const u8* run = block != nullptr ? block + std::size_t(r) * std::size_t(bytes) + first
                                          : ReadSourceRow(d.memory, source.segment,
-                                                         static_cast<u16>(rowSource(r) + first), length, copy.data());
+                                                         static_cast<u16>(rowSource(r) + first),
+                                                         length, copy.data());
         for (int j = 0; j < length; ++j) to[j] = Op::apply(to[j], run[j]);
       }
     }
@@ -230,19 +239,22 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
   std::array<u8, kPitch> shifted;
   const int lo = std::max(first - 1, 0);
   const int hi = std::min(end - 1, int{bytes} - 1);  // last source byte read
-  const int lead = lo - (first - 1);                 // 1 when the first screen byte is the row's first
+  const int lead = lo - (first - 1);  // 1 when the first screen byte is the row's first
   const u32 span = u32(endRow) * u32(static_cast<u16>(bytes));
-  const u8* block = span <= 0x10000 ? SourceRun(d.memory, source.segment, source.offset, int(span)) : nullptr;
+  const u8* block =
+      span <= 0x10000 ? SourceRun(d.memory, source.segment, source.offset, int(span)) : nullptr;
   const std::size_t read = std::size_t(hi - lo + 1);
   for (int r = firstRow; r < endRow; ++r) {
-    in[0] = 0;  // the byte before the row, unless read below
+    in[0] = 0;                    // the byte before the row, unless read below
     in[std::size_t(length)] = 0;  // the byte past the row, unless read below
     if (block != nullptr) {
       std::memcpy(in.data() + lead, block + std::size_t(r) * std::size_t(bytes) + lo, read);
     } else {
-      ReadSourceRow(d.memory, source.segment, static_cast<u16>(rowSource(r) + lo), int(read), in.data() + lead);
+      ReadSourceRow(d.memory, source.segment, static_cast<u16>(rowSource(r) + lo), int(read),
+                    in.data() + lead);
     }
-    for (int t = 0; t < length; ++t) shifted[t] = static_cast<u8>((in[t] << back) | (in[t + 1] >> shift));
+    for (int t = 0; t < length; ++t)
+      shifted[t] = static_cast<u8>((in[t] << back) | (in[t + 1] >> shift));
     const int at = rowStart(r);
     for (int i = 0; i < count; ++i) {
       u8* to = planes[i] + at;

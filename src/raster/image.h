@@ -9,8 +9,8 @@
 
 namespace pc98drv {
 
-void PutImageRel(Driver& d, FarPtr image, i16 rows, i16 bytesPerRow, i16 dx, i16 dy,
-                 i16 lastColumn, i16 lastRow, u16 orientation);
+void PutImageRel(Driver& d, FarPtr image, i16 rows, i16 bytesPerRow, i16 dx, i16 dy, i16 lastColumn,
+                 i16 lastRow, u16 orientation);
 
 // Work buffer offsets of the oriented images: a turned result, and a top-to-bottom mirrored copy.
 inline constexpr u16 kImageTurnOffset = 0x0000;

@@ -19,12 +19,14 @@ struct BandDumpTest : ::testing::Test {
     for (u16 i = 0; i < kWorkBufferBytes; ++i) d.memory.store8(sc.workBuffer(), i, 0xEE);
   }
   u8 ored(int off) const {
-    return static_cast<u8>(d.video.plane(0)[static_cast<u16>(off)] | d.video.plane(1)[static_cast<u16>(off)] |
+    return static_cast<u8>(d.video.plane(0)[static_cast<u16>(off)] |
+                           d.video.plane(1)[static_cast<u16>(off)] |
                            d.video.plane(2)[static_cast<u16>(off)]);
   }
   std::vector<u8> descriptor(FarPtr at) const {
     std::vector<u8> out;
-    for (u16 i = 0; i < 8; ++i) out.push_back(d.memory.load8(at.segment, static_cast<u16>(at.offset + i)));
+    for (u16 i = 0; i < 8; ++i)
+      out.push_back(d.memory.load8(at.segment, static_cast<u16>(at.offset + i)));
     return out;
   }
 };
@@ -33,7 +35,8 @@ TEST_F(BandDumpTest, first_row_and_the_descriptor) {
   const FarPtr at = sc.bytes(std::vector<u8>(8, 0xCC));
   DumpBand(d, 0, 1, at);
   const u16 seg = sc.workBuffer();
-  EXPECT_EQ(descriptor(at), (std::vector<u8>{0, 0, LowByte(seg), static_cast<u8>(seg >> 8), 80, 0, 0xCC, 0xCC}));
+  EXPECT_EQ(descriptor(at),
+            (std::vector<u8>{0, 0, LowByte(seg), static_cast<u8>(seg >> 8), 80, 0, 0xCC, 0xCC}));
   for (int i = 0; i < 80; ++i) EXPECT_EQ(sc.wb(static_cast<u16>(i)), ored(i)) << i;
   EXPECT_EQ(sc.wb(80), 0xEE);
 }
@@ -86,7 +89,8 @@ TEST_F(BandDumpTest, extreme_values_stay_inside_the_buffer_and_the_descriptor) {
     }
     EXPECT_EQ(SnapshotPlanes(z), before);  // the screen is only read
     if (!open) {
-      EXPECT_EQ(z.memory.load16(at.segment, static_cast<u16>(at.offset + 2)), 0);  // no buffer: segment 0
+      EXPECT_EQ(z.memory.load16(at.segment, static_cast<u16>(at.offset + 2)),
+                0);  // no buffer: segment 0
     }
   }
 }

@@ -94,7 +94,8 @@ TEST_F(CursorTest, rows_near_the_bottom) {
     SetCursor(d, 1, 0, y);
     EXPECT_EQ(d.state.cursorVisible, rows > 0 ? 1 : 0) << y;
     int lastRow = -1;
-    for (const std::string& at : ChangedBytes(before, d)) lastRow = std::max(lastRow, std::stoi(at.substr(2)) / 80);
+    for (const std::string& at : ChangedBytes(before, d))
+      lastRow = std::max(lastRow, std::stoi(at.substr(2)) / 80);
     EXPECT_EQ(lastRow, rows > 0 ? y + rows - 1 : -1) << y;
     if (rows > 0) {
       EXPECT_EQ(d.interact.cursorSaveArea.rows, rows);

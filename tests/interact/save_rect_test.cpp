@@ -100,8 +100,9 @@ TEST_F(SaveRectTest, restore_without_a_save_changes_nothing) {
 
 TEST_F(SaveRectTest, rectangles_beyond_the_guarantees_are_refused) {
   SaveRect(d, 8, 0, 15, 1);
-  const i16 bad[][4] = {{10, 0, 9, 0},   {0, 5, 10, 4},  {-1, 0, 10, 0}, {0, -1, 10, 0},
-                        {0, 0, 640, 0},  {0, 0, 10, 400}, {0, 0, 639, 68}, {-32768, -32768, 32767, 32767}};
+  const i16 bad[][4] = {
+      {10, 0, 9, 0},  {0, 5, 10, 4},   {-1, 0, 10, 0},  {0, -1, 10, 0},
+      {0, 0, 640, 0}, {0, 0, 10, 400}, {0, 0, 639, 68}, {-32768, -32768, 32767, 32767}};
   for (const auto& r : bad) {
     SaveRect(d, r[0], r[1], r[2], r[3]);
     EXPECT_EQ(d.state.saveRectValid, 0) << r[0] << "," << r[1] << "," << r[2] << "," << r[3];

@@ -89,7 +89,9 @@ class MemoryGuard {
       : memory_(m), workBuffer_(workBuffer), planeBytes_(planeBytes) {
     rearm();
   }
-  void allow(FarPtr p, u16 bytes) { allowed_.push_back({Memory::Linear(p.segment, p.offset), bytes}); }
+  void allow(FarPtr p, u16 bytes) {
+    allowed_.push_back({Memory::Linear(p.segment, p.offset), bytes});
+  }
   void rearm() { copy_.assign(memory_.data(), memory_.data() + kMemorySize); }
   // The first changed linear address that no rule allows, or -1. Only the gaps between the
   // allowed ranges are compared.
@@ -100,7 +102,8 @@ class MemoryGuard {
     std::sort(ranges.begin(), ranges.end());
     u32 from = 0;
     auto check = [&](u32 end) -> long {
-      if (end <= from || std::memcmp(copy_.data() + from, memory_.data() + from, end - from) == 0) return -1;
+      if (end <= from || std::memcmp(copy_.data() + from, memory_.data() + from, end - from) == 0)
+        return -1;
       for (u32 a = from; a < end; ++a) {
         if (copy_[a] != memory_.data()[a]) return static_cast<long>(a);
       }
@@ -122,7 +125,7 @@ class MemoryGuard {
 };
 
 // Extreme and boundary words for bad-input tests.
-inline constexpr std::array<i16, 16> kExtremes = {-32768, -32767, -640, -9, -1, 0,   1,   7,
-                                                  8,      9,      399,  400, 639, 640, 16384, 32767};
+inline constexpr std::array<i16, 16> kExtremes = {-32768, -32767, -640, -9,  -1,  0,     1,    7, 8,
+                                                  9,      399,    400,  639, 640, 16384, 32767};
 
 }  // namespace pc98drv::test

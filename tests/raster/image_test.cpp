@@ -41,8 +41,8 @@ TEST(PutImageRel, two_row_image_at_dx_8_and_dx_9) {
 
 // A per-pixel model of WriteImageRows: every 1 bit of the source combined into the planes of
 // the colour, 0 bits leaving the screen alone.
-void ReferenceRows(Planes& p, const std::vector<u8>& src, int rows, int bytes, int x, int y, u8 code,
-                   bool xorMode) {
+void ReferenceRows(Planes& p, const std::vector<u8>& src, int rows, int bytes, int x, int y,
+                   u8 code, bool xorMode) {
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < bytes * 8; ++c) {
       if ((src[r * bytes + c / 8] & (0x80 >> (c % 8))) == 0) continue;
@@ -71,7 +71,8 @@ TEST(WriteImageRows, matches_the_per_pixel_model_at_every_alignment) {
           FillPlanesWithPattern(sc.d);
           Planes expected = SnapshotPlanes(sc.d);
           ReferenceRows(expected, src, rows, bytes, x, 396, ColorCodeTable[color], xorMode);
-          WriteImageRows(sc.d, sc.bytes(src), rows, static_cast<i16>(bytes), static_cast<i16>(x), 396);
+          WriteImageRows(sc.d, sc.bytes(src), rows, static_cast<i16>(bytes), static_cast<i16>(x),
+                         396);
           ASSERT_EQ(SnapshotPlanes(sc.d), expected)
               << "x " << x << " bytes " << bytes << " colour " << color << " xor " << xorMode;
         }
@@ -140,7 +141,7 @@ TEST(PutImageRel, edges_exactly_at_the_window_minimum_draw_nothing_but_move) {
   Screen sc;
   SetClipWindow(sc.d, 16, 16, 600, 300);
   const Planes before = SnapshotPlanes(sc.d);
-  Put(sc, {0xFF, 0xFF}, 2, 1, 8, 20);  // x + w = 16
+  Put(sc, {0xFF, 0xFF}, 2, 1, 8, 20);   // x + w = 16
   Put(sc, {0xFF, 0xFF}, 2, 1, 12, -6);  // now (20, 14): y + h = 16
   EXPECT_EQ(SnapshotPlanes(sc.d), before);
   EXPECT_EQ(sc.d.state.curX, 20);
@@ -177,7 +178,8 @@ struct Source {
   static constexpr int W = 11, H = 5, Bs = 2;
   std::vector<u8> bytes;
   Source() {
-    const char* rows[H] = {"#.#.....##.", "##.......#.", "...#.#....#", "#..........", ".#########."};
+    const char* rows[H] = {"#.#.....##.", "##.......#.", "...#.#....#", "#..........",
+                           ".#########."};
     for (const char* r : rows) {
       u16 bits = 0x1F;  // the padding
       for (int c = 0; c < W; ++c) bits |= r[c] == '#' ? 0x8000 >> c : 0;
@@ -200,8 +202,9 @@ std::set<std::pair<int, int>> Oriented(const Source& s, int o, int& rows, int& b
     const int columns = (o == 0 || o == 6) ? 8 * Source::Bs : W;
     for (int c = 0; c < columns; ++c) {
       if (!s.at(r, c)) continue;
-      const std::pair<int, int> to[8] = {{r, c},         {W - 1 - c, r}, {H - 1 - r, W - 1 - c}, {c, H - 1 - r},
-                                         {r, W - 1 - c}, {c, r},         {H - 1 - r, c},         {W - 1 - c, H - 1 - r}};
+      const std::pair<int, int> to[8] = {
+          {r, c},         {W - 1 - c, r}, {H - 1 - r, W - 1 - c}, {c, H - 1 - r},
+          {r, W - 1 - c}, {c, r},         {H - 1 - r, c},         {W - 1 - c, H - 1 - r}};
       out.insert(to[o]);
     }
   }
@@ -211,9 +214,10 @@ std::set<std::pair<int, int>> Oriented(const Source& s, int o, int& rows, int& b
 TEST(PutImageRel, every_orientation_and_the_rule_for_other_low_bytes) {
   const Source source;
   // Orientation argument, and the orientation of the table it draws.
-  const std::pair<u16, int> cases[] = {{0, 0},    {1, 1},    {2, 2},    {3, 3},     {4, 4},    {5, 5},
-                                       {6, 6},    {7, 7},    {8, 2},    {9, 2},     {0x0B, 2}, {0x0C, 4},
-                                       {0x0D, 5}, {0x0E, 6}, {0x0F, 7}, {0x101, 1}, {0xFF, 7}, {0x4400, 0}};
+  const std::pair<u16, int> cases[] = {{0, 0},     {1, 1},    {2, 2},     {3, 3},    {4, 4},
+                                       {5, 5},     {6, 6},    {7, 7},     {8, 2},    {9, 2},
+                                       {0x0B, 2},  {0x0C, 4}, {0x0D, 5},  {0x0E, 6}, {0x0F, 7},
+                                       {0x101, 1}, {0xFF, 7}, {0x4400, 0}};
   for (auto [argument, o] : cases) {
     for (i16 x : {48, 53}) {
       Screen sc;
@@ -221,13 +225,15 @@ TEST(PutImageRel, every_orientation_and_the_rule_for_other_low_bytes) {
       int rows = 0, bytesPerRow = 0;
       const auto expected = Oriented(source, o, rows, bytesPerRow);
       MoveTo(sc.d, x, 20);
-      PutImageRel(sc.d, sc.bytes(source.bytes), static_cast<i16>(rows), static_cast<i16>(bytesPerRow), 0, 0,
-                  Source::W - 1, Source::H - 1, argument);
+      PutImageRel(sc.d, sc.bytes(source.bytes), static_cast<i16>(rows),
+                  static_cast<i16>(bytesPerRow), 0, 0, Source::W - 1, Source::H - 1, argument);
       std::string want, got;
       for (int r = -1; r <= 16; ++r) {
         for (int c = -1; c <= 17; ++c) {
           want += expected.count({r, c}) ? '#' : '.';
-          got += PixelCode(sc.d, x + c, 20 + r) == 15 ? '#' : PixelCode(sc.d, x + c, 20 + r) == 0 ? '.' : '?';
+          got += PixelCode(sc.d, x + c, 20 + r) == 15  ? '#'
+                 : PixelCode(sc.d, x + c, 20 + r) == 0 ? '.'
+                                                       : '?';
         }
         want += '\n', got += '\n';
       }
@@ -257,7 +263,8 @@ TEST(PutImageRel, orientations_4_5_6_and_8_as_pictures) {
     Screen sc;
     SetColor(sc.d, 1);
     MoveTo(sc.d, 24, 8);
-    PutImageRel(sc.d, sc.bytes(c.source), c.rows, c.bytesPerRow, 0, 0, c.lastColumn, c.lastRow, c.orientation);
+    PutImageRel(sc.d, sc.bytes(c.source), c.rows, c.bytesPerRow, 0, 0, c.lastColumn, c.lastRow,
+                c.orientation);
     EXPECT_EQ(PlanePicture(sc.d, 0, 24, 8, 8, 4), c.picture) << "orientation " << c.orientation;
   }
 }
@@ -327,7 +334,8 @@ TEST(PutImageRel, extreme_values_stay_inside_the_planes_buffer_and_image) {
       SetColor(sc.d, static_cast<u16>(i & 15));
       i % 2 ? SetXorMode(sc.d) : SetNormalMode(sc.d);
       const FarPtr at = i % 5 == 0 ? FarPtr{0xFFF0, 0xFFFF} : image;
-      PutImageRel(sc.d, at, pick(), pick(), pick(), pick(), pick(), pick(), static_cast<u16>(random()));
+      PutImageRel(sc.d, at, pick(), pick(), pick(), pick(), pick(), pick(),
+                  static_cast<u16>(random()));
       WriteImageRows(sc.d, at, pick(), pick(), pick(), pick());
       ASSERT_EQ(guard.firstStray(), -1) << "call " << i;
     }
