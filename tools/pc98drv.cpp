@@ -2,18 +2,23 @@
 //
 //   pc98drv image -o FILE        write the driver image
 //   pc98drv info FILE            print the image's head and entry table
+//   pc98drv run SCRIPT [--png FILE] [--planes FILE] [--workbuffer FILE] [--log FILE]
+//                                play a call script (docs/call-scripts.md)
 //
-// Exit status: 0 success, 1 usage, 2 a bad input file.
+// Exit status: 0 success, 1 usage, 2 a bad input file (a script error: nothing runs),
+// 3 a call of the script could not be completed.
 #include <getopt.h>
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "frame/entry_table.h"
 #include "frame/image_head.h"
 #include "host/image_builder.h"
 #include "host/loader.h"
+#include "host/run_command.h"
 
 namespace pc98drv {
 namespace {
@@ -24,7 +29,8 @@ constexpr int kBadInput = 2;
 void Usage() {
   std::fprintf(stderr,
                "usage: pc98drv image -o FILE\n"
-               "       pc98drv info FILE\n");
+               "       pc98drv info FILE\n"
+               "       pc98drv run SCRIPT [--png FILE] [--planes FILE] [--workbuffer FILE] [--log FILE]\n");
 }
 
 int ImageCommand(int argc, char** argv) {
@@ -66,6 +72,29 @@ int InfoCommand(int argc, char** argv) {
   return 0;
 }
 
+int RunScriptCommand(int argc, char** argv) {
+  enum : int { kPng = 1, kPlanes, kWorkBuffer, kLog };
+  const option options[] = {{"png", required_argument, nullptr, kPng},
+                            {"planes", required_argument, nullptr, kPlanes},
+                            {"workbuffer", required_argument, nullptr, kWorkBuffer},
+                            {"log", required_argument, nullptr, kLog},
+                            {nullptr, 0, nullptr, 0}};
+  RunFiles files;
+  optind = 1;
+  for (int c; (c = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
+    switch (c) {
+      case kPng: files.png = optarg; break;
+      case kPlanes: files.planes = optarg; break;
+      case kWorkBuffer: files.workBuffer = optarg; break;
+      case kLog: files.log = optarg; break;
+      default: return Usage(), kUsage;
+    }
+  }
+  if (optind + 1 != argc) return Usage(), kUsage;
+  files.script = argv[optind];
+  return RunCommand(files, std::cout, std::cerr);
+}
+
 }  // namespace
 }  // namespace pc98drv
 
@@ -75,6 +104,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "image") return ImageCommand(argc - 1, argv + 1);
   if (command == "info") return InfoCommand(argc - 1, argv + 1);
+  if (command == "run") return RunScriptCommand(argc - 1, argv + 1);
   Usage();
   return kUsage;
 }

@@ -1,0 +1,46 @@
+// The `run` command without a process around it: read a call script, play it on a fresh machine
+// with the built-in image, and write the log and the requested pictures and dumps.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/result.h"
+#include "host/session.h"
+
+namespace pc98drv {
+
+// Exit statuses of `run`.
+inline constexpr int kRunOk = 0;
+inline constexpr int kRunUsage = 1;
+inline constexpr int kRunBadInput =
+    2;  // the script has an error, or a file cannot be read or written
+inline constexpr int kRunCallFailed = 3;  // a call could not be completed; nothing is written
+
+struct RunFiles {
+  std::string script;
+  std::string png;         // empty: not written
+  std::string planes;      // empty: not written
+  std::string workBuffer;  // empty: not written
+  std::string log;         // empty: the log goes to the output stream
+};
+
+// A script played on a session of its own.
+struct PlayedScript {
+  std::unique_ptr<Session> session;
+  std::vector<std::string> log;
+  std::optional<Error> failure;  // a call that failed; `log` holds the lines before it
+};
+
+// Parses `text` and plays it on a new built-in session. An error in the script comes back as the
+// error, and then nothing has been called.
+Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& name);
+
+// `pc98drv run`: the log on `out` (or in files.log), errors as FILE:LINE: error: MESSAGE on `err`.
+int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err);
+
+}  // namespace pc98drv

@@ -1,0 +1,46 @@
+// Plays a parsed call script through a call path: places the script's blocks, strings and output
+// cells in host memory, performs the hand-shake and calls the entries in order, and writes the
+// log lines. The runner knows the driver only through the call path and host memory, so the
+// native path and an emulated one play the same script the same way.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/call_path.h"
+#include "host/script.h"
+#include "machine/memory.h"
+
+namespace pc98drv {
+
+class Session;
+
+// Host memory the runner may fill: offsets [begin, end) of `segment`, used by nothing else while
+// the script runs (not the stack, not the parameter block).
+struct ScratchArea {
+  u16 segment = 0;
+  u16 begin = 0;
+  u16 end = 0;
+};
+
+struct RunTarget {
+  CallPath& path;
+  Memory& memory;
+  ScratchArea scratch;
+};
+
+// The native path of a session with the whole of its host scratch area: addresses that
+// Session::hostAlloc handed out before a run may be overwritten by it.
+RunTarget TargetOf(Session& session);
+
+// Bytes given to each string literal and `*` argument at least: an output cell is 16 zero bytes.
+inline constexpr u16 kCellBytes = 16;
+// The magic of the hand-shake the runner performs when a script does not begin with `init`.
+inline constexpr u16 kDefaultCallerMagic = 0xA55A;
+
+// Plays `script`, appending one log line (without its line end) per result and per `*` argument.
+// When the blocks and a call's temporaries cannot fit the scratch area, nothing is called. A call
+// that fails stops the run with an error for its line; the lines logged before it stay.
+Result<Ok> PlayScript(const Script& script, const RunTarget& target, std::vector<std::string>& log);
+
+}  // namespace pc98drv
