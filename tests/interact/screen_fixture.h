@@ -45,11 +45,12 @@ using Planes = std::array<std::vector<u8>, 4>;
 
 inline Planes SnapshotPlanes(const Driver& d) {
   Planes p;
-  for (int k = 0; k < 4; ++k) {
-    p[k].resize(kPlaneWindow);
-    for (u32 i = 0; i < kPlaneWindow; ++i) p[k][i] = d.video.plane(k)[static_cast<u16>(i)];
-  }
+  for (int k = 0; k < 4; ++k) p[k].assign(d.video.plane(k).base(), d.video.plane(k).base() + kPlaneWindow);
   return p;
+}
+
+inline void RestorePlanes(Driver& d, const Planes& p) {
+  for (int k = 0; k < 4; ++k) std::memcpy(d.video.plane(k).base(), p[k].data(), kPlaneWindow);
 }
 
 // Every byte that differs, as "plane:offset" in plane order A800h, B000h, B800h, E000h.

@@ -58,6 +58,8 @@ void ReferenceRows(Planes& p, const std::vector<u8>& src, int rows, int bytes, i
 
 TEST(WriteImageRows, matches_the_per_pixel_model_at_every_alignment) {
   Screen sc;
+  FillPlanesWithPattern(sc.d);
+  const Planes pattern = SnapshotPlanes(sc.d);
   std::mt19937 random(6);
   for (bool xorMode : {false, true}) {
     xorMode ? SetXorMode(sc.d) : SetNormalMode(sc.d);
@@ -68,8 +70,8 @@ TEST(WriteImageRows, matches_the_per_pixel_model_at_every_alignment) {
           const int rows = 3;
           std::vector<u8> src(rows * bytes);
           for (u8& b : src) b = static_cast<u8>(random());
-          FillPlanesWithPattern(sc.d);
-          Planes expected = SnapshotPlanes(sc.d);
+          RestorePlanes(sc.d, pattern);
+          Planes expected = pattern;
           ReferenceRows(expected, src, rows, bytes, x, 396, ColorCodeTable[color], xorMode);
           WriteImageRows(sc.d, sc.bytes(src), rows, static_cast<i16>(bytes), static_cast<i16>(x),
                          396);
