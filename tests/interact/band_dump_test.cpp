@@ -41,6 +41,16 @@ TEST_F(BandDumpTest, first_row_and_the_descriptor) {
   EXPECT_EQ(sc.wb(80), 0xEE);
 }
 
+TEST_F(BandDumpTest, through_the_entry_table_with_the_host_calling_convention) {
+  const FarPtr at = sc.bytes(std::vector<u8>(6, 0));
+  ASSERT_TRUE(
+      sc.s->call(51, {{399, false}, {2, false}, {u32{at.segment} << 16 | at.offset, true}}).ok());
+  EXPECT_EQ(d.memory.load16(at.segment, static_cast<u16>(at.offset + 2)), sc.workBuffer());
+  EXPECT_EQ(d.memory.load16(at.segment, static_cast<u16>(at.offset + 4)), 80);
+  for (int i = 0; i < 80; ++i) ASSERT_EQ(sc.wb(static_cast<u16>(i)), ored(399 * 80 + i)) << i;
+  for (int i = 80; i < 160; ++i) ASSERT_EQ(sc.wb(static_cast<u16>(i)), 0) << i;
+}
+
 TEST_F(BandDumpTest, rows_past_the_bottom_are_blank) {
   const FarPtr at = sc.bytes(std::vector<u8>(6, 0));
   DumpBand(d, 390, 20, at);

@@ -192,6 +192,17 @@ TEST_F(CursorTest, crosshair_near_the_end_of_host_coordinates_keeps_its_visible_
   EXPECT_EQ(PlanePicture(d, 0, 60, 50, 1, 20), column);
 }
 
+TEST_F(CursorTest, entries_through_the_entry_table_with_the_host_calling_convention) {
+  FillPlanesWithPattern(d);
+  const Planes before = SnapshotPlanes(d);
+  ASSERT_TRUE(sc.s->call(13, {{1, false}, {16, false}, {30, false}}).ok());  // show, x, y
+  EXPECT_EQ(d.interact.cursorSaveArea.offset, 30 * 80 + 2);
+  ASSERT_TRUE(sc.s->call(14, {{1, false}, {7, false}}).ok());  // style, size
+  EXPECT_EQ(SnapshotPlanes(d), before);
+  EXPECT_EQ(d.state.cursorStyle, 1);
+  EXPECT_EQ(d.state.cursorSize, 7);
+}
+
 TEST_F(CursorTest, style_change_removes_a_visible_arrow_and_leaves_the_cursor_hidden) {
   FillPlanesWithPattern(d);
   const Planes before = SnapshotPlanes(d);

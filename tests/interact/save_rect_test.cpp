@@ -54,6 +54,20 @@ TEST_F(SaveRectTest, offsets_sizes_and_the_saved_image_layout) {
   }
 }
 
+TEST_F(SaveRectTest, entries_through_the_entry_table_with_the_host_calling_convention) {
+  const Planes before = SnapshotPlanes(d);
+  ASSERT_TRUE(sc.s->call(49, {{3, false}, {10, false}, {10, false}, {10, false}}).ok());
+  EXPECT_EQ(d.state.savedRectOffset, 800);
+  EXPECT_EQ(d.state.savedRectBytes, 2);
+  EraseRect(d, 0, 0, 639, 399);
+  ASSERT_TRUE(sc.s->call(50, {}).ok());
+  for (int k : {0, 1, 2}) {
+    EXPECT_EQ(plane(k, 800), before[k][800]);
+    EXPECT_EQ(plane(k, 801), before[k][801]);
+  }
+  EXPECT_EQ(plane(3, 800), 0);
+}
+
 TEST_F(SaveRectTest, largest_full_width_save_uses_16320_bytes) {
   SaveRect(d, 0, 0, 639, 67);
   EXPECT_EQ(d.state.savedRectBytes, 80);

@@ -39,6 +39,24 @@ TEST(PutImageRel, two_row_image_at_dx_8_and_dx_9) {
   }
 }
 
+TEST(PutImageRel, through_the_entry_table_with_the_host_calling_convention) {
+  Screen sc;
+  SetColor(sc.d, 3);
+  const FarPtr image = sc.bytes({0x80, 0x01});
+  const u32 far = u32{image.segment} << 16 | image.offset;
+  ASSERT_TRUE(sc.s->call(32, {{far, true},
+                              {2, false},
+                              {1, false},
+                              {9, false},
+                              {5, false},
+                              {0, false},
+                              {0, false},
+                              {0, false}})
+                  .ok());
+  EXPECT_EQ(ColorPicture(sc.d, 8, 5, 16, 2), "0500000000000000\n0000000050000000\n");
+  EXPECT_EQ(sc.d.state.curX, 9);
+}
+
 // A per-pixel model of WriteImageRows: every 1 bit of the source combined into the planes of
 // the colour, 0 bits leaving the screen alone.
 void ReferenceRows(Planes& p, const std::vector<u8>& src, int rows, int bytes, int x, int y,
