@@ -55,6 +55,12 @@ const u8* ReadSourceRow(Memory& m, u16 seg, u16 off, int n, u8* out) {
   return out;
 }
 
+// One row of screen bytes combined with as many source bytes.
+template <class Op>
+inline void CombineRun(u8* to, const u8* from, int n) {
+  for (int j = 0; j < n; ++j) to[j] = Op::apply(to[j], from[j]);
+}
+
 }  // namespace
 
 bool OrientImage(Driver& d, FarPtr& image, i16 lastColumn, i16 lastRow, u16 orientation) {
@@ -214,12 +220,16 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
     for (int k : kFastPlaneOrder) {
       if ((code >> k & 1) == 0) continue;
       u8* to = d.video.plane(k).base() + rowStart(firstRow);
+      if (block != nullptr) {
+        const u8* run = block + std::size_t(firstRow) * std::size_t(bytes) + first;
+        for (int r = firstRow; r < endRow; ++r, to += kPitch, run += bytes)
+          CombineRun<Op>(to, run, length);
+        continue;
+      }
       for (int r = firstRow; r < endRow; ++r, to += kPitch) {
-        const u8* run = block != nullptr ? block + std::size_t(r) * std::size_t(bytes) + first
-                                         : ReadSourceRow(d.memory, source.segment,
-                                                         static_cast<u16>(rowSource(r) + first),
-                                                         length, copy.data());
-        for (int j = 0; j < length; ++j) to[j] = Op::apply(to[j], run[j]);
+        const u16 from = static_cast<u16>(rowSource(r) + first);
+        CombineRun<Op>(to, ReadSourceRow(d.memory, source.segment, from, length, copy.data()),
+                       length);
       }
     }
     return;
@@ -256,10 +266,7 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
     for (int t = 0; t < length; ++t)
       shifted[t] = static_cast<u8>((in[t] << back) | (in[t + 1] >> shift));
     const int at = rowStart(r);
-    for (int i = 0; i < count; ++i) {
-      u8* to = planes[i] + at;
-      for (int t = 0; t < length; ++t) to[t] = Op::apply(to[t], shifted[t]);
-    }
+    for (int i = 0; i < count; ++i) CombineRun<Op>(planes[i] + at, shifted.data(), length);
   }
 }
 
