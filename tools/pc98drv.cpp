@@ -2,8 +2,9 @@
 //
 //   pc98drv image -o FILE        write the driver image
 //   pc98drv info FILE            print the image's head and entry table
-//   pc98drv run SCRIPT [--png FILE] [--planes FILE] [--workbuffer FILE] [--log FILE]
-//                                play a call script (docs/call-scripts.md)
+//   pc98drv run SCRIPT [--png FILE] [--planes FILE] [--workbuffer FILE] [--log FILE] [--cpu]
+//                                play a call script (docs/call-scripts.md); with --cpu the
+//                                calls are executed by the emulated x86 processor
 //
 // Exit status: 0 success, 1 usage, 2 a bad input file (a script error: nothing runs),
 // 3 a call of the script could not be completed.
@@ -30,7 +31,8 @@ void Usage() {
   std::fprintf(stderr,
                "usage: pc98drv image -o FILE\n"
                "       pc98drv info FILE\n"
-               "       pc98drv run SCRIPT [--png FILE] [--planes FILE] [--workbuffer FILE] [--log FILE]\n");
+               "       pc98drv run SCRIPT [--png FILE] [--planes FILE] [--workbuffer FILE] [--log FILE]"
+               " [--cpu]\n");
 }
 
 int ImageCommand(int argc, char** argv) {
@@ -73,11 +75,12 @@ int InfoCommand(int argc, char** argv) {
 }
 
 int RunScriptCommand(int argc, char** argv) {
-  enum : int { kPng = 1, kPlanes, kWorkBuffer, kLog };
+  enum : int { kPng = 1, kPlanes, kWorkBuffer, kLog, kCpu };
   const option options[] = {{"png", required_argument, nullptr, kPng},
                             {"planes", required_argument, nullptr, kPlanes},
                             {"workbuffer", required_argument, nullptr, kWorkBuffer},
                             {"log", required_argument, nullptr, kLog},
+                            {"cpu", no_argument, nullptr, kCpu},
                             {nullptr, 0, nullptr, 0}};
   RunFiles files;
   optind = 1;
@@ -87,6 +90,7 @@ int RunScriptCommand(int argc, char** argv) {
       case kPlanes: files.planes = optarg; break;
       case kWorkBuffer: files.workBuffer = optarg; break;
       case kLog: files.log = optarg; break;
+      case kCpu: files.route = CallRoute::Cpu; break;
       default: return Usage(), kUsage;
     }
   }

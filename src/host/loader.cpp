@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -29,6 +30,10 @@ std::string CString(std::span<const u8> v, std::size_t at, std::size_t limit) {
 }  // namespace
 
 Result<std::vector<u8>> ReadFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    return Error{std::filesystem::exists(path, ec) ? "not a regular file" : "cannot open file", path};
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return Error{"cannot open file", path};
   std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

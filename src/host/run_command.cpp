@@ -4,6 +4,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "cpu/cpu_call_path.h"
 #include "host/loader.h"
 #include "host/png.h"
 #include "host/runner.h"
@@ -54,11 +55,23 @@ Result<Ok> WriteOutputs(const RunFiles& files, const PlayedScript& played, std::
 
 }  // namespace
 
-Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& name) {
+Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& name,
+                                    CallRoute route) {
   Result<Script> script = ParseScript(text, name);
   if (!script) return script.error();
   PlayedScript played{Session::CreateBuiltIn(), {}, std::nullopt};
-  Result<Ok> r = PlayScript(*script, TargetOf(*played.session), played.log);
+  RunTarget target = TargetOf(*played.session);
+  std::unique_ptr<CpuCallPath> cpu;
+  if (route == CallRoute::Cpu) {
+    Result<std::unique_ptr<CpuCallPath>> made = CpuCallPath::Create(*played.session);
+    if (!made) {
+      played.failure = Error{made.error().message, name};
+      return played;
+    }
+    cpu = std::move(*made);
+  }
+  Result<Ok> r = PlayScript(*script, cpu ? RunTarget{*cpu, target.memory, target.scratch} : target,
+                            played.log);
   if (!r) played.failure = r.error();
   return played;
 }
@@ -72,7 +85,7 @@ int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err) {
   Result<std::vector<u8>> bytes = ReadFile(files.script);
   if (!bytes) return err << bytes.error().text() << "\n", kRunBadInput;
   const std::string text(bytes->begin(), bytes->end());
-  Result<PlayedScript> played = PlayScriptText(text, files.script);
+  Result<PlayedScript> played = PlayScriptText(text, files.script, files.route);
   if (!played) return err << played.error().text() << "\n", kRunBadInput;
   if (played->failure) {
     out << Joined(played->log);

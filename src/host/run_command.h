@@ -21,12 +21,17 @@ inline constexpr int kRunBadInput =
     2;  // the script has an error, or a file cannot be read or written
 inline constexpr int kRunCallFailed = 3;  // a call could not be completed; nothing is written
 
+// How the script's calls reach the driver: the native far-call walk, or 8086 host code run by
+// the emulated processor (`run --cpu`).
+enum class CallRoute { Native, Cpu };
+
 struct RunFiles {
   std::string script;
   std::string png;         // empty: not written
   std::string planes;      // empty: not written
   std::string workBuffer;  // empty: not written
   std::string log;         // empty: the log goes to the output stream
+  CallRoute route = CallRoute::Native;
 };
 
 // A script played on a session of its own.
@@ -38,7 +43,8 @@ struct PlayedScript {
 
 // Parses `text` and plays it on a new built-in session. An error in the script comes back as the
 // error, and then nothing has been called.
-Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& name);
+Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& name,
+                                    CallRoute route = CallRoute::Native);
 
 // `pc98drv run`: the log on `out` (or in files.log), errors as FILE:LINE: error: MESSAGE on `err`.
 int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <type_traits>
 
 #include "raster/span.h"
 #include "raster/write_mode.h"
@@ -10,29 +11,64 @@ namespace pc98drv {
 namespace {
 
 // The sloped walks write each pixel into the planes of a colour code known at compile time, so
-// a fixed colour unrolls into straight-line stores. A line with both ends on the screen takes
-// the row table as it is; any other line (outside every caller's contract) goes through the
-// guarded address, which keeps the row index inside the table.
+// a fixed colour unrolls into straight-line stores. On the screen the pen carries its byte offset
+// and bit forward step by step (a bit shift, one byte at a wrap, 80 bytes a row). A line with an
+// end off the screen is outside every caller's contract: its pen forms each address afresh
+// through the guarded row lookup, so the walk cannot leave the table or the plane windows.
 template <class Op, unsigned Code, bool OnScreen>
-struct PixelPlotter {
+struct Pen {
   u8* planes[4];
-  explicit PixelPlotter(const Driver& d) {
+  int x, y;
+  u16 off = 0;
+  u8 bit = 0;
+  Pen(const Driver& d, int x0, int y0) : x(x0), y(y0) {
     for (int k = 0; k < 4; ++k) planes[k] = d.video.plane(k).base();
+    if constexpr (OnScreen) {
+      off = static_cast<u16>(RowOffsetTable[y0] + (x0 >> 3));
+      bit = BitMaskTable[x0 & 7];
+    }
   }
-  void plot(int x, int y) const {
-    const u16 off = OnScreen ? static_cast<u16>(RowOffsetTable[y] + (x >> 3))
-                             : RowAddress(static_cast<i16>(x), static_cast<i16>(y)) & kPlaneWindowMask;
-    const u8 bit = BitMaskTable[x & 7];
-    if constexpr ((Code & 1) != 0) planes[0][off] = Op::apply(planes[0][off], bit);
-    if constexpr ((Code & 2) != 0) planes[1][off] = Op::apply(planes[1][off], bit);
-    if constexpr ((Code & 4) != 0) planes[2][off] = Op::apply(planes[2][off], bit);
-    if constexpr ((Code & 8) != 0) planes[3][off] = Op::apply(planes[3][off], bit);
+  void plot() {
+    u16 o = off;
+    u8 b = bit;
+    if constexpr (!OnScreen) {
+      o = RowAddress(static_cast<i16>(x), static_cast<i16>(y)) & kPlaneWindowMask;
+      b = BitMaskTable[x & 7];
+    }
+    write(o, b);
+  }
+  void write(u16 o, u8 b) {
+    if constexpr ((Code & 1) != 0) planes[0][o] = Op::apply(planes[0][o], b);
+    if constexpr ((Code & 2) != 0) planes[1][o] = Op::apply(planes[1][o], b);
+    if constexpr ((Code & 4) != 0) planes[2][o] = Op::apply(planes[2][o], b);
+    if constexpr ((Code & 8) != 0) planes[3][o] = Op::apply(planes[3][o], b);
+  }
+  void stepX(int step) {
+    x += step;
+    if constexpr (OnScreen) {
+      if (step > 0) {
+        bit = static_cast<u8>(bit >> 1);
+        if (bit == 0) {
+          bit = 0x80;
+          ++off;
+        }
+      } else {
+        bit = static_cast<u8>(bit << 1);
+        if (bit == 0) {
+          bit = 0x01;
+          --off;
+        }
+      }
+    }
+  }
+  void stepY(int step) {
+    y += step;
+    if constexpr (OnScreen) off = static_cast<u16>(off + step * kPitch);
   }
 };
 
 template <class Op, unsigned Code, bool OnScreen>
 void SlopedLine(Driver& d, int x1, int y1, int x2, int y2) {
-  const PixelPlotter<Op, Code, OnScreen> out(d);
   const int adx = std::abs(x2 - x1);
   const int ady = std::abs(y2 - y1);
   if (adx == ady) {
@@ -42,7 +78,13 @@ void SlopedLine(Driver& d, int x1, int y1, int x2, int y2) {
       std::swap(y1, y2);
     }
     const int step = x2 > x1 ? 1 : -1;
-    for (int i = 0, x = x1, y = y1; i <= ady; ++i, x += step, ++y) out.plot(x, y);
+    Pen<Op, Code, OnScreen> pen(d, x1, y1);
+    for (int i = 0;; ++i) {
+      pen.plot();
+      if (i >= ady) break;
+      pen.stepX(step);
+      pen.stepY(1);
+    }
     return;
   }
   if (adx > ady) {
@@ -52,11 +94,36 @@ void SlopedLine(Driver& d, int x1, int y1, int x2, int y2) {
     }
     const int straight = 2 * ady, diagonal = 2 * ady - 2 * adx, ystep = y1 <= y2 ? 1 : -1;
     int error = 2 * ady - adx;
-    for (int x = x1, y = y1;; ++x) {
-      out.plot(x, y);
-      if (x >= x2) break;
+    Pen<Op, Code, OnScreen> pen(d, x1, y1);
+    if constexpr (OnScreen) {
+      // The pixels of a run that share a byte are gathered into one mask and combined once: they
+      // are distinct bits, so OR and XOR give the same bytes as one write per pixel.
+      u8 run = 0;
+      for (int x = x1;; ++x) {
+        run = static_cast<u8>(run | pen.bit);
+        if (x >= x2) break;
+        const bool byteEnds = pen.bit == 0x01;
+        if (error > 0 || byteEnds) {
+          pen.write(pen.off, run);
+          run = 0;
+        }
+        pen.stepX(1);
+        if (error > 0) {
+          pen.stepY(ystep);
+          error += diagonal;
+        } else {
+          error += straight;
+        }
+      }
+      pen.write(pen.off, run);
+      return;
+    }
+    for (;;) {
+      pen.plot();
+      if (pen.x >= x2) break;
+      pen.stepX(1);
       if (error > 0) {
-        y += ystep;
+        pen.stepY(ystep);
         error += diagonal;
       } else {
         error += straight;
@@ -70,15 +137,25 @@ void SlopedLine(Driver& d, int x1, int y1, int x2, int y2) {
   }
   const int straight = 2 * adx, diagonal = 2 * adx - 2 * ady, xstep = x1 <= x2 ? 1 : -1;
   int error = 2 * adx - ady;
-  for (int y = y1, x = x1;; ++y) {
-    out.plot(x, y);
-    if (y >= y2) break;
-    if (error > 0) {
-      x += xstep;
-      error += diagonal;
-    } else {
-      error += straight;
+  Pen<Op, Code, OnScreen> pen(d, x1, y1);
+  auto walk = [&](auto step) {
+    for (int n = ady;; --n) {
+      pen.plot();
+      if (n == 0) break;
+      pen.stepY(1);
+      if (error > 0) {
+        pen.stepX(step);
+        error += diagonal;
+      } else {
+        error += straight;
+      }
     }
+  };
+  // The column step as a constant, so the walk does not test its sign.
+  if (xstep > 0) {
+    walk(std::integral_constant<int, 1>{});
+  } else {
+    walk(std::integral_constant<int, -1>{});
   }
 }
 

@@ -8,16 +8,48 @@
 namespace pc98drv {
 namespace {
 
+// The rows of a rectangle on the screen, from the first row's first byte: left mask, whole
+// bytes, right mask, the same for every row. Plain pointer loops, so the whole bytes compile to
+// wide stores.
+template <class Apply>
+inline void ScreenSpans(u8* row, int rows, int x1, int x2, Apply apply) {
+  const int first = x1 >> 3, last = x2 >> 3;
+  const u8 left = LeftMaskTable[x1 & 7], right = RightMaskTable[x2 & 7];
+  if (first == last) {
+    const u8 mask = static_cast<u8>(left & right);
+    for (int r = 0; r < rows; ++r, row += kPitch) row[first] = apply(row[first], mask);
+    return;
+  }
+  for (int r = 0; r < rows; ++r, row += kPitch) {
+    row[first] = apply(row[first], left);
+    for (int i = first + 1; i < last; ++i) row[i] = apply(row[i], u8{0xFF});
+    row[last] = apply(row[last], right);
+  }
+}
+
 // One rectangle, one plane at a time in the fast plane order, the whole rectangle per plane.
-// `apply(byte, mask)` returns the new byte.
+// `apply(byte, mask)` returns the new byte. A rectangle on the screen is written through plain
+// pointers into the displayed rows (whole rows as one run); any other rectangle is outside every
+// caller's contract and goes through the plane views, whose offsets stay inside the window.
 template <class Apply>
 void RectOperation(Driver& d, u8 planes, i16 x1, i16 y1, i16 x2, i16 y2, Apply apply) {
   if (y2 < y1) return;  // outside the contract
+  const bool onScreen = x1 >= 0 && x1 <= x2 && x2 < kScreenWidth && y1 >= 0 && y2 < kScreenHeight;
   // More rows than the row table holds are outside the contract too; they are cut, not walked.
   const int last = std::min(int{y2}, int{y1} + int(RowOffsetTable.size()) - 1);
   for (int k : kFastPlaneOrder) {
     if ((planes >> k & 1) == 0) continue;
     const PlaneView& p = d.video.plane(k);
+    if (onScreen) {
+      u8* const base = p.base();
+      if (x1 == 0 && x2 == kScreenWidth - 1) {
+        u8* const end = base + RowOffsetTable[y2] + kPitch;
+        for (u8* b = base + RowOffsetTable[y1]; b < end; ++b) *b = apply(*b, u8{0xFF});
+      } else {
+        ScreenSpans(base + RowOffsetTable[y1], y2 - y1 + 1, x1, x2, apply);
+      }
+      continue;
+    }
     if (x1 == x2) {
       const u8 mask = BitMaskTable[x1 & 7];
       u16 offset = RowAddress(x1, y1);

@@ -154,6 +154,7 @@ TEST(Tool, info_on_a_foreign_file_exits_2_and_on_the_image_0) {
   EXPECT_EQ(RunTool("info " + image), 0);
   EXPECT_EQ(RunTool("info " + foreign), 2);
   EXPECT_EQ(RunTool("info " + dir + "/no-such-file"), 2);
+  EXPECT_EQ(RunTool("info " + dir), 2);  // a directory
 }
 
 }  // namespace

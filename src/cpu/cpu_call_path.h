@@ -1,0 +1,49 @@
+// The host's calls executed by the emulated processor: every call runs a small 8086 routine in
+// the host block that pushes the arguments with the host's convention, far-calls the entry
+// through its table address and halts. The script runner plays scripts through it as through
+// the native path, on the same session.
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "cpu/emulated_cpu.h"
+#include "host/session.h"
+
+namespace pc98drv {
+
+// The calling routine and its data, between the session's scratch area and its stack, which
+// never grows that deep.
+inline constexpr u16 kCallCodeOffset = 0xE000;    // the routine below
+inline constexpr u16 kCallTargetOffset = 0xE010;  // far address called: offset, segment
+inline constexpr u16 kCallArgsOffset = 0xE020;    // the words to push, in push order
+inline constexpr int kCallMaxWords = 16;
+static_assert(kHostScratchEnd <= kCallCodeOffset);
+
+class CpuCallPath : public CallPath {
+ public:
+  static Result<std::unique_ptr<CpuCallPath>> Create(Session& session);
+
+  Result<u16> init(u16 magic) override;
+  Result<CallOutcome> call(int index, std::span<const PushedArg> args) override;
+  Result<CallOutcome> call(int index, std::initializer_list<PushedArg> args) {
+    return call(index, std::span<const PushedArg>(args.begin(), args.size()));
+  }
+  // The same routine calling any far address (the benchmarks call a bare far return).
+  Result<CallOutcome> callFar(FarPtr target, std::span<const PushedArg> args);
+
+  FarPtr entryAddress(int index) const;
+  EmulatedCpu& cpu() { return *cpu_; }
+  Session& session() { return session_; }
+
+ private:
+  CpuCallPath(Session& session, std::unique_ptr<EmulatedCpu> cpu);
+  void writeRoutine();
+
+  Session& session_;
+  std::unique_ptr<EmulatedCpu> cpu_;
+  FarPtr entryTable_ = {};
+  u16 sp_ = kHostStackTop;
+};
+
+}  // namespace pc98drv

@@ -1,0 +1,95 @@
+// The driver under a real x86 processor: Unicorn in 16-bit real mode over the machine's own
+// 1 MiB array. Guest code (a host program) runs until its end; the image's entry trap, int 21h,
+// int 18h and port output are caught and handed to the native driver and the machine models.
+//
+//   emulated_cpu.cpp   the engine, its memory mapping, the hooks and the run loop
+//   cpu_call_path.cpp  the CallPath whose calls are 8086 host code (cpu_call_path.h)
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "frame/dispatch.h"
+#include "frame/image_head.h"
+#include "host/result.h"
+
+struct uc_struct;
+
+namespace pc98drv {
+
+// Where a guest runs and what bounds it. The run ends when the `hlt` at `end` has executed.
+struct GuestRun {
+  FarPtr start;       // first instruction
+  FarPtr end;         // the host's hlt sentinel
+  u16 ss = 0;         // the host's stack segment
+  u16 stackTop = 0;   // SP at the start; no entry may read its arguments above it
+  u32 codeBegin = 0;  // linear range of the host's code: entries return only into it
+  u32 codeEnd = 0;
+  Registers regs;  // initial AX..DI, DS, ES, BP, FLAGS; CS:IP and SS:SP come from above
+};
+
+// Counts for tests and benchmarks: traps since the CPU was made, blocks of the last run.
+struct GuestStats {
+  u32 traps = 0;                            // entry traps dispatched, InitDriver included
+  std::array<u32, kEntryCount> calls = {};  // traps dispatched per entry
+  u32 blocks = 0;                           // translated blocks executed in the last run
+};
+
+class EmulatedCpu {
+ public:
+  // Translated blocks one run may execute before it counts as runaway. A call through an entry
+  // is about five; the host programs of the tests stay far below.
+  static constexpr u32 kDefaultBlockLimit = 4'000'000;
+
+  // Maps `driver`'s machine memory and installs the hooks. The image is the one loaded at
+  // `driver.codeSegment`.
+  static Result<std::unique_ptr<EmulatedCpu>> Create(Driver& driver);
+  ~EmulatedCpu();
+  EmulatedCpu(const EmulatedCpu&) = delete;
+  EmulatedCpu& operator=(const EmulatedCpu&) = delete;
+
+  // Runs guest code from `run.start` to the hlt at `run.end`. On success returns the registers
+  // there (IP past the hlt); otherwise an error naming CS:IP where the guest went wrong.
+  Result<Registers> run(const GuestRun& run);
+
+  void setBlockLimit(u32 blocks) { blockLimit_ = blocks; }
+  const GuestStats& stats() const { return stats_; }
+  // After native code changed guest code bytes (an image loaded again): drop translations.
+  void flushCode();
+
+ private:
+  explicit EmulatedCpu(Driver& driver) : driver_(driver) {}
+
+  // Hooks; `self` is the EmulatedCpu.
+  static void OnInterrupt(uc_struct* uc, u32 vector, void* self);
+  static void OnBlock(uc_struct* uc, std::uint64_t address, u32 size, void* self);
+  static void OnOut(uc_struct* uc, u32 port, int size, u32 value, void* self);
+
+  void interrupt(u32 vector);
+  void block(u32 linear);
+  void entryTrap();
+  void dosCall();
+  void biosCall();
+  void fail(std::string why);
+  u16 reg(int id) const;
+  void setReg(int id, u16 value);
+  std::string here() const;  // CS:IP now
+
+  Driver& driver_;
+  uc_struct* uc_ = nullptr;
+  u32 imageBegin_ = 0;  // linear range of the loaded image (code and data)
+  u32 imageEnd_ = 0;
+  u32 blockLimit_ = kDefaultBlockLimit;
+  GuestStats stats_;
+  const GuestRun* run_ = nullptr;  // the run in progress
+  std::optional<std::string> error_;
+  // Inside the image only these block starts are legal: an entry, the jump that follows the
+  // trap that just ran, and the return stub that jump leads to.
+  u32 resumeAt_ = 0;       // linear address the last trap resumes at; 0 when none is pending
+  bool stubNext_ = false;  // the resume block ran: a return stub may follow
+};
+
+}  // namespace pc98drv
