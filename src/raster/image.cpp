@@ -61,6 +61,22 @@ inline void CombineRun(u8* to, const u8* from, int n) {
   for (int j = 0; j < n; ++j) to[j] = Op::apply(to[j], from[j]);
 }
 
+// The same for a source that no plane write can change: the compiler may then move whole vectors.
+template <class Op>
+inline void CombineDisjointRun(u8* __restrict to, const u8* __restrict from, int n) {
+  for (int j = 0; j < n; ++j) to[j] = Op::apply(to[j], from[j]);
+}
+
+// True when the `n` bytes at seg:off (a run that does not wrap) lie outside every plane window.
+bool OutsidePlanes(u16 seg, u16 off, u32 n) {
+  const u32 start = (u32{seg} << 4) + off;
+  for (u16 plane : kPlaneSegments) {
+    const u32 base = u32{plane} << 4;
+    if (start < base + kPlaneWindow && base < start + n) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool OrientImage(Driver& d, FarPtr& image, i16 lastColumn, i16 lastRow, u16 orientation) {
@@ -216,14 +232,22 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
     const u32 span = u32(endRow) * u32(static_cast<u16>(bytes));
     const u8* block =
         span <= 0x10000 ? SourceRun(d.memory, source.segment, source.offset, int(span)) : nullptr;
+    // A source inside video memory (never a host's image, but not excluded) changes as the
+    // planes are written and is read as it then is.
+    const bool disjoint = block != nullptr && OutsidePlanes(source.segment, source.offset, span);
     std::array<u8, kPitch> copy;
     for (int k : kFastPlaneOrder) {
       if ((code >> k & 1) == 0) continue;
       u8* to = d.video.plane(k).base() + rowStart(firstRow);
       if (block != nullptr) {
         const u8* run = block + std::size_t(firstRow) * std::size_t(bytes) + first;
-        for (int r = firstRow; r < endRow; ++r, to += kPitch, run += bytes)
-          CombineRun<Op>(to, run, length);
+        if (disjoint) {
+          for (int r = firstRow; r < endRow; ++r, to += kPitch, run += bytes)
+            CombineDisjointRun<Op>(to, run, length);
+        } else {
+          for (int r = firstRow; r < endRow; ++r, to += kPitch, run += bytes)
+            CombineRun<Op>(to, run, length);
+        }
         continue;
       }
       for (int r = firstRow; r < endRow; ++r, to += kPitch) {

@@ -101,6 +101,24 @@ TEST(WriteImageRows, matches_the_per_pixel_model_at_every_alignment) {
   }
 }
 
+TEST(PutImageRel, source_in_video_memory_is_read_as_the_planes_are_written) {
+  Screen sc;
+  FillPlanesWithPattern(sc.d);
+  const Planes before = SnapshotPlanes(sc.d);
+  // Row 0 of plane A800h drawn in colour 4 (plane B000h) onto row 10.
+  SetColor(sc.d, 4);
+  PutImageRel(sc.d, FarPtr{0, 0xA800}, 1, 2, 0, 10, 0, 0, 0);
+  EXPECT_EQ(sc.d.video.plane(1)[800], before[1][800] | before[0][0]);
+  EXPECT_EQ(sc.d.video.plane(1)[801], before[1][801] | before[0][1]);
+  // Plane A800h XORed with itself in place: each byte is read just before it is written.
+  SetXorMode(sc.d);
+  SetColor(sc.d, 1);
+  MoveTo(sc.d, 0, 0);
+  PutImageRel(sc.d, FarPtr{0, 0xA800}, 2, 80, 0, 0, 0, 0, 0);
+  for (u16 i = 0; i < 160; ++i) ASSERT_EQ(sc.d.video.plane(0)[i], 0) << i;
+  EXPECT_EQ(sc.d.video.plane(0)[160], before[0][160]);
+}
+
 TEST(PutImageRel, colour_7_writes_plane_E000_alone_aligned_and_unaligned) {
   for (i16 dx : {16, 19}) {
     Screen sc;
