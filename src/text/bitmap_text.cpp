@@ -1,19 +1,100 @@
+// The bitmap text entries: string and character clipping, the C-string copy, the sign-on line.
+
 #include "text/bitmap_text.h"
 
-#include "raster/write_mode.h"
+#include <algorithm>
+
+#include "frame/image_head.h"
+#include "text/bitmap_font.h"
 
 namespace pc98drv {
+namespace {
 
-void DrawText(Driver& d, FarPtr, i16, i16) { NotBuiltYet(d, 37); }
-void DrawTextRel(Driver& d, FarPtr, i16, i16) { NotBuiltYet(d, 38); }
-void DrawCText(Driver& d, i16, FarPtr, i16, i16) { NotBuiltYet(d, 33); }
-void DrawCTextRel(Driver& d, i16, FarPtr, i16, i16) { NotBuiltYet(d, 34); }
-void ShowSignOn(Driver& d) { NotBuiltYet(d, 5); }
+inline constexpr i16 kCell = 8;         // host units and screen pixels per character
+inline constexpr i16 kGlyphRise = 7;    // rows above the bottom row
+inline constexpr int kMaxCopied = 255;  // TextCopyBuffer's character bytes
 
-template <class Op>
-void DrawGlyph8x8With(Driver&, u8, i16, i16) {}
+// The sign-on line: the bottom row of its glyphs, on the screen directly.
+inline constexpr i16 kSignOnRow = 28;
 
-template void DrawGlyph8x8With<OrOp>(Driver&, u8, i16, i16);
-template void DrawGlyph8x8With<XorOp>(Driver&, u8, i16, i16);
+// Draws a NUL-terminated text of the data segment from cell x on; returns the next cell. The
+// scan is bounded by the room the image reserves for the text.
+i16 SignOnText(Driver& d, u16 offset, u16 room, i16 x) {
+  for (u16 i = 0; i < room; ++i) {
+    const u8 b = d.memory.load8(d.dataSegment, static_cast<u16>(offset + i)) & 0x7F;
+    if (b == 0) break;
+    if (b >= kFirstBitmapCode) DrawGlyph8x8(d, b, x, kSignOnRow);
+    x = Add16(x, kCell);
+  }
+  return x;
+}
+
+}  // namespace
+
+void DrawBitmapString(Driver& d, const TextString& text) {
+  const GraphicsState& s = d.state;
+  if (s.scale != 1) return;
+  const u8 n = text.length();
+  if (n == 0) return;
+  const i16 x = s.curX;
+  const i16 y = s.curY;
+  // Whole string: all eight rows inside the clip rows, some column at or right of clipXMin.
+  if (Add16(x, static_cast<i16>(kCell * n)) < s.clipXMin || x > s.clipXMax) return;
+  if (y > s.clipYMax || Sub16(y, kGlyphRise) < s.clipYMin) return;
+  const i16 sx = Add16(Sub16(x, s.clipXMin), s.originX);
+  const i16 sy = Add16(Sub16(y, s.clipYMin), s.originY);
+  i16 xi = x;
+  i16 sxi = sx;
+  for (u16 i = 0; i < n; ++i, xi = Add16(xi, kCell), sxi = Add16(sxi, kCell)) {
+    if (xi < s.clipXMin) continue;
+    // A cell is drawn only while its right edge stays a column left of clipXMax.
+    if (Add16(xi, kCell) > s.clipXMax) break;
+    DrawGlyph8x8(d, text.character(i), sxi, sy);
+  }
+}
+
+void CopyCString(Driver& d, i16 lengthLimit, FarPtr text) {
+  // A negative limit lies outside the interface; it copies nothing rather than a guessed length.
+  const int m = std::clamp(int{lengthLimit} + 1, 0, kMaxCopied);
+  int n = 0;
+  while (n < m && d.memory.load8(text, static_cast<u16>(n)) != 0) ++n;
+  TextCopyBuffer& buffer = d.text.textCopyBuffer;
+  buffer[0] = static_cast<u8>(n);
+  for (int i = 0; i < n; ++i) buffer[1 + i] = d.memory.load8(text, static_cast<u16>(i));
+}
+
+void DrawText(Driver& d, FarPtr text, i16 x, i16 y) {
+  d.state.curX = x;
+  d.state.curY = y;
+  DrawBitmapString(d, TextString(d.memory, text));
+}
+
+void DrawTextRel(Driver& d, FarPtr text, i16 dx, i16 dy) {
+  d.state.curX = Add16(d.state.curX, dx);
+  d.state.curY = Add16(d.state.curY, dy);
+  DrawBitmapString(d, TextString(d.memory, text));
+}
+
+void DrawCText(Driver& d, i16 lengthLimit, FarPtr text, i16 x, i16 y) {
+  d.state.curX = x;
+  d.state.curY = y;
+  if (d.state.scale != 1) return;
+  CopyCString(d, lengthLimit, text);
+  DrawBitmapString(d, TextString(d.text.textCopyBuffer));
+}
+
+void DrawCTextRel(Driver& d, i16 lengthLimit, FarPtr text, i16 dx, i16 dy) {
+  d.state.curX = Add16(d.state.curX, dx);
+  d.state.curY = Add16(d.state.curY, dy);
+  if (d.state.scale != 1) return;
+  CopyCString(d, lengthLimit, text);
+  DrawBitmapString(d, TextString(d.text.textCopyBuffer));
+}
+
+void ShowSignOn(Driver& d) {
+  // The name, then the version text with its CR LF on the same line: 58 cells, ending at x 464.
+  const i16 x = SignOnText(d, kDriverNameOffset, kVersionTextOffset - kDriverNameOffset, 0);
+  SignOnText(d, kVersionTextOffset, kPaletteTableOffset - kVersionTextOffset, x);
+}
 
 }  // namespace pc98drv

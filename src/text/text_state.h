@@ -7,8 +7,12 @@
 
 namespace pc98drv {
 
+// CopyCString's target: byte 0 the length (0..255), bytes 1..255 the characters. Only the
+// length and the copied characters are written; the bytes behind them keep older contents.
+using TextCopyBuffer = std::array<u8, 256>;
+
 struct TextState {
-  std::array<u8, 256> textCopyBuffer = {};  // CopyCString's length byte and up to 255 characters
+  TextCopyBuffer textCopyBuffer = {};  // the last NUL-terminated string, length-prefixed
 };
 
 }  // namespace pc98drv
