@@ -28,11 +28,12 @@ constexpr int kUsage = 1;
 constexpr int kBadInput = 2;
 
 void Usage() {
-  std::fprintf(stderr,
-               "usage: pc98drv image -o FILE\n"
-               "       pc98drv info FILE\n"
-               "       pc98drv run SCRIPT [--png FILE] [--planes FILE] [--workbuffer FILE] [--log FILE]"
-               " [--cpu]\n");
+  std::fprintf(
+      stderr,
+      "usage: pc98drv image -o FILE\n"
+      "       pc98drv info FILE\n"
+      "       pc98drv run SCRIPT [--png FILE] [--planes FILE] [--workbuffer FILE] [--log FILE]"
+      " [--cpu]\n");
 }
 
 int ImageCommand(int argc, char** argv) {
@@ -46,7 +47,8 @@ int ImageCommand(int argc, char** argv) {
   if (output.empty() || optind != argc) return Usage(), kUsage;
   const auto image = BuildImage();
   std::ofstream out(output, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  out.write(reinterpret_cast<const char*>(image.data()),
+            static_cast<std::streamsize>(image.size()));
   if (!out) {
     std::fprintf(stderr, "%s: error: cannot write file\n", output.c_str());
     return kBadInput;
@@ -68,8 +70,8 @@ int InfoCommand(int argc, char** argv) {
   std::printf("entries:   %d at %04Xh\n", kEntryCount, kEntryTableOffset);
   std::printf("  #  name                 code   bytes\n");
   for (const EntryInfo& e : Entries()) {
-    std::printf("%3d  %-20.*s %04Xh  %5d\n", e.index, static_cast<int>(e.name.size()), e.name.data(),
-                head->entryOffsets[e.index], e.bytes);
+    std::printf("%3d  %-20.*s %04Xh  %5d\n", e.index, static_cast<int>(e.name.size()),
+                e.name.data(), head->entryOffsets[e.index], e.bytes);
   }
   return 0;
 }
@@ -86,12 +88,23 @@ int RunScriptCommand(int argc, char** argv) {
   optind = 1;
   for (int c; (c = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
     switch (c) {
-      case kPng: files.png = optarg; break;
-      case kPlanes: files.planes = optarg; break;
-      case kWorkBuffer: files.workBuffer = optarg; break;
-      case kLog: files.log = optarg; break;
-      case kCpu: files.route = CallRoute::Cpu; break;
-      default: return Usage(), kUsage;
+      case kPng:
+        files.png = optarg;
+        break;
+      case kPlanes:
+        files.planes = optarg;
+        break;
+      case kWorkBuffer:
+        files.workBuffer = optarg;
+        break;
+      case kLog:
+        files.log = optarg;
+        break;
+      case kCpu:
+        files.route = CallRoute::Cpu;
+        break;
+      default:
+        return Usage(), kUsage;
     }
   }
   if (optind + 1 != argc) return Usage(), kUsage;

@@ -36,6 +36,8 @@ void SetScale(Driver& d, u16 n) {
   s.scale = n;
 }
 
-u16 GetScale(Driver& d) { return d.state.scale; }
+u16 GetScale(Driver& d) {
+  return d.state.scale;
+}
 
 }  // namespace pc98drv

@@ -11,8 +11,8 @@ namespace pc98drv {
 
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 400;
-inline constexpr u16 kPitch = 80;             // bytes per row
-inline constexpr u16 kPlaneWindow = 0x8000;   // 32 KB per plane
+inline constexpr u16 kPitch = 80;            // bytes per row
+inline constexpr u16 kPlaneWindow = 0x8000;  // 32 KB per plane
 inline constexpr u16 kPlaneWindowMask = kPlaneWindow - 1;
 inline constexpr u16 kPlaneDisplayed = 32000;  // rows 0..399
 
@@ -30,15 +30,17 @@ consteval std::array<u16, 480> MakeRowOffsetTable() {
 consteval std::array<u8, 8> MakeMaskTable(int kind) {
   std::array<u8, 8> t{};
   for (int n = 0; n < 8; ++n) {
-    t[n] = static_cast<u8>(kind == 0 ? 0xFF >> n : kind == 1 ? (0xFF << (7 - n)) & 0xFF : 0x80 >> n);
+    t[n] = static_cast<u8>(kind == 0   ? 0xFF >> n
+                           : kind == 1 ? (0xFF << (7 - n)) & 0xFF
+                                       : 0x80 >> n);
   }
   return t;
 }
 
 inline constexpr auto RowOffsetTable = MakeRowOffsetTable();  // entry y = 80 * y
-inline constexpr auto LeftMaskTable = MakeMaskTable(0);   // pixels n..7 of a byte
-inline constexpr auto RightMaskTable = MakeMaskTable(1);  // pixels 0..n of a byte
-inline constexpr auto BitMaskTable = MakeMaskTable(2);    // pixel n alone
+inline constexpr auto LeftMaskTable = MakeMaskTable(0);       // pixels n..7 of a byte
+inline constexpr auto RightMaskTable = MakeMaskTable(1);      // pixels 0..n of a byte
+inline constexpr auto BitMaskTable = MakeMaskTable(2);        // pixel n alone
 
 static_assert(RowOffsetTable[399] == 31920 && RowOffsetTable[479] == 38320);
 static_assert(LeftMaskTable[3] == 0x1F && RightMaskTable[5] == 0xFC && BitMaskTable[7] == 0x01);
@@ -66,7 +68,8 @@ class PlaneView {
 class VideoMemory {
  public:
   explicit VideoMemory(Memory& memory) {
-    for (int k = 0; k < 4; ++k) planes_[k] = PlaneView(memory.window(kPlaneSegments[k], kPlaneWindow).data());
+    for (int k = 0; k < 4; ++k)
+      planes_[k] = PlaneView(memory.window(kPlaneSegments[k], kPlaneWindow).data());
   }
   const PlaneView& plane(int k) const { return planes_[k & 3]; }
 

@@ -15,7 +15,9 @@ class WorkBufferView {
   u16 segment() const { return segment_; }
   u8 load8(u16 off) const { return memory_.load8(segment_, off & (kWorkBufferBytes - 1)); }
   void store8(u16 off, u8 v) { memory_.store8(segment_, off & (kWorkBufferBytes - 1), v); }
-  u16 load16(u16 off) const { return static_cast<u16>(load8(off) | load8(static_cast<u16>(off + 1)) << 8); }
+  u16 load16(u16 off) const {
+    return static_cast<u16>(load8(off) | load8(static_cast<u16>(off + 1)) << 8);
+  }
   void store16(u16 off, u16 v) {
     store8(off, LowByte(v));
     store8(static_cast<u16>(off + 1), static_cast<u8>(v >> 8));

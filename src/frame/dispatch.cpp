@@ -31,9 +31,14 @@ std::optional<std::string> DispatchTrap(Driver& d, u8 index, Registers& r) {
   const EntryInfo& e = Entry(index);
   const u32 result = e.handler(d, ReadEntryArgs(d.memory, e, r.ss, r.sp));
   switch (e.result) {
-    case ResultKind::None: break;
-    case ResultKind::Byte: r.ax = static_cast<u16>((r.ax & 0xFF00) | (result & 0xFF)); break;
-    case ResultKind::Word: r.ax = static_cast<u16>(result); break;
+    case ResultKind::None:
+      break;
+    case ResultKind::Byte:
+      r.ax = static_cast<u16>((r.ax & 0xFF00) | (result & 0xFF));
+      break;
+    case ResultKind::Word:
+      r.ax = static_cast<u16>(result);
+      break;
     case ResultKind::Far:
       r.ax = static_cast<u16>(result);
       r.dx = static_cast<u16>(result >> 16);

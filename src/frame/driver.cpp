@@ -12,6 +12,8 @@ Driver::Driver(Machine& m, u16 codeSeg)
       dataSegment(static_cast<u16>(codeSeg + kCodeParagraphs)),
       writers(&WritersFor(WriteMode::Or)) {}
 
-void NotBuiltYet(Driver& driver, u8 entryIndex) { driver.notBuiltCalls.push_back(entryIndex); }
+void NotBuiltYet(Driver& driver, u8 entryIndex) {
+  driver.notBuiltCalls.push_back(entryIndex);
+}
 
 }  // namespace pc98drv

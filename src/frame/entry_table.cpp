@@ -1,12 +1,11 @@
 #include "frame/entry_table.h"
 
-#include "frame/image_head.h"
-
 #include <algorithm>
 #include <cctype>
 
 #include "display/mode_switch.h"
 #include "display/scale.h"
+#include "frame/image_head.h"
 #include "frame/state_entries.h"
 #include "interact/band_dump.h"
 #include "interact/cursor.h"
@@ -33,7 +32,9 @@ using A = const EntryArgs&;
 constexpr K W = K::Word;
 constexpr K B = K::LowByte;
 
-constexpr u32 Far(FarPtr p) { return u32{p.segment} << 16 | p.offset; }
+constexpr u32 Far(FarPtr p) {
+  return u32{p.segment} << 16 | p.offset;
+}
 
 constexpr std::array<EntryInfo, kEntryCount> kTable = {{
     {0, "OpenGraphics", {K::FarOutWord, W, K::FarOutByte}, 3, 10, R::Word,
@@ -181,8 +182,12 @@ bool SameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::span<const EntryInfo> Entries() { return kTable; }
-const EntryInfo& Entry(int index) { return kTable.at(static_cast<std::size_t>(index)); }
+std::span<const EntryInfo> Entries() {
+  return kTable;
+}
+const EntryInfo& Entry(int index) {
+  return kTable.at(static_cast<std::size_t>(index));
+}
 
 const EntryInfo* FindEntry(std::string_view name) {
   for (const EntryInfo& e : kTable) {

@@ -24,11 +24,18 @@ enum class ArgKind : u8 {
   FarOutBand,  // far address of a 6-byte band descriptor the entry writes
 };
 
-constexpr bool IsFar(ArgKind k) { return k >= ArgKind::FarData; }
-constexpr int ArgBytes(ArgKind k) { return IsFar(k) ? 4 : 2; }
+constexpr bool IsFar(ArgKind k) {
+  return k >= ArgKind::FarData;
+}
+constexpr int ArgBytes(ArgKind k) {
+  return IsFar(k) ? 4 : 2;
+}
 // Bytes an entry writes through a far-address argument of this kind.
 constexpr int OutputBytes(ArgKind k) {
-  return k == ArgKind::FarOutByte ? 1 : k == ArgKind::FarOutWord ? 2 : k == ArgKind::FarOutBand ? 6 : 0;
+  return k == ArgKind::FarOutByte   ? 1
+         : k == ArgKind::FarOutWord ? 2
+         : k == ArgKind::FarOutBand ? 6
+                                    : 0;
 }
 
 enum class ResultKind : u8 { None, Word, Byte, Far };
@@ -37,10 +44,13 @@ inline constexpr int kMaxEntryArgs = 8;
 
 // Arguments as read from the stack, in the order pushed; a far address is one argument.
 struct EntryArgs {
-  std::array<u32, kMaxEntryArgs> values = {};  // word in the low 16 bits; far: segment << 16 | offset
+  std::array<u32, kMaxEntryArgs> values =
+      {};  // word in the low 16 bits; far: segment << 16 | offset
   u16 word(int i) const { return static_cast<u16>(values[i]); }
   i16 sword(int i) const { return static_cast<i16>(static_cast<u16>(values[i])); }
-  FarPtr far(int i) const { return {static_cast<u16>(values[i]), static_cast<u16>(values[i] >> 16)}; }
+  FarPtr far(int i) const {
+    return {static_cast<u16>(values[i]), static_cast<u16>(values[i] >> 16)};
+  }
 };
 
 // A handler returns AX in the low 16 bits and DX in the high 16 bits.

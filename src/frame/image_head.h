@@ -18,12 +18,12 @@ inline constexpr u16 kResidentParagraphs = (kDataBytes >> 4) + 2 + kCodeParagrap
 static_assert(kResidentParagraphs == 1205);
 
 // Code segment head.
-inline constexpr u16 kJumpOffset = 0x00;            // near jump to InitDriver
-inline constexpr u16 kDriverNamePointer = 0x03;     // far address of DriverName
-inline constexpr u16 kSignOnOffset = 0x07;          // SignOnText: 77 characters, CR, LF, '$'
+inline constexpr u16 kJumpOffset = 0x00;         // near jump to InitDriver
+inline constexpr u16 kDriverNamePointer = 0x03;  // far address of DriverName
+inline constexpr u16 kSignOnOffset = 0x07;       // SignOnText: 77 characters, CR, LF, '$'
 inline constexpr u16 kSignOnBytes = 80;
-inline constexpr u16 kReturnStubsOffset = 0x57;     // ten far returns removing 0, 2, ..., 18 bytes
-inline constexpr u16 kEntryTableOffset = 0x73;      // 52 code offsets
+inline constexpr u16 kReturnStubsOffset = 0x57;  // ten far returns removing 0, 2, ..., 18 bytes
+inline constexpr u16 kEntryTableOffset = 0x73;   // 52 code offsets
 inline constexpr u16 kInitDriverOffset = 0xDB;
 inline constexpr int kEntryCount = 52;
 static_assert(kSignOnOffset + kSignOnBytes == kReturnStubsOffset);
@@ -32,7 +32,8 @@ static_assert(kEntryTableOffset + 2 * kEntryCount == kInitDriverOffset);
 
 // Offset of the return stub that removes `bytes` argument bytes (0, 2, ..., 18).
 constexpr u16 ReturnStubOffset(int bytes) {
-  return static_cast<u16>(bytes == 0 ? kReturnStubsOffset : kReturnStubsOffset + 1 + 3 * (bytes / 2 - 1));
+  return static_cast<u16>(bytes == 0 ? kReturnStubsOffset
+                                     : kReturnStubsOffset + 1 + 3 * (bytes / 2 - 1));
 }
 
 // Entry code. Every entry, and InitDriver, is the trap `int kTrapVector` followed by one index

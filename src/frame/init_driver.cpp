@@ -8,7 +8,8 @@ u16 InitDriver(Driver& d, FarPtr block) {
   Memory& m = d.memory;
   const u16 magic = m.load16(block.segment, static_cast<u16>(block.offset + kParamCallerMagic));
   if (magic == kMagicQuiet || magic == kMagicLoud) {
-    m.store16(block.segment, static_cast<u16>(block.offset + kParamColorCount), d.limits.colorCount);
+    m.store16(block.segment, static_cast<u16>(block.offset + kParamColorCount),
+              d.limits.colorCount);
   }
   const u16 resident = kResidentParagraphs;
   if (magic != kMagicQuiet) {

@@ -32,7 +32,9 @@ void GetScreenLimits(Driver& d, FarPtr maxXWord, FarPtr maxYWord) {
   d.memory.store16(maxYWord, d.limits.maxY);
 }
 
-FarPtr GetWorkBuffer(Driver& d) { return d.limits.workBuffer; }
+FarPtr GetWorkBuffer(Driver& d) {
+  return d.limits.workBuffer;
+}
 
 void SaveState(Driver& d) {
   const GraphicsState& s = d.state;

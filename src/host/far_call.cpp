@@ -52,7 +52,8 @@ Result<CallOutcome> NativeCaller::call(FarPtr target, std::span<const PushedArg>
     if (op == 0xE9) {  // jmp near rel16
       r.ip = static_cast<u16>(r.ip + 3 + m.load16(r.cs, static_cast<u16>(r.ip + 1)));
     } else if (op == 0xEB) {  // jmp short
-      r.ip = static_cast<u16>(r.ip + 2 + static_cast<std::int8_t>(m.load8(r.cs, static_cast<u16>(r.ip + 1))));
+      r.ip = static_cast<u16>(r.ip + 2 +
+                              static_cast<std::int8_t>(m.load8(r.cs, static_cast<u16>(r.ip + 1))));
     } else if (op == 0xCD) {
       const u8 vector = m.load8(r.cs, static_cast<u16>(r.ip + 1));
       if (vector != kTrapVector) {
@@ -61,7 +62,8 @@ Result<CallOutcome> NativeCaller::call(FarPtr target, std::span<const PushedArg>
       const u8 index = m.load8(r.cs, static_cast<u16>(r.ip + 2));
       const u16 trapIp = r.ip;
       r.ip = static_cast<u16>(r.ip + 3);
-      if (auto why = DispatchTrap(driver_, index, r)) return Error{*why + " at " + At(r.cs, trapIp)};
+      if (auto why = DispatchTrap(driver_, index, r))
+        return Error{*why + " at " + At(r.cs, trapIp)};
     } else if (op == 0xCB || op == 0xCA) {  // retf, retf n
       const u16 n = op == 0xCA ? m.load16(r.cs, static_cast<u16>(r.ip + 1)) : u16{0};
       const u16 ip = m.load16(r.ss, r.sp);

@@ -65,15 +65,15 @@ std::vector<u8> BuildImage() {
   image[1] = 'Z';
   Put16(image, 0x02, static_cast<u16>(fileBytes % 512));
   Put16(image, 0x04, static_cast<u16>((fileBytes + 511) / 512));
-  Put16(image, 0x06, 1);                          // relocations
-  Put16(image, 0x08, kMzHeaderBytes / 16);        // header paragraphs
+  Put16(image, 0x06, 1);                                              // relocations
+  Put16(image, 0x08, kMzHeaderBytes / 16);                            // header paragraphs
   Put16(image, 0x0A, kResidentParagraphs - (kImageBytes + 15) / 16);  // the spare paragraphs
   Put16(image, 0x0C, 0xFFFF);
-  Put16(image, 0x14, kJumpOffset);                // IP: the jump to InitDriver
-  Put16(image, 0x16, 0);                          // CS
-  Put16(image, 0x18, 0x1C);                       // relocation table
-  Put16(image, 0x1C, kDriverNamePointer + 2);     // relocation 0: offset
-  Put16(image, 0x1E, 0);                          //               segment
+  Put16(image, 0x14, kJumpOffset);             // IP: the jump to InitDriver
+  Put16(image, 0x16, 0);                       // CS
+  Put16(image, 0x18, 0x1C);                    // relocation table
+  Put16(image, 0x1C, kDriverNamePointer + 2);  // relocation 0: offset
+  Put16(image, 0x1E, 0);                       //               segment
   image.resize(fileBytes);
   std::copy(code.begin(), code.end(), image.begin() + kMzHeaderBytes);
   std::copy(data.begin(), data.end(), image.begin() + kMzHeaderBytes + kCodeBytes);

@@ -23,7 +23,8 @@ std::string Hex(u32 v, int digits = 4) {
 
 std::string CString(std::span<const u8> v, std::size_t at, std::size_t limit) {
   std::string s;
-  for (std::size_t i = at; i < v.size() && i < at + limit && v[i] != 0; ++i) s.push_back(static_cast<char>(v[i]));
+  for (std::size_t i = at; i < v.size() && i < at + limit && v[i] != 0; ++i)
+    s.push_back(static_cast<char>(v[i]));
   return s;
 }
 
@@ -32,7 +33,8 @@ std::string CString(std::span<const u8> v, std::size_t at, std::size_t limit) {
 Result<std::vector<u8>> ReadFile(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    return Error{std::filesystem::exists(path, ec) ? "not a regular file" : "cannot open file", path};
+    return Error{std::filesystem::exists(path, ec) ? "not a regular file" : "cannot open file",
+                 path};
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) return Error{"cannot open file", path};
@@ -52,7 +54,8 @@ Result<ImageHead> ReadImageHead(std::span<const u8> file, const std::string& nam
   const u32 headerBytes = u32{headerParas} * 16;
   if (fileBytes > file.size()) return fail("file is shorter than its MZ header says");
   if (headerBytes < 0x1C || headerBytes > fileBytes) return fail("MZ header size is out of range");
-  if (u32{relocTable} + 4u * relocCount > headerBytes) return fail("relocation table lies outside the header");
+  if (u32{relocTable} + 4u * relocCount > headerBytes)
+    return fail("relocation table lies outside the header");
   const std::span<const u8> load = file.subspan(headerBytes, fileBytes - headerBytes);
 
   ImageHead head;
@@ -78,20 +81,25 @@ Result<ImageHead> ReadImageHead(std::span<const u8> file, const std::string& nam
   }
   if (load[ReturnStubOffset(0)] != 0xCB) return fail(notDriver + "no return stubs at 57h");
   bool nameRelocated = false;
-  for (const FarPtr& r : head.relocations) nameRelocated |= r.segment == 0 && r.offset == kDriverNamePointer + 2;
+  for (const FarPtr& r : head.relocations)
+    nameRelocated |= r.segment == 0 && r.offset == kDriverNamePointer + 2;
   if (!nameRelocated) return fail(notDriver + "DriverName segment is not relocated");
-  const u32 nameAt = u32{Get16(load, kDriverNamePointer + 2)} * 16 + Get16(load, kDriverNamePointer);
+  const u32 nameAt =
+      u32{Get16(load, kDriverNamePointer + 2)} * 16 + Get16(load, kDriverNamePointer);
   if (nameAt >= load.size()) return fail(notDriver + "DriverName lies outside the image");
   head.driverName = CString(load, nameAt, 80);
   head.versionText = CString(load, u32{kCodeBytes} + kVersionTextOffset, 40);
-  while (!head.versionText.empty() && (head.versionText.back() == '\n' || head.versionText.back() == '\r')) {
+  while (!head.versionText.empty() &&
+         (head.versionText.back() == '\n' || head.versionText.back() == '\r')) {
     head.versionText.pop_back();
   }
   head.signOnLine.assign(load.begin() + kSignOnOffset, load.begin() + kReturnStubsOffset - 3);
   for (int i = 0; i < kEntryCount; ++i) {
     const u16 off = Get16(load, kEntryTableOffset + 2u * i);
-    if (off + 3u > kCodeBytes || load[off] != 0xCD || load[off + 1u] != kTrapVector || load[off + 2u] != i) {
-      return fail(notDriver + "entry " + std::to_string(i) + " at " + Hex(off) + "h is not an entry trap");
+    if (off + 3u > kCodeBytes || load[off] != 0xCD || load[off + 1u] != kTrapVector ||
+        load[off + 2u] != i) {
+      return fail(notDriver + "entry " + std::to_string(i) + " at " + Hex(off) +
+                  "h is not an entry trap");
     }
     head.entryOffsets.push_back(off);
   }
@@ -104,7 +112,8 @@ Result<ImageHead> LoadImage(std::span<const u8> file, const std::string& name, M
   if (!head) return head;
   const u32 headerBytes = u32{static_cast<u16>(file[8] | file[9] << 8)} * 16;
   const u32 loadBytes = u32{head->loadParagraphs} * 16;
-  if (u32{segment} * 16 + loadBytes > kMemorySize) return Error{"image does not fit below 1 MiB", name};
+  if (u32{segment} * 16 + loadBytes > kMemorySize)
+    return Error{"image does not fit below 1 MiB", name};
   // Relocate a copy first, so that memory changes only once everything is known to fit.
   std::vector<u8> image(loadBytes, 0);
   const u32 available = std::min<u32>(loadBytes, static_cast<u32>(file.size() - headerBytes));

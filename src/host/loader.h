@@ -17,7 +17,7 @@ struct ImageHead {
   std::vector<FarPtr> relocations;  // segment:offset within the load image
   std::string driverName;
   std::string versionText;
-  std::string signOnLine;  // without CR LF '$'
+  std::string signOnLine;         // without CR LF '$'
   std::vector<u16> entryOffsets;  // the 52 code offsets
 };
 

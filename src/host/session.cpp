@@ -6,14 +6,16 @@
 
 namespace pc98drv {
 
-Result<std::unique_ptr<Session>> Session::Create(std::span<const u8> image, const std::string& name) {
+Result<std::unique_ptr<Session>> Session::Create(std::span<const u8> image,
+                                                 const std::string& name) {
   Result<ImageHead> head = ReadImageHead(image, name);
   if (!head) return head.error();
   std::unique_ptr<Session> s(new Session());
   s->machine_ = std::make_unique<Machine>();
   Dos& dos = s->machine_->dos;
   const DosResult host = dos.allocate(kHostParagraphs);
-  const DosResult block = dos.allocate(static_cast<u16>(head->loadParagraphs + head->minExtraParagraphs));
+  const DosResult block =
+      dos.allocate(static_cast<u16>(head->loadParagraphs + head->minExtraParagraphs));
   if (host.carry || block.carry) return Error{"no memory for the host or the driver", name};
   s->hostSegment_ = host.ax;
   s->loadSegment_ = block.ax;
@@ -45,8 +47,10 @@ Result<u16> Session::init(u16 magic) {
 }
 
 FarPtr Session::entryAddress(int index) const {
-  const FarPtr table = entryTable_.segment != 0 ? entryTable_ : FarPtr{kEntryTableOffset, loadSegment_};
-  return {machine_->memory.load16(table.segment, static_cast<u16>(table.offset + 2 * index)), table.segment};
+  const FarPtr table =
+      entryTable_.segment != 0 ? entryTable_ : FarPtr{kEntryTableOffset, loadSegment_};
+  return {machine_->memory.load16(table.segment, static_cast<u16>(table.offset + 2 * index)),
+          table.segment};
 }
 
 Result<CallOutcome> Session::call(int index, std::span<const PushedArg> args) {
@@ -62,7 +66,8 @@ FarPtr Session::hostAlloc(u16 bytes) {
 
 FarPtr Session::hostBytes(std::span<const u8> bytes) {
   const FarPtr p = hostAlloc(static_cast<u16>(bytes.size()));
-  for (std::size_t i = 0; i < bytes.size(); ++i) memory().store8(p.segment, static_cast<u16>(p.offset + i), bytes[i]);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    memory().store8(p.segment, static_cast<u16>(p.offset + i), bytes[i]);
   return p;
 }
 

@@ -16,7 +16,7 @@
 namespace pc98drv {
 
 // The host block: code sentinel at 0, parameter block, scratch for the host's data, stack on top.
-inline constexpr u16 kHostParagraphs = 0x1000;  // 64 KiB
+inline constexpr u16 kHostParagraphs = 0x1000;    // 64 KiB
 inline constexpr u16 kHostReturnOffset = 0x0000;  // hlt: where every far call returns
 inline constexpr u16 kHostParamBlock = 0x0010;
 inline constexpr u16 kHostScratch = 0x0100;
@@ -26,7 +26,8 @@ inline constexpr u16 kHostStackTop = 0xFFFE;
 class Session : public CallPath {
  public:
   // Builds the machine, allocates the host block and the driver block and loads `image`.
-  static Result<std::unique_ptr<Session>> Create(std::span<const u8> image, const std::string& name);
+  static Result<std::unique_ptr<Session>> Create(std::span<const u8> image,
+                                                 const std::string& name);
   // The same with the image this build writes.
   static std::unique_ptr<Session> CreateBuiltIn();
 

@@ -11,20 +11,20 @@ namespace pc98drv {
 
 struct BiosCall {
   u8 ah = 0;
-  u8 ch = 0;    // area and mode (42h), controller mode (4Ah)
-  u16 ds = 0;   // palette table address (43h)
+  u8 ch = 0;   // area and mode (42h), controller mode (4Ah)
+  u16 ds = 0;  // palette table address (43h)
   u16 bx = 0;
   friend bool operator==(const BiosCall&, const BiosCall&) = default;
 };
 
 struct DisplayState {
-  bool graphicsDisplayOn = false;  // 40h on, 41h off
-  bool textDisplayOn = true;       // 0Ch on
-  bool textCursorShown = true;     // 11h shown, 12h hidden
-  u8 graphicsArea = 0;             // CH of the last 42h: C0h = 640 x 400, colour, bank 0
-  u8 controllerMode = 0;           // CH of the last 4Ah
+  bool graphicsDisplayOn = false;       // 40h on, 41h off
+  bool textDisplayOn = true;            // 0Ch on
+  bool textCursorShown = true;          // 11h shown, 12h hidden
+  u8 graphicsArea = 0;                  // CH of the last 42h: C0h = 640 x 400, colour, bank 0
+  u8 controllerMode = 0;                // CH of the last 4Ah
   std::array<u8, 8> paletteTable = {};  // the 8 bytes at DS:BX at the last 43h
-  bool sixteenColour = false;      // port 6Ah switch 0: 01h 16 colours, 00h 8 colours
+  bool sixteenColour = false;           // port 6Ah switch 0: 01h 16 colours, 00h 8 colours
 };
 
 class DisplayBios {
@@ -32,7 +32,7 @@ class DisplayBios {
   explicit DisplayBios(Memory& memory) : memory_(memory) {}
 
   void call(u8 ah, u16 bx, u16 cx, u16 ds);  // int 18h
-  void outPort(u16 port, u8 value);           // out dx, al
+  void outPort(u16 port, u8 value);          // out dx, al
 
   const std::vector<BiosCall>& calls() const { return calls_; }
   struct PortWrite {

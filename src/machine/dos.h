@@ -34,10 +34,10 @@ class Dos {
   // The arena's first control block sits at `arenaStart`; the last block ends below `arenaEnd`.
   explicit Dos(Memory& memory, u16 arenaStart = 0x0100, u16 arenaEnd = 0xA000);
 
-  DosResult allocate(u16 paragraphs);           // 48h, BX = paragraphs
-  DosResult free(u16 segment);                  // 49h, ES = block
+  DosResult allocate(u16 paragraphs);             // 48h, BX = paragraphs
+  DosResult free(u16 segment);                    // 49h, ES = block
   DosResult resize(u16 segment, u16 paragraphs);  // 4Ah, ES = block, BX = paragraphs
-  DosResult printString(u16 ds, u16 dx);        // 09h, text ended by '$'
+  DosResult printString(u16 ds, u16 dx);          // 09h, text ended by '$'
 
   // Owner word written into blocks that 48h hands out (the current program).
   void setOwner(u16 owner) { owner_ = owner; }

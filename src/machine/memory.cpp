@@ -7,7 +7,9 @@
 
 namespace pc98drv {
 
-void Memory::FreeAligned::operator()(u8* p) const { std::free(p); }
+void Memory::FreeAligned::operator()(u8* p) const {
+  std::free(p);
+}
 
 Memory::Memory() {
   // 4 KiB alignment: a CPU emulator maps host memory in whole pages.

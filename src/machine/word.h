@@ -13,12 +13,24 @@ using u32 = std::uint32_t;
 using i16 = std::int16_t;
 using i32 = std::int32_t;
 
-constexpr i16 AsSigned(u16 v) { return static_cast<i16>(v); }  // two's complement reinterpretation
-constexpr u16 AsWord(i32 v) { return static_cast<u16>(static_cast<u32>(v)); }
-constexpr i16 Wrap16(i32 v) { return AsSigned(AsWord(v)); }  // keep the low 16 bits, signed
-constexpr i16 Add16(i16 a, i16 b) { return Wrap16(i32{a} + i32{b}); }
-constexpr i16 Sub16(i16 a, i16 b) { return Wrap16(i32{a} - i32{b}); }
-constexpr u8 LowByte(u16 v) { return static_cast<u8>(v & 0xFF); }
+constexpr i16 AsSigned(u16 v) {
+  return static_cast<i16>(v);
+}  // two's complement reinterpretation
+constexpr u16 AsWord(i32 v) {
+  return static_cast<u16>(static_cast<u32>(v));
+}
+constexpr i16 Wrap16(i32 v) {
+  return AsSigned(AsWord(v));
+}  // keep the low 16 bits, signed
+constexpr i16 Add16(i16 a, i16 b) {
+  return Wrap16(i32{a} + i32{b});
+}
+constexpr i16 Sub16(i16 a, i16 b) {
+  return Wrap16(i32{a} - i32{b});
+}
+constexpr u8 LowByte(u16 v) {
+  return static_cast<u8>(v & 0xFF);
+}
 
 static_assert(Add16(32767, 1) == -32768);
 static_assert(Sub16(-32768, 1) == 32767);

@@ -19,7 +19,9 @@ void SwitchMode(Driver& d, WriteMode mode, bool highlight) {
 
 }  // namespace
 
-u8 GetColor(Driver& d) { return d.state.colorIndex; }
+u8 GetColor(Driver& d) {
+  return d.state.colorIndex;
+}
 
 void SetColor(Driver& d, u16 color) {
   const u8 c = LowByte(color);
@@ -28,8 +30,14 @@ void SetColor(Driver& d, u16 color) {
   d.color.hwColor = ColorCodeTable[d.state.colorIndex & 15];
 }
 
-void SetNormalMode(Driver& d) { SwitchMode(d, WriteMode::Or, false); }
-void SetXorMode(Driver& d) { SwitchMode(d, WriteMode::Xor, false); }
-void SetHighlightXorMode(Driver& d) { SwitchMode(d, WriteMode::Xor, true); }
+void SetNormalMode(Driver& d) {
+  SwitchMode(d, WriteMode::Or, false);
+}
+void SetXorMode(Driver& d) {
+  SwitchMode(d, WriteMode::Xor, false);
+}
+void SetHighlightXorMode(Driver& d) {
+  SwitchMode(d, WriteMode::Xor, true);
+}
 
 }  // namespace pc98drv

@@ -8,10 +8,9 @@
 namespace pc98drv {
 
 // colorIndex -> HardwareColorCode. Indices 7 and 8 take codes 08h and 07h.
-inline constexpr std::array<u8, 16> ColorCodeTable = {0x00, 0x01, 0x04, 0x05, 0x02, 0x03,
-                                                      0x06, 0x08, 0x07, 0x09, 0x0C, 0x0D,
-                                                      0x0A, 0x0B, 0x0E, 0x0F};
-inline constexpr std::array<u8, 16> DefaultColorMap = {0, 1, 2, 3, 4, 5, 6, 7,
+inline constexpr std::array<u8, 16> ColorCodeTable = {
+    0x00, 0x01, 0x04, 0x05, 0x02, 0x03, 0x06, 0x08, 0x07, 0x09, 0x0C, 0x0D, 0x0A, 0x0B, 0x0E, 0x0F};
+inline constexpr std::array<u8, 16> DefaultColorMap = {0, 1, 2,  3,  4,  5,  6,  7,
                                                        8, 9, 10, 11, 12, 13, 14, 15};
 
 u8 GetColor(Driver& driver);

@@ -167,7 +167,9 @@ constexpr auto MakeSlopedTable(std::index_sequence<Codes...>) {
 template <class Op, bool OnScreen>
 constexpr auto kSloped = MakeSlopedTable<Op, OnScreen>(std::make_index_sequence<16>{});
 
-bool OnTheScreen(i16 x, i16 y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+bool OnTheScreen(i16 x, i16 y) {
+  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+}
 
 }  // namespace
 
@@ -181,9 +183,11 @@ void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
       if ((code >> k & 1) == 0) continue;
       const PlaneView& p = d.video.plane(k);
       if (onScreen) {
-        ScreenSpans(p.base() + RowOffsetTable[y1], 1, x1, x2, [](u8 b, u8 m) { return Op::apply(b, m); });
+        ScreenSpans(p.base() + RowOffsetTable[y1], 1, x1, x2,
+                    [](u8 b, u8 m) { return Op::apply(b, m); });
       } else {
-        ApplySpan(RowAddress(x1, y1), x1, x2, [&](u16 off, u8 m) { p[off] = Op::apply(p[off], m); });
+        ApplySpan(RowAddress(x1, y1), x1, x2,
+                  [&](u16 off, u8 m) { p[off] = Op::apply(p[off], m); });
       }
     }
     return;
@@ -195,7 +199,8 @@ void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
       if ((code >> k & 1) == 0) continue;
       const PlaneView& p = d.video.plane(k);
       u16 off = RowAddress(x1, y1);
-      for (int y = y1; y <= y2; ++y, off = static_cast<u16>(off + kPitch)) p[off] = Op::apply(p[off], mask);
+      for (int y = y1; y <= y2; ++y, off = static_cast<u16>(off + kPitch))
+        p[off] = Op::apply(p[off], mask);
     }
     return;
   }

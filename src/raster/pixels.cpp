@@ -83,7 +83,8 @@ void WritePixelWith(Driver& d, i16 x, i16 y) {
 
 template <class Op>
 void FillRectPixelsWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
-  RectOperation(d, d.color.hwColor & 15, x1, y1, x2, y2, [](u8 b, u8 m) { return Op::apply(b, m); });
+  RectOperation(d, d.color.hwColor & 15, x1, y1, x2, y2,
+                [](u8 b, u8 m) { return Op::apply(b, m); });
 }
 
 template void WritePixelWith<OrOp>(Driver&, i16, i16);

@@ -6,7 +6,9 @@
 namespace pc98drv {
 
 // Mode-following writers, bound through driver.writers. Callers have clipped to the screen.
-inline void WritePixel(Driver& d, i16 x, i16 y) { d.writers->writePixel(d, x, y); }
+inline void WritePixel(Driver& d, i16 x, i16 y) {
+  d.writers->writePixel(d, x, y);
+}
 inline void FillRectPixels(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   d.writers->fillRectPixels(d, x1, y1, x2, y2);
 }

@@ -19,6 +19,8 @@ const ModeWriters kRows[2] = {MakeRow<OrOp>(), MakeRow<XorOp>()};
 
 }  // namespace
 
-const ModeWriters& WritersFor(WriteMode mode) { return kRows[mode == WriteMode::Xor ? 1 : 0]; }
+const ModeWriters& WritersFor(WriteMode mode) {
+  return kRows[mode == WriteMode::Xor ? 1 : 0];
+}
 
 }  // namespace pc98drv

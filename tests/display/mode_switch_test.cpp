@@ -42,9 +42,9 @@ TEST_F(ModeSwitchTest, open_graphics_calls_bios_and_port_in_order_and_clears_eve
   d.state.scale = 3;
   OpenGraphics(d, word, 1, status);
   const u16 ds = d.dataSegment;
-  const std::vector<BiosCall> expected = {
-      {0x41, 0, ds, 0},   {0x12, 0, ds, 0},      {0x40, 0, ds, 0x40},
-      {0x42, 0xC0, ds, 0x40}, {0x43, 0, ds, 0x40}, {0x4A, 0x06, ds, 0x40}};
+  const std::vector<BiosCall> expected = {{0x41, 0, ds, 0},    {0x12, 0, ds, 0},
+                                          {0x40, 0, ds, 0x40}, {0x42, 0xC0, ds, 0x40},
+                                          {0x43, 0, ds, 0x40}, {0x4A, 0x06, ds, 0x40}};
   EXPECT_EQ(session->machine().bios.calls(), expected);
   EXPECT_EQ(session->machine().bios.portWrites(),
             (std::vector<DisplayBios::PortWrite>{{0x6A, 0x01}}));
@@ -58,7 +58,8 @@ TEST_F(ModeSwitchTest, open_graphics_calls_bios_and_port_in_order_and_clears_eve
     ASSERT_EQ(m.load16(0xA200, 2 * i), 0x0081);
   }
   for (u16 seg : {0xA800, 0xB000, 0xB800, 0xE000}) {
-    for (u32 i = 0; i < 0x8000; ++i) ASSERT_EQ(m.load8(seg, static_cast<u16>(i)), 0) << std::hex << seg;
+    for (u32 i = 0; i < 0x8000; ++i)
+      ASSERT_EQ(m.load8(seg, static_cast<u16>(i)), 0) << std::hex << seg;
   }
   EXPECT_EQ(status8(), 0);
   EXPECT_EQ(word16(), d.limits.workBuffer.segment);
@@ -185,7 +186,7 @@ TEST_F(ModeSwitchTest, short_memory_reports_8_for_the_table_and_the_dos_code_for
 
   reset();
   OpenBuffers(d, word, 1, status);  // no table; the buffer does not fit either
-  EXPECT_EQ(status8(), 8);           // DOS's "insufficient memory"
+  EXPECT_EQ(status8(), 8);          // DOS's "insufficient memory"
   EXPECT_EQ(word16(), 0xEEEE);
 }
 

@@ -11,7 +11,9 @@ namespace {
 
 class ScaleTest : public test::DriverTest {
  protected:
-  u16 entry(u16 i) const { return session->memory().load16(d.state.scaleTableSeg, static_cast<u16>(2 * i)); }
+  u16 entry(u16 i) const {
+    return session->memory().load16(d.state.scaleTableSeg, static_cast<u16>(2 * i));
+  }
 };
 
 TEST_F(ScaleTest, set_scale_2_builds_pairs_and_maps_offset_5_to_2) {

@@ -25,7 +25,8 @@ TEST(EntryTable, entries_not_built_yet_are_listed) {
     std::vector<PushedArg> args;
     for (int k = 0; k < e.argCount; ++k) {
       const FarPtr cell = s->hostAlloc(16);
-      args.push_back({IsFar(e.args[k]) ? (u32{cell.segment} << 16 | cell.offset) : 0u, IsFar(e.args[k])});
+      args.push_back(
+          {IsFar(e.args[k]) ? (u32{cell.segment} << 16 | cell.offset) : 0u, IsFar(e.args[k])});
     }
     s->driver().notBuiltCalls.clear();
     ASSERT_TRUE(s->call(e.index, args).ok()) << e.name;

@@ -47,7 +47,8 @@ TEST(Image, head_bytes_at_0_3_7_57h_and_73h) {
   EXPECT_EQ(std::vector<u8>(code.begin() + 0xDB, code.begin() + 0xDB + 3),
             (std::vector<u8>{0xCD, kTrapVector, 0xFF}));
   const u16 target = static_cast<u16>(0xDB + 6 + (code[0xDB + 4] | code[0xDB + 5] << 8));
-  EXPECT_EQ(std::vector<u8>(code.begin() + target, code.begin() + target + 3), (std::vector<u8>{0xCA, 4, 0}));
+  EXPECT_EQ(std::vector<u8>(code.begin() + target, code.begin() + target + 3),
+            (std::vector<u8>{0xCA, 4, 0}));
 }
 
 TEST(Image, data_segment_holds_name_and_version) {
@@ -75,15 +76,16 @@ TEST(Image, loader_relocates_the_driver_name_segment) {
 TEST(Image, every_entry_removes_exactly_its_bytes_through_the_image) {
   auto s = Session::CreateBuiltIn();
   ASSERT_TRUE(s->init(0xA55A).ok());
-  const int expectedBytes[kEntryCount] = {10, 0, 10, 0, 0, 0, 8, 0, 2, 0, 2, 8, 4, 6, 4, 0, 0, 16,
-                                          6,  8, 4,  10, 10, 8, 4, 2, 6, 6, 8, 4, 4, 4, 18, 10, 10, 12,
-                                          12, 8, 8, 10, 10, 12, 8, 8, 8, 8, 0, 0, 0, 8, 0, 8};
+  const int expectedBytes[kEntryCount] = {
+      10, 0, 10, 0, 0, 0, 8,  0,  2,  0,  2,  8, 4, 6,  4,  0,  0, 16, 6, 8, 4, 10, 10, 8, 4, 2,
+      6,  6, 8,  4, 4, 4, 18, 10, 10, 12, 12, 8, 8, 10, 10, 12, 8, 8,  8, 8, 0, 0,  0,  8, 0, 8};
   for (const EntryInfo& e : Entries()) {
     std::vector<PushedArg> args;
     for (int k = 0; k < e.argCount; ++k) {
       if (IsFar(e.args[k])) {
         const FarPtr cell = s->hostAlloc(16);
-        for (u16 i = 0; i < 16; ++i) s->memory().store8(cell.segment, static_cast<u16>(cell.offset + i), 0);
+        for (u16 i = 0; i < 16; ++i)
+          s->memory().store8(cell.segment, static_cast<u16>(cell.offset + i), 0);
         args.push_back({u32{cell.segment} << 16 | cell.offset, true});
       } else {
         args.push_back({0, false});
@@ -99,13 +101,15 @@ TEST(Image, every_entry_removes_exactly_its_bytes_through_the_image) {
 TEST(Image, results_come_back_in_ax_al_and_dx_ax) {
   auto s = Session::CreateBuiltIn();
   ASSERT_TRUE(s->init(0xA55A).ok());
-  EXPECT_EQ(s->call(9, {})->ax, 1);                         // GetScale
-  EXPECT_EQ(s->call(7, {})->ax & 0xFF, 15);                 // GetColor
-  const Result<CallOutcome> wb = s->call(4, {});            // GetWorkBuffer before any open
+  EXPECT_EQ(s->call(9, {})->ax, 1);               // GetScale
+  EXPECT_EQ(s->call(7, {})->ax & 0xFF, 15);       // GetColor
+  const Result<CallOutcome> wb = s->call(4, {});  // GetWorkBuffer before any open
   EXPECT_EQ(wb->ax, 0);
   EXPECT_EQ(wb->dx, 0);
   const FarPtr word = s->hostAlloc(2), status = s->hostAlloc(2);
-  s->call(0, {{u32{word.segment} << 16 | word.offset, true}, {1, false}, {u32{status.segment} << 16 | status.offset, true}});
+  s->call(0, {{u32{word.segment} << 16 | word.offset, true},
+              {1, false},
+              {u32{status.segment} << 16 | status.offset, true}});
   const Result<CallOutcome> after = s->call(4, {});
   EXPECT_EQ(after->dx, s->driver().limits.workBuffer.segment);
   EXPECT_NE(after->dx, 0);
@@ -142,7 +146,8 @@ TEST(Loader, refuses_files_that_are_no_driver_image_and_changes_no_memory) {
 }
 
 int RunTool(const std::string& args) {
-  const int status = std::system((std::string(PC98DRV_TOOL) + " " + args + " >/dev/null 2>&1").c_str());
+  const int status =
+      std::system((std::string(PC98DRV_TOOL) + " " + args + " >/dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

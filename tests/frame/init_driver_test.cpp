@@ -33,7 +33,8 @@ TEST_P(InitDriverTest, init_driver_fills_param_block_by_kind_of_caller_twice_in_
     EXPECT_EQ(m.load16(host, kHostParamBlock + kParamEntryTableOff), 0x73);
     EXPECT_EQ(m.load16(host, kHostParamBlock + kParamEntryTableSeg), s->loadSegment());
     EXPECT_EQ(m.load16(host, kHostParamBlock + kParamCallerMagic), c.magic);  // read only
-    EXPECT_EQ(m.load16(host, kHostParamBlock + kParamColorCount), c.colorCountWritten ? 16 : 0xBEEF);
+    EXPECT_EQ(m.load16(host, kHostParamBlock + kParamColorCount),
+              c.colorCountWritten ? 16 : 0xBEEF);
 
     const auto& requests = s->machine().dos.requests();
     if (c.resizedAndPrinted) {
@@ -55,8 +56,10 @@ TEST_P(InitDriverTest, init_driver_fills_param_block_by_kind_of_caller_twice_in_
 }
 
 INSTANTIATE_TEST_SUITE_P(Magics, InitDriverTest,
-                         ::testing::Values(HandShake{0xA55A, true, false}, HandShake{0xA55B, true, true},
-                                           HandShake{0x0000, false, true}, HandShake{0xA55C, false, true}));
+                         ::testing::Values(HandShake{0xA55A, true, false},
+                                           HandShake{0xA55B, true, true},
+                                           HandShake{0x0000, false, true},
+                                           HandShake{0xA55C, false, true}));
 
 TEST(InitDriver, failed_resize_still_returns_the_computed_size) {
   auto s = Session::CreateBuiltIn();

@@ -50,9 +50,10 @@ TEST_F(StateTest, restore_before_any_save_gives_the_load_time_record) {
   EXPECT_EQ(d.color.hwColor, 0x0F);
   EXPECT_EQ(GetScale(d), 1);
   EXPECT_EQ(d.state.savedState, SavedState{});
-  EXPECT_EQ((std::array<i16, 8>{d.state.curX, d.state.curY, d.state.clipXMin, d.state.clipYMin,
-                                 d.state.clipXMax, d.state.clipYMax, d.state.originX, d.state.originY}),
-            (std::array<i16, 8>{}));
+  EXPECT_EQ(
+      (std::array<i16, 8>{d.state.curX, d.state.curY, d.state.clipXMin, d.state.clipYMin,
+                          d.state.clipXMax, d.state.clipYMax, d.state.originX, d.state.originY}),
+      (std::array<i16, 8>{}));
 }
 
 TEST_F(StateTest, restore_maps_the_saved_colour_through_the_highlight_map) {

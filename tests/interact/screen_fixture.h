@@ -45,7 +45,8 @@ using Planes = std::array<std::vector<u8>, 4>;
 
 inline Planes SnapshotPlanes(const Driver& d) {
   Planes p;
-  for (int k = 0; k < 4; ++k) p[k].assign(d.video.plane(k).base(), d.video.plane(k).base() + kPlaneWindow);
+  for (int k = 0; k < 4; ++k)
+    p[k].assign(d.video.plane(k).base(), d.video.plane(k).base() + kPlaneWindow);
   return p;
 }
 

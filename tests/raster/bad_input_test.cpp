@@ -43,7 +43,8 @@ class BadInputTest : public test::DriverTest {
   std::vector<u8> snapshot;
 };
 
-const i16 kExtremes[] = {-32768, -32767, -1000, -1, 0, 1, 7, 399, 400, 639, 640, 1000, 32766, 32767};
+const i16 kExtremes[] = {-32768, -32767, -1000, -1,  0,    1,     7,
+                         399,    400,    639,   640, 1000, 32766, 32767};
 
 TEST_F(BadInputTest, extreme_rectangles_lines_windows_and_divisors_stay_in_the_planes) {
   std::mt19937 random(1991);
@@ -55,19 +56,31 @@ TEST_F(BadInputTest, extreme_rectangles_lines_windows_and_divisors_stay_in_the_p
     SetScale(d, divisors[random() % std::size(divisors)]);
     checkWrites("SetScale", true);
     SetColor(d, static_cast<u16>(random()));
-    if (random() % 2) SetXorMode(d);
-    else SetNormalMode(d);
+    if (random() % 2)
+      SetXorMode(d);
+    else
+      SetNormalMode(d);
     const i16 a = pick(), b = pick(), c = pick(), e = pick();
     switch (round % 6) {
-      case 0: FillRect(d, a, b, c, e); break;
-      case 1: EraseRect(d, a, b, c, e); break;
-      case 2: InvertRect(d, a, b, c, e); break;
-      case 3: Line(d, a, b, c, e); break;
+      case 0:
+        FillRect(d, a, b, c, e);
+        break;
+      case 1:
+        EraseRect(d, a, b, c, e);
+        break;
+      case 2:
+        InvertRect(d, a, b, c, e);
+        break;
+      case 3:
+        Line(d, a, b, c, e);
+        break;
       case 4:
         MoveTo(d, a, b);
         LineRel(d, c, e);
         break;
-      default: Line(d, a, b, static_cast<i16>(a + 1), e); break;
+      default:
+        Line(d, a, b, static_cast<i16>(a + 1), e);
+        break;
     }
     checkWrites("drawing entry in round " + std::to_string(round));
   }

@@ -17,7 +17,8 @@ TEST_F(ColorTest, set_color_maps_through_the_code_table_and_ignores_high_indices
     u8 index;
     u8 code;
   };
-  const Case cases[] = {{7, 7, 0x08}, {8, 8, 0x07}, {2, 2, 0x04}, {0x0105, 5, 0x03}, {12, 12, 0x0A}, {0, 0, 0}};
+  const Case cases[] = {{7, 7, 0x08},      {8, 8, 0x07},   {2, 2, 0x04},
+                        {0x0105, 5, 0x03}, {12, 12, 0x0A}, {0, 0, 0}};
   for (const Case& c : cases) {
     SetColor(d, c.argument);
     EXPECT_EQ(GetColor(d), c.index) << c.argument;

@@ -22,14 +22,16 @@ class RasterLineTest : public test::DriverTest {
     Pixels p;
     for (int y = 0; y < 400; ++y) {
       for (int x = 0; x < 640; ++x) {
-        if (d.video.plane(k)[static_cast<u16>(y * 80 + x / 8)] & (0x80 >> (x & 7))) p.insert({x, y});
+        if (d.video.plane(k)[static_cast<u16>(y * 80 + x / 8)] & (0x80 >> (x & 7)))
+          p.insert({x, y});
       }
     }
     return p;
   }
   Pixels line(int x1, int y1, int x2, int y2) {
     EraseRectPixels(d, 0, 0, 639, 399);
-    RasterLine(d, static_cast<i16>(x1), static_cast<i16>(y1), static_cast<i16>(x2), static_cast<i16>(y2));
+    RasterLine(d, static_cast<i16>(x1), static_cast<i16>(y1), static_cast<i16>(x2),
+               static_cast<i16>(y2));
     return drawn();
   }
 };
@@ -50,7 +52,8 @@ TEST_F(RasterLineTest, every_case_draws_the_worked_pixels_in_both_directions) {
       {9, 1, 5, 5, {{9, 1}, {8, 2}, {7, 3}, {6, 4}, {5, 5}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(line(c.x1, c.y1, c.x2, c.y2), c.pixels) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+    EXPECT_EQ(line(c.x1, c.y1, c.x2, c.y2), c.pixels)
+        << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
     EXPECT_EQ(line(c.x2, c.y2, c.x1, c.y1), c.pixels) << "reversed " << c.x1 << "," << c.y1;
   }
   Pixels row;

@@ -20,7 +20,8 @@ class PixelsTest : public test::DriverTest {
   }
   std::vector<u8> planes() const {
     std::vector<u8> v;
-    for (int k = 0; k < 4; ++k) v.insert(v.end(), d.video.plane(k).base(), d.video.plane(k).base() + 0x8000);
+    for (int k = 0; k < 4; ++k)
+      v.insert(v.end(), d.video.plane(k).base(), d.video.plane(k).base() + 0x8000);
     return v;
   }
 };
@@ -53,7 +54,8 @@ TEST_F(PixelsTest, fill_rect_pixels_and_row_lines_match_the_reference_writer) {
           std::vector<u8> expected = planes();
           ReferenceRect(expected, d.color.hwColor, xorMode, x1, 5, x2, 7);
           FillRectPixels(d, static_cast<i16>(x1), 5, static_cast<i16>(x2), 7);
-          ASSERT_EQ(planes(), expected) << "rect x " << x1 << ".." << x2 << " colour " << color << " xor " << xorMode;
+          ASSERT_EQ(planes(), expected)
+              << "rect x " << x1 << ".." << x2 << " colour " << color << " xor " << xorMode;
 
           expected = planes();
           ReferenceRect(expected, d.color.hwColor, xorMode, x1, 399, x2, 399);
@@ -107,7 +109,8 @@ TEST_F(PixelsTest, erase_and_invert_ignore_colour_and_mode) {
   EXPECT_NE(planes(), before);
   InvertRect(d, 5, 3, 70, 9);
   EXPECT_EQ(planes(), before);
-  const std::string outside = test::ColorPicture(d, 4, 2, 1, 9) + test::ColorPicture(d, 71, 2, 1, 9);
+  const std::string outside =
+      test::ColorPicture(d, 4, 2, 1, 9) + test::ColorPicture(d, 71, 2, 1, 9);
   EraseRect(d, 5, 3, 70, 9);
   for (int y = 3; y <= 9; ++y) {
     for (int x = 5; x <= 70; ++x) ASSERT_EQ(test::PixelCode(d, x, y), 0) << x << "," << y;

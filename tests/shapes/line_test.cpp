@@ -26,7 +26,8 @@ class ClippedLineTest : public test::DriverTest {
     Pixels p;
     for (int y = 0; y < 400; ++y) {
       for (int x = 0; x < 640; ++x) {
-        if (d.video.plane(0)[static_cast<u16>(y * 80 + x / 8)] & (0x80 >> (x & 7))) p.insert({x, y});
+        if (d.video.plane(0)[static_cast<u16>(y * 80 + x / 8)] & (0x80 >> (x & 7)))
+          p.insert({x, y});
       }
     }
     return p;
@@ -39,7 +40,8 @@ class ClippedLineTest : public test::DriverTest {
   // What RasterLine draws between two screen points, for comparison.
   Pixels raster(int x1, int y1, int x2, int y2) {
     EraseRectPixels(d, 0, 0, 639, 399);
-    RasterLine(d, static_cast<i16>(x1), static_cast<i16>(y1), static_cast<i16>(x2), static_cast<i16>(y2));
+    RasterLine(d, static_cast<i16>(x1), static_cast<i16>(y1), static_cast<i16>(x2),
+               static_cast<i16>(y2));
     return drawn();
   }
 };
