@@ -25,29 +25,19 @@
 #include "raster/color.h"
 #include "raster/pixels.h"
 #include "shapes/line.h"
+#include "yardstick.h"
 
 namespace pc98drv {
 namespace {
+
+using bench::Compare;
+using bench::OpenSession;
 
 constexpr std::size_t kPlaneBytes = 32000;
 
 struct Segment {
   int x1, y1, x2, y2;
 };
-
-// A session in graphics mode, colour 15, clip window = screen.
-std::unique_ptr<Session> OpenSession() {
-  auto s = Session::CreateBuiltIn();
-  s->init(0xA55A);
-  Driver& d = s->driver();
-  const FarPtr word = s->hostAlloc(2);
-  const FarPtr status = s->hostAlloc(2);
-  OpenGraphics(d, word, 1, status);
-  SetClipWindow(d, 0, 0, 639, 399);
-  SetOrigin(d, 0, 0);
-  SetColor(d, 15);
-  return s;
-}
 
 // Four planes of the yardsticks, as separate arrays.
 struct Planes {
@@ -149,33 +139,6 @@ void YardstickRect(Planes& p, int x1, int y1, int x2, int y2) {
       row[b2] |= right;
     }
   }
-}
-
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double Seconds(F&& f) {
-  const auto t0 = Clock::now();
-  f();
-  benchmark::ClobberMemory();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// Alternates driver and yardstick passes; the iteration time is the driver's.
-template <class Driver, class Yardstick>
-void Compare(benchmark::State& state, double target, Driver&& driver, Yardstick&& yardstick) {
-  double bestDriver = 1e9, bestYardstick = 1e9;
-  for (auto _ : state) {
-    const double y = Seconds(yardstick);
-    const double d = Seconds(driver);
-    bestYardstick = std::min(bestYardstick, y);
-    bestDriver = std::min(bestDriver, d);
-    state.SetIterationTime(d);
-  }
-  state.counters["driver_us"] = bestDriver * 1e6;
-  state.counters["yardstick_us"] = bestYardstick * 1e6;
-  state.counters["ratio"] = bestDriver / bestYardstick;
-  state.counters["target"] = target;
 }
 
 void BM_LineSegments(benchmark::State& state) {

@@ -27,6 +27,7 @@
 #include "shapes/oval.h"
 #include "shapes/points.h"
 #include "shapes/thick_line.h"
+#include "yardstick.h"
 
 namespace pc98drv {
 namespace {
@@ -94,37 +95,19 @@ void DiscKernel(std::array<u8*, 4>& planes, const Disc& c) {
   }
 }
 
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double Seconds(F&& f) {
-  const auto t0 = Clock::now();
-  f();
-  benchmark::ClobberMemory();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
 void BM_FilledCircles(benchmark::State& state) {
   Screen s;
   std::array<u8*, 4> planes;
   for (int k = 0; k < 4; ++k) planes[k] = s.d.video.plane(k).base();
   const std::vector<Disc> discs = Discs();
-  double bestDriver = 1e9, bestYardstick = 1e9;
-  for (auto _ : state) {
-    const double y = Seconds([&] {
-      for (const Disc& c : discs) DiscKernel(planes, c);
-    });
-    const double d = Seconds([&] {
-      for (const Disc& c : discs) DrawOval(s.d, c.x, c.y, c.r, c.r, 1);
-    });
-    bestYardstick = std::min(bestYardstick, y);
-    bestDriver = std::min(bestDriver, d);
-    state.SetIterationTime(d);
-  }
-  state.counters["driver_us"] = bestDriver * 1e6;
-  state.counters["yardstick_us"] = bestYardstick * 1e6;
-  state.counters["ratio"] = bestDriver / bestYardstick;
-  state.counters["target"] = 1.5;
+  bench::Compare(
+      state, 1.5,
+      [&] {
+        for (const Disc& c : discs) DrawOval(s.d, c.x, c.y, c.r, c.r, 1);
+      },
+      [&] {
+        for (const Disc& c : discs) DiscKernel(planes, c);
+      });
 }
 BENCHMARK(BM_FilledCircles)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

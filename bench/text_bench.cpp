@@ -23,26 +23,17 @@
 #include "text/bitmap_font.h"
 #include "text/bitmap_text.h"
 #include "text/stroke_text.h"
+#include "yardstick.h"
 
 namespace pc98drv {
 namespace {
 
+using bench::Compare;
+using bench::OpenSession;
+
 constexpr int kStringLength = 80;
 constexpr int kStrings = 16;
 constexpr std::size_t kPlaneBytes = 32000;
-
-std::unique_ptr<Session> OpenSession() {
-  auto s = Session::CreateBuiltIn();
-  s->init(0xA55A);
-  Driver& d = s->driver();
-  const FarPtr word = s->hostAlloc(2);
-  const FarPtr status = s->hostAlloc(2);
-  OpenGraphics(d, word, 1, status);
-  SetClipWindow(d, 0, 0, 639, 399);
-  SetOrigin(d, 0, 0);
-  SetColor(d, 15);
-  return s;
-}
 
 FarPtr LString(Session& s, const std::string& text) {
   std::vector<u8> bytes{static_cast<u8>(text.size())};
@@ -63,34 +54,6 @@ int StringRow(int r) {
 // Cells of the string drawn from x on: each must end a column left of the window's right edge.
 int CellsDrawn(int x) {
   return std::min(kStringLength, (639 - x) / 8);
-}
-
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double Seconds(F&& f) {
-  const auto t0 = Clock::now();
-  f();
-  benchmark::ClobberMemory();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// Alternates driver and yardstick passes; the iteration time is the driver's.
-template <class DriverPass, class YardstickPass>
-void Compare(benchmark::State& state, double target, DriverPass&& driver,
-             YardstickPass&& yardstick) {
-  double bestDriver = 1e9, bestYardstick = 1e9;
-  for (auto _ : state) {
-    const double y = Seconds(yardstick);
-    const double d = Seconds(driver);
-    bestYardstick = std::min(bestYardstick, y);
-    bestDriver = std::min(bestDriver, d);
-    state.SetIterationTime(d);
-  }
-  state.counters["driver_us"] = bestDriver * 1e6;
-  state.counters["yardstick_us"] = bestYardstick * 1e6;
-  state.counters["ratio"] = bestDriver / bestYardstick;
-  state.counters["target"] = target;
 }
 
 void BM_BitmapString80(benchmark::State& state) {
