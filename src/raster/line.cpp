@@ -178,17 +178,27 @@ void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   const unsigned code = d.color.hwColor & 15u;
   if (code == 0) return;
   if (y1 == y2) {
-    const bool onScreen = OnTheScreen(x1, y1) && OnTheScreen(x2, y2) && x1 <= x2;
+    if (OnTheScreen(x1, y1) && OnTheScreen(x2, y2) && x1 <= x2) {
+      // Rows are the inner loop of every filled shape: the masks are found once for all planes.
+      const int first = x1 >> 3, last = x2 >> 3;
+      u8 left = LeftMaskTable[x1 & 7];
+      const u8 right = RightMaskTable[x2 & 7];
+      if (first == last) left = static_cast<u8>(left & right);
+      const u16 row = static_cast<u16>(RowOffsetTable[y1]);
+      for (int k : kFastPlaneOrder) {
+        if ((code >> k & 1) == 0) continue;
+        u8* const p = d.video.plane(k).base() + row;
+        p[first] = Op::apply(p[first], left);
+        if (first == last) continue;
+        for (int i = first + 1; i < last; ++i) p[i] = Op::apply(p[i], u8{0xFF});
+        p[last] = Op::apply(p[last], right);
+      }
+      return;
+    }
     for (int k : kFastPlaneOrder) {
       if ((code >> k & 1) == 0) continue;
       const PlaneView& p = d.video.plane(k);
-      if (onScreen) {
-        ScreenSpans(p.base() + RowOffsetTable[y1], 1, x1, x2,
-                    [](u8 b, u8 m) { return Op::apply(b, m); });
-      } else {
-        ApplySpan(RowAddress(x1, y1), x1, x2,
-                  [&](u16 off, u8 m) { p[off] = Op::apply(p[off], m); });
-      }
+      ApplySpan(RowAddress(x1, y1), x1, x2, [&](u16 off, u8 m) { p[off] = Op::apply(p[off], m); });
     }
     return;
   }
