@@ -39,10 +39,14 @@ struct Segment {
   int x1, y1, x2, y2;
 };
 
-// Four planes of the yardsticks, as separate arrays.
+// Four planes of the yardsticks, as separate arrays, and the same four planes laid out as the
+// machine lays them out: 32 KB windows back to back. The layout matters to the per-pixel line
+// kernels: stores 32 KB apart share their low address bits, which the processor's store buffer
+// notices, so the line yardstick writes the machine's layout as the driver must.
 struct Planes {
   std::array<std::vector<u8>, 4> p = {std::vector<u8>(kPlaneBytes), std::vector<u8>(kPlaneBytes),
                                       std::vector<u8>(kPlaneBytes), std::vector<u8>(kPlaneBytes)};
+  std::vector<u8> windows = std::vector<u8>(4 * 0x8000);
 };
 
 std::vector<Segment> RandomSegments() {
@@ -89,7 +93,10 @@ struct PlanePointers {
   u8* p2;
   u8* p3;
   explicit PlanePointers(Planes& p)
-      : p0(p.p[0].data()), p1(p.p[1].data()), p2(p.p[2].data()), p3(p.p[3].data()) {}
+      : p0(p.windows.data()),
+        p1(p.windows.data() + 0x8000),
+        p2(p.windows.data() + 0x10000),
+        p3(p.windows.data() + 0x18000) {}
   void plot(int x, int y) const {
     const std::size_t off = static_cast<std::size_t>(y) * 80 + (x >> 3);
     const u8 m = static_cast<u8>(0x80 >> (x & 7));
@@ -160,7 +167,7 @@ void BM_LineSegments(benchmark::State& state) {
       },
       [&] {
         for (const Segment& g : visible) YardstickLine(planes, g);
-        benchmark::DoNotOptimize(planes.p[0].data());
+        benchmark::DoNotOptimize(planes.windows.data());
       });
   state.counters["visible"] = static_cast<double>(visible.size());
 }

@@ -95,32 +95,9 @@ void SlopedLine(Driver& d, int x1, int y1, int x2, int y2) {
     const int straight = 2 * ady, diagonal = 2 * ady - 2 * adx, ystep = y1 <= y2 ? 1 : -1;
     int error = 2 * ady - adx;
     Pen<Op, Code, OnScreen> pen(d, x1, y1);
-    if constexpr (OnScreen) {
-      // The pixels of a run that share a byte are gathered into one mask and combined once: they
-      // are distinct bits, so OR and XOR give the same bytes as one write per pixel.
-      u8 run = 0;
-      for (int x = x1;; ++x) {
-        run = static_cast<u8>(run | pen.bit);
-        if (x >= x2) break;
-        const bool byteEnds = pen.bit == 0x01;
-        if (error > 0 || byteEnds) {
-          pen.write(pen.off, run);
-          run = 0;
-        }
-        pen.stepX(1);
-        if (error > 0) {
-          pen.stepY(ystep);
-          error += diagonal;
-        } else {
-          error += straight;
-        }
-      }
-      pen.write(pen.off, run);
-      return;
-    }
-    for (;;) {
+    for (int n = adx;; --n) {
       pen.plot();
-      if (pen.x >= x2) break;
+      if (n == 0) break;
       pen.stepX(1);
       if (error > 0) {
         pen.stepY(ystep);
