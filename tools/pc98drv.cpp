@@ -3,8 +3,10 @@
 //   pc98drv image -o FILE        write the driver image
 //   pc98drv info FILE            print the image's head and entry table
 //   pc98drv run SCRIPT [--png FILE] [--planes FILE] [--workbuffer FILE] [--log FILE] [--cpu]
+//                      [--image FILE]
 //                                play a call script (docs/call-scripts.md); with --cpu the
-//                                calls are executed by the emulated x86 processor
+//                                calls are executed by the emulated x86 processor; with --image
+//                                the driver image is read from FILE instead of the built-in one
 //
 // Exit status: 0 success, 1 usage, 2 a bad input file (a script error: nothing runs),
 // 3 a call of the script could not be completed.
@@ -33,7 +35,8 @@ void Usage() {
       "usage: pc98drv image -o FILE\n"
       "       pc98drv info FILE\n"
       "       pc98drv run SCRIPT [--png FILE] [--planes FILE] [--workbuffer FILE] [--log FILE]"
-      " [--cpu]\n");
+      " [--cpu]\n"
+      "                          [--image FILE]\n");
 }
 
 int ImageCommand(int argc, char** argv) {
@@ -77,12 +80,13 @@ int InfoCommand(int argc, char** argv) {
 }
 
 int RunScriptCommand(int argc, char** argv) {
-  enum : int { kPng = 1, kPlanes, kWorkBuffer, kLog, kCpu };
+  enum : int { kPng = 1, kPlanes, kWorkBuffer, kLog, kCpu, kImage };
   const option options[] = {{"png", required_argument, nullptr, kPng},
                             {"planes", required_argument, nullptr, kPlanes},
                             {"workbuffer", required_argument, nullptr, kWorkBuffer},
                             {"log", required_argument, nullptr, kLog},
                             {"cpu", no_argument, nullptr, kCpu},
+                            {"image", required_argument, nullptr, kImage},
                             {nullptr, 0, nullptr, 0}};
   RunFiles files;
   optind = 1;
@@ -102,6 +106,9 @@ int RunScriptCommand(int argc, char** argv) {
         break;
       case kCpu:
         files.route = CallRoute::Cpu;
+        break;
+      case kImage:
+        files.image = optarg;
         break;
       default:
         return Usage(), kUsage;

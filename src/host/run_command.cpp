@@ -55,11 +55,20 @@ Result<Ok> WriteOutputs(const RunFiles& files, const PlayedScript& played, std::
 
 }  // namespace
 
-Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& name,
-                                    CallRoute route) {
+Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& name, CallRoute route,
+                                    const std::string& imageFile) {
   Result<Script> script = ParseScript(text, name);
   if (!script) return script.error();
-  PlayedScript played{Session::CreateBuiltIn(), {}, std::nullopt};
+  PlayedScript played{nullptr, {}, std::nullopt};
+  if (imageFile.empty()) {
+    played.session = Session::CreateBuiltIn();
+  } else {
+    Result<std::vector<u8>> image = ReadFile(imageFile);
+    if (!image) return image.error();
+    Result<std::unique_ptr<Session>> session = Session::Create(*image, imageFile);
+    if (!session) return session.error();
+    played.session = std::move(*session);
+  }
   RunTarget target = TargetOf(*played.session);
   std::unique_ptr<CpuCallPath> cpu;
   if (route == CallRoute::Cpu) {
@@ -85,7 +94,7 @@ int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err) {
   Result<std::vector<u8>> bytes = ReadFile(files.script);
   if (!bytes) return err << bytes.error().text() << "\n", kRunBadInput;
   const std::string text(bytes->begin(), bytes->end());
-  Result<PlayedScript> played = PlayScriptText(text, files.script, files.route);
+  Result<PlayedScript> played = PlayScriptText(text, files.script, files.route, files.image);
   if (!played) return err << played.error().text() << "\n", kRunBadInput;
   if (played->failure) {
     out << Joined(played->log);

@@ -31,6 +31,7 @@ struct RunFiles {
   std::string planes;      // empty: not written
   std::string workBuffer;  // empty: not written
   std::string log;         // empty: the log goes to the output stream
+  std::string image = {};  // empty: the image this build writes
   CallRoute route = CallRoute::Native;
 };
 
@@ -41,10 +42,11 @@ struct PlayedScript {
   std::optional<Error> failure;  // a call that failed; `log` holds the lines before it
 };
 
-// Parses `text` and plays it on a new built-in session. An error in the script comes back as the
-// error, and then nothing has been called.
+// Parses `text` and plays it on a new session, with the built-in image or the image file given.
+// An error in the script or the image comes back as the error, and then nothing has been called.
 Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& name,
-                                    CallRoute route = CallRoute::Native);
+                                    CallRoute route = CallRoute::Native,
+                                    const std::string& imageFile = {});
 
 // `pc98drv run`: the log on `out` (or in files.log), errors as FILE:LINE: error: MESSAGE on `err`.
 int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err);

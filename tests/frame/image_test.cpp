@@ -160,6 +160,15 @@ TEST(Tool, info_on_a_foreign_file_exits_2_and_on_the_image_0) {
   EXPECT_EQ(RunTool("info " + foreign), 2);
   EXPECT_EQ(RunTool("info " + dir + "/no-such-file"), 2);
   EXPECT_EQ(RunTool("info " + dir), 2);  // a directory
+  // The loader behind `run --image`: a foreign file stops the run before anything is written.
+  const std::string script = dir + "/image_test.calls", png = dir + "/image_test.png";
+  std::ofstream(script) << "FillRect 0 0 10 10\n";
+  std::remove(png.c_str());
+  EXPECT_EQ(RunTool("run " + script + " --image " + image + " --png " + png), 0);
+  EXPECT_TRUE(std::ifstream(png).good());
+  std::remove(png.c_str());
+  EXPECT_EQ(RunTool("run " + script + " --image " + foreign + " --png " + png), 2);
+  EXPECT_FALSE(std::ifstream(png).good());
 }
 
 }  // namespace
