@@ -120,12 +120,14 @@ std::vector<std::string> TraceLines(const Machine& m, const std::vector<CallMark
   for (std::size_t k = 0; k < marks.size(); ++k) {
     const CallMarks& c = marks[k];
     std::vector<std::string> records;
-    for (std::size_t i = c.biosBegin; i < c.biosEnd; ++i) records.push_back(BiosText(m.bios.calls()[i]));
+    for (std::size_t i = c.biosBegin; i < c.biosEnd; ++i)
+      records.push_back(BiosText(m.bios.calls()[i]));
     for (std::size_t i = c.portBegin; i < c.portEnd; ++i) {
       const DisplayBios::PortWrite& w = m.bios.portWrites()[i];
       records.push_back("out " + Hex(w.port, 2) + "h, " + Hex(w.value, 2) + "h");
     }
-    for (std::size_t i = c.dosBegin; i < c.dosEnd; ++i) records.push_back(DosText(m.dos.requests()[i]));
+    for (std::size_t i = c.dosBegin; i < c.dosEnd; ++i)
+      records.push_back(DosText(m.dos.requests()[i]));
     for (std::size_t i = c.flagBegin; i < c.flagEnd; ++i)
       records.push_back(m.interrupts.changes()[i] ? "sti" : "cli");
     if (c.consoleEnd > c.consoleBegin) {
