@@ -38,6 +38,6 @@ if $playground; then
   # means the lock file changed since.
   stamp=playground/node_modules/.package-lock.json
   if [ ! -f "$stamp" ] || [ playground/package-lock.json -nt "$stamp" ]; then
-    (cd playground && npm ci --no-audit --no-fund --loglevel=error)
+    (cd playground && npm ci --no-audit --no-fund --no-update-notifier --loglevel=error)
   fi
 fi
