@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "display/mode_switch.h"
-#include "frame/state_entries.h"
+#include "state/state_entries.h"
 #include "host/session.h"
 #include "interact/band_dump.h"
 #include "interact/save_rect.h"
 #include "raster/color.h"
-#include "raster/image.h"
+#include "image/put_image.h"
+#include "display/buffers.h"
 
 namespace pc98drv {
 namespace {

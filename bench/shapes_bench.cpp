@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "display/mode_switch.h"
-#include "frame/state_entries.h"
+#include "state/state_entries.h"
 #include "host/session.h"
 #include "raster/color.h"
 #include "shapes/arc.h"
@@ -28,6 +28,7 @@
 #include "shapes/points.h"
 #include "shapes/thick_line.h"
 #include "yardstick.h"
+#include "shapes/dot_grid.h"
 
 namespace pc98drv {
 namespace {

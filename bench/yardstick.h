@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "display/mode_switch.h"
-#include "frame/state_entries.h"
+#include "state/state_entries.h"
 #include "host/session.h"
 #include "raster/color.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "frame/image_head.h"
+#include "core/image_head.h"
 #include "frame/init_driver.h"
 
 namespace pc98drv {

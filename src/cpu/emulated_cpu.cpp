@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdio>
 
-#include "frame/image_head.h"
+#include "core/image_head.h"
 #include "machine/machine.h"
 
 namespace pc98drv {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "frame/dispatch.h"
-#include "frame/image_head.h"
+#include "core/image_head.h"
 #include "host/result.h"
 
 struct uc_struct;

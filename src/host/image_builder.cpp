@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frame/entry_table.h"
-#include "frame/image_head.h"
+#include "core/image_head.h"
 
 namespace pc98drv {
 namespace {
@@ -55,8 +55,7 @@ std::vector<u8> BuildImage() {
   PutText(data, kDriverNameOffset, kDriverName);
   PutText(data, kVersionTextOffset, kVersionText);
   PutText(data, kVersionTextOffset + kVersionText.size(), std::string_view("\r\n\0", 3));
-  const u8 palette[8] = {0x01, 0x00, 0x03, 0x00, 0x67, 0x45, 0x23, 0x01};
-  std::copy(std::begin(palette), std::end(palette), data.begin() + kPaletteTableOffset);
+  std::copy(PaletteTable.begin(), PaletteTable.end(), data.begin() + kPaletteTableOffset);
 
   // MZ header: 512 bytes, one relocation (the DriverName segment word), no stack of its own.
   const u32 fileBytes = kMzHeaderBytes + kImageBytes;

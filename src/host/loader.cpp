@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "frame/image_head.h"
+#include "core/image_head.h"
 
 namespace pc98drv {
 namespace {

@@ -1,8 +1,9 @@
 #include "host/session.h"
 
-#include "frame/image_head.h"
+#include "core/image_head.h"
 #include "frame/init_driver.h"
 #include "host/image_builder.h"
+#include "raster/write_mode.h"
 
 namespace pc98drv {
 
@@ -23,7 +24,7 @@ Result<std::unique_ptr<Session>> Session::Create(std::span<const u8> image,
   if (!loaded) return loaded.error();
   s->head_ = std::move(*loaded);
   s->machine_->memory.store8(s->hostSegment_, kHostReturnOffset, 0xF4);  // hlt
-  s->driver_ = std::make_unique<Driver>(*s->machine_, s->loadSegment_);
+  s->driver_ = std::make_unique<Driver>(*s->machine_, s->loadSegment_, WritersFor(WriteMode::Or));
   s->caller_ = std::make_unique<NativeCaller>(*s->driver_, s->hostSegment_, kHostStackTop,
                                               FarPtr{kHostReturnOffset, s->hostSegment_});
   s->machine_->dos.clearRequests();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "raster/pixels.h"
+#include "shapes/rect.h"
 #include "shapes/line.h"
 #include "shapes/oval.h"
 

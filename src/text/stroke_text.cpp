@@ -5,7 +5,7 @@
 
 #include "shapes/line.h"
 #include "text/bitmap_text.h"
-#include "text/stroke_font.h"
+#include "fonts/stroke_font.h"
 
 namespace pc98drv {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "machine/memory.h"
-#include "text/text_state.h"
+#include "core/text_state.h"
 
 namespace pc98drv {
 

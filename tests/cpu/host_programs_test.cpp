@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cpu/emulated_cpu.h"
-#include "frame/image_head.h"
+#include "core/image_head.h"
 #include "host/loader.h"
 #include "host/session.h"
 

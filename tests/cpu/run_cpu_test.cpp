@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "host/loader.h"
-#include "host/run_command.h"
-#include "host/screen.h"
+#include "command/run_command.h"
+#include "display/screen.h"
 
 namespace pc98drv {
 namespace {

@@ -5,6 +5,9 @@
 #include "display/scale.h"
 #include "raster/color.h"
 #include "support/driver_fixture.h"
+#include "display/buffers.h"
+#include "raster/write_mode.h"
+#include "core/image_head.h"
 
 namespace pc98drv {
 namespace {

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "frame/entry_table.h"
-#include "frame/image_head.h"
+#include "core/image_head.h"
 #include "host/image_builder.h"
 #include "host/loader.h"
 #include "host/session.h"
+#include "display/buffers.h"
 
 namespace pc98drv {
 namespace {

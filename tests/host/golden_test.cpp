@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "host/loader.h"
-#include "host/png.h"
-#include "host/run_command.h"
-#include "host/screen.h"
+#include "command/png.h"
+#include "command/run_command.h"
+#include "display/screen.h"
 
 namespace pc98drv {
 namespace {

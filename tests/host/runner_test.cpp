@@ -4,8 +4,9 @@
 
 #include <cstdio>
 
-#include "host/run_command.h"
+#include "command/run_command.h"
 #include "host/session.h"
+#include "display/buffers.h"
 
 namespace pc98drv {
 namespace {

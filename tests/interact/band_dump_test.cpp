@@ -7,6 +7,8 @@
 #include "interact/screen_fixture.h"
 #include "raster/pixels.h"
 #include "support/pictures.h"
+#include "display/buffers.h"
+#include "shapes/rect.h"
 
 namespace pc98drv::test {
 namespace {

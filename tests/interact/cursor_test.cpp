@@ -7,6 +7,7 @@
 #include "interact/screen_fixture.h"
 #include "raster/pixels.h"
 #include "support/pictures.h"
+#include "shapes/rect.h"
 
 namespace pc98drv::test {
 namespace {

@@ -14,9 +14,10 @@
 
 #include "display/mode_switch.h"
 #include "display/scale.h"
-#include "frame/state_entries.h"
+#include "state/state_entries.h"
 #include "host/session.h"
 #include "raster/color.h"
+#include "display/buffers.h"
 
 namespace pc98drv::test {
 

@@ -11,6 +11,8 @@
 #include "raster/pixels.h"
 #include "shapes/line.h"
 #include "support/driver_fixture.h"
+#include "shapes/rect.h"
+#include "raster/write_mode.h"
 
 namespace pc98drv {
 namespace {

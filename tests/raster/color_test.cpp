@@ -5,6 +5,8 @@
 #include "raster/pixels.h"
 #include "support/driver_fixture.h"
 #include "support/pictures.h"
+#include "shapes/rect.h"
+#include "raster/write_mode.h"
 
 namespace pc98drv {
 namespace {

@@ -9,6 +9,7 @@
 #include "raster/pixels.h"
 #include "support/driver_fixture.h"
 #include "support/pictures.h"
+#include "raster/write_mode.h"
 
 namespace pc98drv {
 namespace {

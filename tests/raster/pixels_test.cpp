@@ -8,6 +8,8 @@
 #include "raster/line.h"
 #include "support/driver_fixture.h"
 #include "support/pictures.h"
+#include "shapes/rect.h"
+#include "raster/write_mode.h"
 
 namespace pc98drv {
 namespace {

@@ -7,6 +7,8 @@
 #include <random>
 
 #include "shapes/shape_canvas.h"
+#include "display/buffers.h"
+#include "raster/write_mode.h"
 
 namespace pc98drv {
 namespace {

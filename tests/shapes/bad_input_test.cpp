@@ -14,6 +14,9 @@
 #include "shapes/points.h"
 #include "shapes/shape_canvas.h"
 #include "shapes/thick_line.h"
+#include "display/buffers.h"
+#include "shapes/dot_grid.h"
+#include "raster/write_mode.h"
 
 namespace pc98drv {
 namespace {

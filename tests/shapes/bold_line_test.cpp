@@ -4,6 +4,7 @@
 
 #include "shapes/line.h"
 #include "shapes/shape_canvas.h"
+#include "raster/write_mode.h"
 
 namespace pc98drv {
 namespace {

@@ -5,6 +5,9 @@
 #include "raster/pixels.h"
 #include "shapes/line.h"
 #include "shapes/shape_canvas.h"
+#include "shapes/rect.h"
+#include "raster/write_mode.h"
+#include "shapes/plot_clipped.h"
 
 namespace pc98drv {
 namespace {

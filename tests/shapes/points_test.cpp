@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "shapes/shape_canvas.h"
+#include "shapes/dot_grid.h"
+#include "raster/write_mode.h"
 
 namespace pc98drv {
 namespace {

@@ -10,10 +10,11 @@
 #include "display/mode_switch.h"
 #include "display/scale.h"
 #include "display/work_buffer.h"
-#include "frame/state_entries.h"
+#include "state/state_entries.h"
 #include "host/session.h"
 #include "raster/color.h"
 #include "support/pictures.h"
+#include "display/buffers.h"
 
 namespace pc98drv::test {
 

@@ -6,6 +6,8 @@
 #include "shapes/line.h"
 #include "shapes/oval.h"
 #include "shapes/shape_canvas.h"
+#include "shapes/rect.h"
+#include "raster/write_mode.h"
 
 namespace pc98drv {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "display/mode_switch.h"
-#include "frame/state_entries.h"
+#include "state/state_entries.h"
 #include "host/session.h"
 
 namespace pc98drv::test {

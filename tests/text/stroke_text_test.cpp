@@ -6,6 +6,8 @@
 #include "raster/pixels.h"
 #include "text/bitmap_text.h"
 #include "text_fixture.h"
+#include "shapes/rect.h"
+#include "raster/write_mode.h"
 
 namespace pc98drv::test {
 namespace {

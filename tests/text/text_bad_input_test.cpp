@@ -4,6 +4,7 @@
 #include "text/bitmap_text.h"
 #include "text/stroke_text.h"
 #include "text_fixture.h"
+#include "raster/glyph.h"
 
 namespace pc98drv::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/state_entries.h"
+#include "state/state_entries.h"
 #include "host/session.h"
 #include "raster/color.h"
 #include "support/pictures.h"
