@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "display/mode_switch.h"
-#include "state/state_entries.h"
 #include "host/session.h"
 #include "raster/color.h"
 #include "raster/pixels.h"
 #include "shapes/line.h"
-#include "yardstick.h"
 #include "shapes/rect.h"
+#include "state/state_entries.h"
+#include "yardstick.h"
 
 namespace pc98drv {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/result.h"
 #include "display/screen.h"
+#include "host/result.h"
 
 namespace pc98drv {
 

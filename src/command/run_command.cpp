@@ -4,11 +4,11 @@
 #include <fstream>
 #include <ostream>
 
-#include "cpu/cpu_call_path.h"
-#include "host/loader.h"
 #include "command/png.h"
-#include "host/runner.h"
+#include "cpu/cpu_call_path.h"
 #include "display/screen.h"
+#include "host/loader.h"
+#include "host/runner.h"
 
 namespace pc98drv {
 namespace {

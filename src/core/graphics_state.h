@@ -43,8 +43,8 @@ struct DeviceLimits {
   u16 maxY = 399;                       // last screen row
   u16 screenWidth = 640;                // screen columns; distinct values of a scale table
   u16 colorCount = 16;                  // colours of the display
-  FarPtr workBuffer = {0x0000, 0};      // the work buffer; segment 0 until allocated
-  FarPtr workBufferHigh = {0x2000, 0};  // its second half
+  FarPtr workBuffer = {0, 0x0000};      // the work buffer; segment 0 until allocated
+  FarPtr workBufferHigh = {0, 0x2000};  // its second half
 };
 
 }  // namespace pc98drv

@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "core/video_memory.h"
 #include "core/driver.h"
+#include "core/video_memory.h"
 
 namespace pc98drv {
 

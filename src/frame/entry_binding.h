@@ -77,8 +77,8 @@ template <auto F>
 consteval EntryInfo Row(u8 index, std::string_view name, std::string_view file,
                         std::initializer_list<ArgKind> kinds) {
   using Binding = EntryBinding<F>;
-  EntryInfo e{index, name, {}, static_cast<u8>(kinds.size()), 0, Binding::kResult,
-              &Binding::Handle, file};
+  EntryInfo e{index, name, {}, static_cast<u8>(kinds.size()), 0, Binding::kResult, &Binding::Handle,
+              file};
   if (int(kinds.size()) != Binding::kArgCount) ArgumentKindsDisagreeWithTheHandler();
   int bytes = 0;
   int i = 0;

@@ -51,7 +51,7 @@ struct EntryArgs {
   u16 word(int i) const { return static_cast<u16>(values[i]); }
   i16 sword(int i) const { return static_cast<i16>(static_cast<u16>(values[i])); }
   FarPtr far(int i) const {
-    return {static_cast<u16>(values[i]), static_cast<u16>(values[i] >> 16)};
+    return {static_cast<u16>(values[i] >> 16), static_cast<u16>(values[i])};
   }
 };
 

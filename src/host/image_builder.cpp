@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "frame/entry_table.h"
 #include "core/image_head.h"
+#include "frame/entry_table.h"
 
 namespace pc98drv {
 namespace {

@@ -150,8 +150,8 @@ void PutImageRel(Driver& d, FarPtr image, i16 rows, i16 bytesPerRow, i16 dx, i16
   for (i32 k = 0; k < count; ++k) {
     const u16 row = static_cast<u16>(top + k);
     const FarPtr from{
-        static_cast<u16>(image.offset + leftBytes + Product16(row, static_cast<u16>(bytesPerRow))),
-        image.segment};
+        image.segment,
+        static_cast<u16>(image.offset + leftBytes + Product16(row, static_cast<u16>(bytesPerRow)))};
     WriteImageRows(d, from, 1, n, rowX, Wrap16(i32{sy} + k));
   }
 }

@@ -1,8 +1,8 @@
 #include "shapes/dashed_line.h"
 
 #include "display/scale.h"
-#include "raster/pixels.h"
 #include "raster/dashed_line.h"
+#include "raster/pixels.h"
 #include "shapes/line.h"
 
 namespace pc98drv {

@@ -1,6 +1,5 @@
-#include "state/state_entries.h"
-
 #include "raster/color.h"
+#include "state/state_entries.h"
 
 namespace pc98drv {
 

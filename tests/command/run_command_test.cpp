@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/loader.h"
 #include "command/png.h"
 #include "display/buffers.h"
+#include "host/loader.h"
 
 namespace pc98drv {
 namespace {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/loader.h"
 #include "command/run_command.h"
 #include "display/screen.h"
+#include "host/loader.h"
 
 namespace pc98drv {
 namespace {

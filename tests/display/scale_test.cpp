@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "display/buffers.h"
 #include "raster/pixels.h"
+#include "shapes/rect.h"
 #include "support/driver_fixture.h"
 #include "support/pictures.h"
-#include "display/buffers.h"
-#include "shapes/rect.h"
 
 namespace pc98drv {
 namespace {

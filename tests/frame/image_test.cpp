@@ -5,12 +5,12 @@
 #include <fstream>
 #include <string>
 
-#include "frame/entry_table.h"
 #include "core/image_head.h"
+#include "display/buffers.h"
+#include "frame/entry_table.h"
 #include "host/image_builder.h"
 #include "host/loader.h"
 #include "host/session.h"
-#include "display/buffers.h"
 
 namespace pc98drv {
 namespace {

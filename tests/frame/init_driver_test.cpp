@@ -68,7 +68,7 @@ TEST(InitDriver, failed_resize_still_returns_the_computed_size) {
   // segment the driver believes in by one paragraph.
   Driver shifted(s->machine(), static_cast<u16>(s->loadSegment() + 1), WritersFor(WriteMode::Or));
   s->memory().store16(s->hostSegment(), kHostParamBlock + kParamCallerMagic, 0);
-  EXPECT_EQ(InitDriver(shifted, {kHostParamBlock, s->hostSegment()}), 1205);
+  EXPECT_EQ(InitDriver(shifted, {s->hostSegment(), kHostParamBlock}), 1205);
   ASSERT_FALSE(s->machine().dos.requests().empty());
   EXPECT_TRUE(s->machine().dos.requests()[0].result.carry);
 }

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string_view>
 
-#include "host/loader.h"
 #include "command/png.h"
 #include "command/run_command.h"
 #include "display/screen.h"
+#include "host/loader.h"
 
 namespace pc98drv {
 namespace {

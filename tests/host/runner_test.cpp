@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "command/run_command.h"
-#include "host/session.h"
 #include "display/buffers.h"
+#include "host/session.h"
 
 namespace pc98drv {
 namespace {

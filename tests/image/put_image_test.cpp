@@ -5,11 +5,11 @@
 #include <random>
 #include <set>
 
-#include "interact/screen_fixture.h"
-#include "support/pictures.h"
 #include "display/buffers.h"
-#include "raster/write_mode.h"
+#include "interact/screen_fixture.h"
 #include "raster/image_rows.h"
+#include "raster/write_mode.h"
+#include "support/pictures.h"
 
 namespace pc98drv::test {
 namespace {
@@ -110,14 +110,14 @@ TEST(PutImageRel, source_in_video_memory_is_read_as_the_planes_are_written) {
   const Planes before = SnapshotPlanes(sc.d);
   // Row 0 of plane A800h drawn in colour 4 (plane B000h) onto row 10.
   SetColor(sc.d, 4);
-  PutImageRel(sc.d, FarPtr{0, 0xA800}, 1, 2, 0, 10, 0, 0, 0);
+  PutImageRel(sc.d, FarPtr{0xA800, 0}, 1, 2, 0, 10, 0, 0, 0);
   EXPECT_EQ(sc.d.video.plane(1)[800], before[1][800] | before[0][0]);
   EXPECT_EQ(sc.d.video.plane(1)[801], before[1][801] | before[0][1]);
   // Plane A800h XORed with itself in place: each byte is read just before it is written.
   SetXorMode(sc.d);
   SetColor(sc.d, 1);
   MoveTo(sc.d, 0, 0);
-  PutImageRel(sc.d, FarPtr{0, 0xA800}, 2, 80, 0, 0, 0, 0, 0);
+  PutImageRel(sc.d, FarPtr{0xA800, 0}, 2, 80, 0, 0, 0, 0, 0);
   for (u16 i = 0; i < 160; ++i) ASSERT_EQ(sc.d.video.plane(0)[i], 0) << i;
   EXPECT_EQ(sc.d.video.plane(0)[160], before[0][160]);
 }
@@ -317,7 +317,7 @@ TEST(OrientImage, builds_a_turn_at_offset_0_and_a_mirror_at_8192) {
   FarPtr image = sc.bytes(source);
   // Mirror only: the rows reversed at 8192, nothing at 0.
   ASSERT_TRUE(OrientImage(sc.d, image, 7, 2, 6));
-  EXPECT_EQ(image, (FarPtr{kImageMirrorOffset, sc.workBuffer()}));
+  EXPECT_EQ(image, (FarPtr{sc.workBuffer(), kImageMirrorOffset}));
   EXPECT_EQ(sc.wb(0x2000), 0x0F);
   EXPECT_EQ(sc.wb(0x2001), 0x30);
   EXPECT_EQ(sc.wb(0x2002), 0xC0);
@@ -326,7 +326,7 @@ TEST(OrientImage, builds_a_turn_at_offset_0_and_a_mirror_at_8192) {
   // Half turn: (7 + 9) x (2 + 9) = 176 gives 12 cleared words, the result in the first three bytes.
   image = sc.bytes(source);
   ASSERT_TRUE(OrientImage(sc.d, image, 7, 2, 2));
-  EXPECT_EQ(image, (FarPtr{kImageTurnOffset, sc.workBuffer()}));
+  EXPECT_EQ(image, (FarPtr{sc.workBuffer(), kImageTurnOffset}));
   EXPECT_EQ(sc.wb(0), 0xF0);
   EXPECT_EQ(sc.wb(1), 0x0C);
   EXPECT_EQ(sc.wb(2), 0x03);
@@ -374,7 +374,7 @@ TEST(PutImageRel, extreme_values_stay_inside_the_planes_buffer_and_image) {
       sc.d.state.scale = open && i % 3 == 0 ? 2 : 1;
       SetColor(sc.d, static_cast<u16>(i & 15));
       i % 2 ? SetXorMode(sc.d) : SetNormalMode(sc.d);
-      const FarPtr at = i % 5 == 0 ? FarPtr{0xFFF0, 0xFFFF} : image;
+      const FarPtr at = i % 5 == 0 ? FarPtr{0xFFFF, 0xFFF0} : image;
       PutImageRel(sc.d, at, pick(), pick(), pick(), pick(), pick(), pick(),
                   static_cast<u16>(random()));
       WriteImageRows(sc.d, at, pick(), pick(), pick(), pick());

@@ -6,8 +6,8 @@
 
 #include "interact/screen_fixture.h"
 #include "raster/pixels.h"
-#include "support/pictures.h"
 #include "shapes/rect.h"
+#include "support/pictures.h"
 
 namespace pc98drv::test {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <random>
 
+#include "display/buffers.h"
 #include "interact/screen_fixture.h"
 #include "raster/pixels.h"
-#include "support/pictures.h"
-#include "display/buffers.h"
 #include "shapes/rect.h"
+#include "support/pictures.h"
 
 namespace pc98drv::test {
 namespace {

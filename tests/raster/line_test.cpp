@@ -7,9 +7,9 @@
 
 #include "raster/color.h"
 #include "raster/pixels.h"
+#include "raster/write_mode.h"
 #include "support/driver_fixture.h"
 #include "support/pictures.h"
-#include "raster/write_mode.h"
 
 namespace pc98drv {
 namespace {

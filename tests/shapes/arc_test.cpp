@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <random>
 
-#include "shapes/shape_canvas.h"
 #include "display/buffers.h"
 #include "raster/write_mode.h"
+#include "shapes/shape_canvas.h"
 
 namespace pc98drv {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "raster/write_mode.h"
 #include "shapes/line.h"
 #include "shapes/shape_canvas.h"
-#include "raster/write_mode.h"
 
 namespace pc98drv {
 namespace {

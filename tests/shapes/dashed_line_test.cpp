@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <random>
 
+#include "raster/write_mode.h"
 #include "shapes/line.h"
 #include "shapes/shape_canvas.h"
-#include "raster/write_mode.h"
 
 namespace pc98drv {
 namespace {

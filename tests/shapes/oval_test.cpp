@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "raster/pixels.h"
-#include "shapes/line.h"
-#include "shapes/shape_canvas.h"
-#include "shapes/rect.h"
 #include "raster/write_mode.h"
+#include "shapes/line.h"
 #include "shapes/plot_clipped.h"
+#include "shapes/rect.h"
+#include "shapes/shape_canvas.h"
 
 namespace pc98drv {
 namespace {

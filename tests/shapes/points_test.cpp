@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "shapes/shape_canvas.h"
-#include "shapes/dot_grid.h"
 #include "raster/write_mode.h"
+#include "shapes/dot_grid.h"
+#include "shapes/shape_canvas.h"
 
 namespace pc98drv {
 namespace {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "raster/pixels.h"
+#include "raster/write_mode.h"
 #include "shapes/line.h"
 #include "shapes/oval.h"
-#include "shapes/shape_canvas.h"
 #include "shapes/rect.h"
-#include "raster/write_mode.h"
+#include "shapes/shape_canvas.h"
 
 namespace pc98drv {
 namespace {

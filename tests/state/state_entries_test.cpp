@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "display/buffers.h"
 #include "display/scale.h"
 #include "raster/color.h"
+#include "raster/write_mode.h"
 #include "shapes/line.h"
 #include "support/driver_fixture.h"
-#include "display/buffers.h"
-#include "raster/write_mode.h"
 
 namespace pc98drv {
 namespace {

@@ -1,12 +1,12 @@
 #include "text/bitmap_text.h"
 
-#include "frame/entry_table.h"
 #include "core/image_head.h"
 #include "fonts/bitmap_font.h"
-#include "text_fixture.h"
-#include "raster/write_mode.h"
+#include "frame/entry_table.h"
 #include "raster/glyph.h"
+#include "raster/write_mode.h"
 #include "text/sign_on.h"
+#include "text_fixture.h"
 
 namespace pc98drv::test {
 namespace {

@@ -4,10 +4,10 @@
 #include "display/scale.h"
 #include "raster/color.h"
 #include "raster/pixels.h"
+#include "raster/write_mode.h"
+#include "shapes/rect.h"
 #include "text/bitmap_text.h"
 #include "text_fixture.h"
-#include "shapes/rect.h"
-#include "raster/write_mode.h"
 
 namespace pc98drv::test {
 namespace {
