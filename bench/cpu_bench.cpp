@@ -89,7 +89,7 @@ BENCHMARK(BM_CpuLineRel);
 void BM_CpuBareFarCall(benchmark::State& state) {
   Bench b;
   const PushedArg args[] = {Word(1), Word(0)};
-  const FarPtr target{kBareReturn, b.session->hostSegment()};
+  const FarPtr target{b.session->hostSegment(), kBareReturn};
   for (auto _ : state) Check(state, b.cpu->callFar(target, args).ok());
   state.SetItemsProcessed(state.iterations());
 }

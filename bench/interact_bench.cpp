@@ -8,13 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include "display/buffers.h"
 #include "display/mode_switch.h"
-#include "frame/state_entries.h"
 #include "host/session.h"
+#include "image/put_image.h"
 #include "interact/band_dump.h"
 #include "interact/save_rect.h"
 #include "raster/color.h"
-#include "raster/image.h"
+#include "state/state_entries.h"
 
 namespace pc98drv {
 namespace {

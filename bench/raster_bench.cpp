@@ -20,11 +20,12 @@
 #include <vector>
 
 #include "display/mode_switch.h"
-#include "frame/state_entries.h"
 #include "host/session.h"
 #include "raster/color.h"
 #include "raster/pixels.h"
 #include "shapes/line.h"
+#include "shapes/rect.h"
+#include "state/state_entries.h"
 #include "yardstick.h"
 
 namespace pc98drv {

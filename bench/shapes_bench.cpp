@@ -20,13 +20,14 @@
 #include <vector>
 
 #include "display/mode_switch.h"
-#include "frame/state_entries.h"
 #include "host/session.h"
 #include "raster/color.h"
 #include "shapes/arc.h"
+#include "shapes/dot_grid.h"
 #include "shapes/oval.h"
 #include "shapes/points.h"
 #include "shapes/thick_line.h"
+#include "state/state_entries.h"
 #include "yardstick.h"
 
 namespace pc98drv {

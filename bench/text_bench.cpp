@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "display/mode_switch.h"
-#include "frame/state_entries.h"
+#include "fonts/bitmap_font.h"
 #include "host/session.h"
 #include "raster/color.h"
-#include "text/bitmap_font.h"
+#include "state/state_entries.h"
 #include "text/bitmap_text.h"
 #include "text/stroke_text.h"
 #include "yardstick.h"

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "display/mode_switch.h"
-#include "frame/state_entries.h"
 #include "host/session.h"
 #include "raster/color.h"
+#include "state/state_entries.h"
 
 namespace pc98drv::bench {
 

@@ -9,12 +9,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libunicorn-dev nasm)
+          libunicorn-dev nasm python3)
 playground=false
 if [ "${1:-}" = "--playground" ]; then
   playground=true
   # node-acorn: emcc's JavaScript optimiser needs it. A node that came from elsewhere is kept.
-  packages+=(emscripten chromium node-acorn python3)
+  packages+=(emscripten chromium node-acorn)
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
 fi

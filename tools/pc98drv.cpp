@@ -17,11 +17,11 @@
 #include <iostream>
 #include <string>
 
+#include "command/run_command.h"
+#include "core/image_head.h"
 #include "frame/entry_table.h"
-#include "frame/image_head.h"
 #include "host/image_builder.h"
 #include "host/loader.h"
-#include "host/run_command.h"
 
 namespace pc98drv {
 namespace {

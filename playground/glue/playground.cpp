@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "display/screen.h"
 #include "frame/entry_table.h"
 #include "host/runner.h"
-#include "host/screen.h"
 #include "host/script.h"
 #include "host/session.h"
 
@@ -214,6 +214,7 @@ val EntryRecord(const EntryInfo& e) {
   entry.set("args", args);
   entry.set("bytes", e.bytes);
   entry.set("result", Text(ResultKindName(e.result)));
+  entry.set("file", Text(e.file));
   return entry;
 }
 

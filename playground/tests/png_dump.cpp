@@ -4,7 +4,7 @@
 // page's downloads and `pc98drv run --png` alike.
 #include <cstdio>
 
-#include "host/png.h"
+#include "command/png.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return std::fprintf(stderr, "usage: png_dump FILE\n"), 1;

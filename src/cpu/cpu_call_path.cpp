@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "frame/image_head.h"
+#include "core/image_head.h"
 #include "frame/init_driver.h"
 
 namespace pc98drv {
@@ -82,8 +82,8 @@ Result<CallOutcome> CpuCallPath::callFar(FarPtr target, std::span<const PushedAr
   m.store16(host, kCallTargetOffset + 2, target.segment);
 
   GuestRun run;
-  run.start = {kCallCodeOffset, host};
-  run.end = {kCallHaltOffset, host};
+  run.start = {host, kCallCodeOffset};
+  run.end = {host, kCallHaltOffset};
   run.ss = host;
   run.stackTop = sp_;
   run.codeBegin = Memory::Linear(host, kCallCodeOffset);
@@ -115,7 +115,7 @@ Result<u16> CpuCallPath::init(u16 magic) {
   m.store16(host, kHostParamBlock + kParamCallerMagic, magic);
   const PushedArg block{u32{host} << 16 | kHostParamBlock, true};
   Result<CallOutcome> r =
-      callFar({kJumpOffset, session_.loadSegment()}, std::span<const PushedArg>(&block, 1));
+      callFar({session_.loadSegment(), kJumpOffset}, std::span<const PushedArg>(&block, 1));
   if (!r) return r.error();
   entryTable_ = m.loadFar(host, kHostParamBlock + kParamEntryTableOff);
   return r->ax;
@@ -123,9 +123,9 @@ Result<u16> CpuCallPath::init(u16 magic) {
 
 FarPtr CpuCallPath::entryAddress(int index) const {
   const FarPtr table =
-      entryTable_.segment != 0 ? entryTable_ : FarPtr{kEntryTableOffset, session_.loadSegment()};
+      entryTable_.segment != 0 ? entryTable_ : FarPtr{session_.loadSegment(), kEntryTableOffset};
   const Memory& m = session_.driver().memory;
-  return {m.load16(table.segment, static_cast<u16>(table.offset + 2 * index)), table.segment};
+  return {table.segment, m.load16(table.segment, static_cast<u16>(table.offset + 2 * index))};
 }
 
 Result<CallOutcome> CpuCallPath::call(int index, std::span<const PushedArg> args) {

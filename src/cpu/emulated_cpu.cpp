@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdio>
 
-#include "frame/image_head.h"
+#include "core/image_head.h"
 #include "machine/machine.h"
 
 namespace pc98drv {
@@ -63,7 +63,7 @@ bool IsEntryStart(u32 offset) {
 }
 
 bool IsReturnStub(u32 offset) {
-  for (int bytes = 0; bytes <= 18; bytes += 2) {
+  for (int bytes = 0; bytes <= kMaxEntryBytes; bytes += 2) {
     if (offset == ReturnStubOffset(bytes)) return true;
   }
   return false;

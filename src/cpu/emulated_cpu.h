@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "core/image_head.h"
 #include "frame/dispatch.h"
-#include "frame/image_head.h"
 #include "host/result.h"
 
 struct uc_struct;

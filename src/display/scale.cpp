@@ -1,6 +1,6 @@
 #include "display/scale.h"
 
-#include "display/mode_switch.h"
+#include "display/buffers.h"
 
 namespace pc98drv {
 

@@ -1,7 +1,7 @@
 // The zoom divisor, its lookup table and the mapping of host units to screen pixels.
 #pragma once
 
-#include "frame/driver.h"
+#include "core/driver.h"
 
 namespace pc98drv {
 

@@ -2,8 +2,8 @@
 // an unallocated buffer reports so instead of touching memory at segment 0.
 #pragma once
 
-#include "display/mode_switch.h"
-#include "frame/driver.h"
+#include "core/driver.h"
+#include "display/buffers.h"
 
 namespace pc98drv {
 

@@ -1,6 +1,6 @@
 #include "frame/dispatch.h"
 
-#include "frame/image_head.h"
+#include "core/image_head.h"
 #include "frame/init_driver.h"
 
 namespace pc98drv {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "frame/driver.h"
+#include "core/driver.h"
 #include "frame/entry_table.h"
 
 namespace pc98drv {

@@ -3,175 +3,116 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/image_head.h"
+#include "display/buffers.h"
 #include "display/mode_switch.h"
 #include "display/scale.h"
-#include "frame/image_head.h"
-#include "frame/state_entries.h"
+#include "frame/entry_binding.h"
+#include "image/put_image.h"
 #include "interact/band_dump.h"
 #include "interact/cursor.h"
 #include "interact/save_rect.h"
 #include "raster/color.h"
-#include "raster/image.h"
-#include "raster/pixels.h"
+#include "raster/write_mode.h"
 #include "shapes/arc.h"
 #include "shapes/bold_line.h"
 #include "shapes/dashed_line.h"
+#include "shapes/dot_grid.h"
 #include "shapes/line.h"
 #include "shapes/oval.h"
 #include "shapes/points.h"
+#include "shapes/rect.h"
 #include "shapes/thick_line.h"
+#include "state/state_entries.h"
 #include "text/bitmap_text.h"
+#include "text/sign_on.h"
 #include "text/stroke_text.h"
 
 namespace pc98drv {
 namespace {
 
-using K = ArgKind;
-using R = ResultKind;
-using A = const EntryArgs&;
-constexpr K W = K::Word;
-constexpr K B = K::LowByte;
+constexpr ArgKind kWord = ArgKind::Word;
+constexpr ArgKind kLowByte = ArgKind::LowByte;
+constexpr ArgKind kFarData = ArgKind::FarData;
+constexpr ArgKind kFarLString = ArgKind::FarLString;
+constexpr ArgKind kFarCString = ArgKind::FarCString;
+constexpr ArgKind kFarOutByte = ArgKind::FarOutByte;
+constexpr ArgKind kFarOutWord = ArgKind::FarOutWord;
+constexpr ArgKind kFarOutBand = ArgKind::FarOutBand;
 
-constexpr u32 Far(FarPtr p) {
-  return u32{p.segment} << 16 | p.offset;
-}
-
-constexpr std::array<EntryInfo, kEntryCount> kTable = {{
-    {0, "OpenGraphics", {K::FarOutWord, W, K::FarOutByte}, 3, 10, R::Word,
-     [](Driver& d, A a) -> u32 { return OpenGraphics(d, a.far(0), a.word(1), a.far(2)); }},
-    {1, "CloseGraphics", {}, 0, 0, R::None, [](Driver& d, A) -> u32 { return CloseGraphics(d), 0; }},
-    {2, "OpenBuffers", {K::FarOutWord, W, K::FarOutByte}, 3, 10, R::Word,
-     [](Driver& d, A a) -> u32 { return OpenBuffers(d, a.far(0), a.word(1), a.far(2)); }},
-    {3, "ReleaseBuffers", {}, 0, 0, R::None, [](Driver& d, A) -> u32 { return ReleaseBuffers(d), 0; }},
-    {4, "GetWorkBuffer", {}, 0, 0, R::Far, [](Driver& d, A) -> u32 { return Far(GetWorkBuffer(d)); }},
-    {5, "ShowSignOn", {}, 0, 0, R::None, [](Driver& d, A) -> u32 { return ShowSignOn(d), 0; }},
-    {6, "GetScreenLimits", {K::FarOutWord, K::FarOutWord}, 2, 8, R::None,
-     [](Driver& d, A a) -> u32 { return GetScreenLimits(d, a.far(0), a.far(1)), 0; }},
-    {7, "GetColor", {}, 0, 0, R::Byte, [](Driver& d, A) -> u32 { return GetColor(d); }},
-    {8, "SetColor", {B}, 1, 2, R::None, [](Driver& d, A a) -> u32 { return SetColor(d, a.word(0)), 0; }},
-    {9, "GetScale", {}, 0, 0, R::Word, [](Driver& d, A) -> u32 { return GetScale(d); }},
-    {10, "SetScale", {W}, 1, 2, R::None, [](Driver& d, A a) -> u32 { return SetScale(d, a.word(0)), 0; }},
-    {11, "SetClipWindow", {W, W, W, W}, 4, 8, R::None,
-     [](Driver& d, A a) -> u32 {
-       return SetClipWindow(d, a.sword(0), a.sword(1), a.sword(2), a.sword(3)), 0;
-     }},
-    {12, "SetOrigin", {W, W}, 2, 4, R::None,
-     [](Driver& d, A a) -> u32 { return SetOrigin(d, a.sword(0), a.sword(1)), 0; }},
-    {13, "SetCursor", {B, W, W}, 3, 6, R::None,
-     [](Driver& d, A a) -> u32 { return SetCursor(d, a.word(0), a.sword(1), a.sword(2)), 0; }},
-    {14, "SetCursorStyle", {B, W}, 2, 4, R::None,
-     [](Driver& d, A a) -> u32 { return SetCursorStyle(d, a.word(0), a.sword(1)), 0; }},
-    {15, "SaveState", {}, 0, 0, R::None, [](Driver& d, A) -> u32 { return SaveState(d), 0; }},
-    {16, "RestoreState", {}, 0, 0, R::None, [](Driver& d, A) -> u32 { return RestoreState(d), 0; }},
-    {17, "DrawArc", {W, W, W, W, W, W, W, W}, 8, 16, R::None,
-     [](Driver& d, A a) -> u32 {
-       return DrawArc(d, a.sword(0), a.sword(1), a.sword(2), a.sword(3), a.sword(4), a.sword(5),
-                      a.sword(6), a.sword(7)),
-              0;
-     }},
-    {18, "NoOperation", {W, W, W}, 3, 6, R::None,
-     [](Driver& d, A a) -> u32 { return NoOperation(d, a.word(0), a.word(1), a.word(2)), 0; }},
-    {19, "BoldLine", {W, W, W, W}, 4, 8, R::None,
-     [](Driver& d, A a) -> u32 { return BoldLine(d, a.sword(0), a.sword(1), a.sword(2), a.sword(3)), 0; }},
-    {20, "BoldLineRel", {W, W}, 2, 4, R::None,
-     [](Driver& d, A a) -> u32 { return BoldLineRel(d, a.sword(0), a.sword(1)), 0; }},
-    {21, "DrawOval", {W, W, W, W, B}, 5, 10, R::None,
-     [](Driver& d, A a) -> u32 {
-       return DrawOval(d, a.sword(0), a.sword(1), a.sword(2), a.sword(3), a.word(4)), 0;
-     }},
-    {22, "DrawOvalRel", {W, W, W, W, B}, 5, 10, R::None,
-     [](Driver& d, A a) -> u32 {
-       return DrawOvalRel(d, a.sword(0), a.sword(1), a.sword(2), a.sword(3), a.word(4)), 0;
-     }},
-    {23, "DashedLine", {W, W, W, W}, 4, 8, R::None,
-     [](Driver& d, A a) -> u32 {
-       return DashedLine(d, a.sword(0), a.sword(1), a.sword(2), a.sword(3)), 0;
-     }},
-    {24, "DashedLineRel", {W, W}, 2, 4, R::None,
-     [](Driver& d, A a) -> u32 { return DashedLineRel(d, a.sword(0), a.sword(1)), 0; }},
-    {25, "DotGrid", {W}, 1, 2, R::None, [](Driver& d, A a) -> u32 { return DotGrid(d, a.sword(0)), 0; }},
-    {26, "DotGridAt", {W, W, W}, 3, 6, R::None,
-     [](Driver& d, A a) -> u32 { return DotGridAt(d, a.sword(0), a.sword(1), a.sword(2)), 0; }},
-    {27, "PlotPoints", {W, K::FarData}, 2, 6, R::None,
-     [](Driver& d, A a) -> u32 { return PlotPoints(d, a.sword(0), a.far(1)), 0; }},
-    {28, "Line", {W, W, W, W}, 4, 8, R::None,
-     [](Driver& d, A a) -> u32 { return Line(d, a.sword(0), a.sword(1), a.sword(2), a.sword(3)), 0; }},
-    {29, "LineRel", {W, W}, 2, 4, R::None,
-     [](Driver& d, A a) -> u32 { return LineRel(d, a.sword(0), a.sword(1)), 0; }},
-    {30, "MoveTo", {W, W}, 2, 4, R::None,
-     [](Driver& d, A a) -> u32 { return MoveTo(d, a.sword(0), a.sword(1)), 0; }},
-    {31, "MoveRel", {W, W}, 2, 4, R::None,
-     [](Driver& d, A a) -> u32 { return MoveRel(d, a.sword(0), a.sword(1)), 0; }},
-    {32, "PutImageRel", {K::FarData, W, W, W, W, W, W, B}, 8, 18, R::None,
-     [](Driver& d, A a) -> u32 {
-       return PutImageRel(d, a.far(0), a.sword(1), a.sword(2), a.sword(3), a.sword(4), a.sword(5),
-                          a.sword(6), a.word(7)),
-              0;
-     }},
-    {33, "DrawCText", {W, K::FarCString, W, W}, 4, 10, R::None,
-     [](Driver& d, A a) -> u32 { return DrawCText(d, a.sword(0), a.far(1), a.sword(2), a.sword(3)), 0; }},
-    {34, "DrawCTextRel", {W, K::FarCString, W, W}, 4, 10, R::None,
-     [](Driver& d, A a) -> u32 {
-       return DrawCTextRel(d, a.sword(0), a.far(1), a.sword(2), a.sword(3)), 0;
-     }},
-    {35, "DrawCTextSized", {W, K::FarCString, W, W, W}, 5, 12, R::None,
-     [](Driver& d, A a) -> u32 {
-       return DrawCTextSized(d, a.sword(0), a.far(1), a.sword(2), a.sword(3), a.sword(4)), 0;
-     }},
-    {36, "DrawCTextSizedRel", {W, K::FarCString, W, W, W}, 5, 12, R::None,
-     [](Driver& d, A a) -> u32 {
-       return DrawCTextSizedRel(d, a.sword(0), a.far(1), a.sword(2), a.sword(3), a.sword(4)), 0;
-     }},
-    {37, "DrawText", {K::FarLString, W, W}, 3, 8, R::None,
-     [](Driver& d, A a) -> u32 { return DrawText(d, a.far(0), a.sword(1), a.sword(2)), 0; }},
-    {38, "DrawTextRel", {K::FarLString, W, W}, 3, 8, R::None,
-     [](Driver& d, A a) -> u32 { return DrawTextRel(d, a.far(0), a.sword(1), a.sword(2)), 0; }},
-    {39, "DrawTextSized", {K::FarLString, W, W, W}, 4, 10, R::None,
-     [](Driver& d, A a) -> u32 {
-       return DrawTextSized(d, a.far(0), a.sword(1), a.sword(2), a.sword(3)), 0;
-     }},
-    {40, "DrawTextSizedRel", {K::FarLString, W, W, W}, 4, 10, R::None,
-     [](Driver& d, A a) -> u32 {
-       return DrawTextSizedRel(d, a.far(0), a.sword(1), a.sword(2), a.sword(3)), 0;
-     }},
-    {41, "ThickLine", {W, W, W, W, W, B}, 6, 12, R::None,
-     [](Driver& d, A a) -> u32 {
-       return ThickLine(d, a.sword(0), a.sword(1), a.sword(2), a.sword(3), a.sword(4), a.word(5)), 0;
-     }},
-    {42, "ThickLineRel", {W, W, W, B}, 4, 8, R::None,
-     [](Driver& d, A a) -> u32 {
-       return ThickLineRel(d, a.sword(0), a.sword(1), a.sword(2), a.word(3)), 0;
-     }},
-    {43, "EraseRect", {W, W, W, W}, 4, 8, R::None,
-     [](Driver& d, A a) -> u32 { return EraseRect(d, a.sword(0), a.sword(1), a.sword(2), a.sword(3)), 0; }},
-    {44, "FillRect", {W, W, W, W}, 4, 8, R::None,
-     [](Driver& d, A a) -> u32 { return FillRect(d, a.sword(0), a.sword(1), a.sword(2), a.sword(3)), 0; }},
-    {45, "InvertRect", {W, W, W, W}, 4, 8, R::None,
-     [](Driver& d, A a) -> u32 {
-       return InvertRect(d, a.sword(0), a.sword(1), a.sword(2), a.sword(3)), 0;
-     }},
-    {46, "SetHighlightXorMode", {}, 0, 0, R::None,
-     [](Driver& d, A) -> u32 { return SetHighlightXorMode(d), 0; }},
-    {47, "SetNormalMode", {}, 0, 0, R::None, [](Driver& d, A) -> u32 { return SetNormalMode(d), 0; }},
-    {48, "SetXorMode", {}, 0, 0, R::None, [](Driver& d, A) -> u32 { return SetXorMode(d), 0; }},
-    {49, "SaveRect", {W, W, W, W}, 4, 8, R::None,
-     [](Driver& d, A a) -> u32 { return SaveRect(d, a.sword(0), a.sword(1), a.sword(2), a.sword(3)), 0; }},
-    {50, "RestoreRect", {}, 0, 0, R::None, [](Driver& d, A) -> u32 { return RestoreRect(d), 0; }},
-    {51, "DumpBand", {W, W, K::FarOutBand}, 3, 8, R::None,
-     [](Driver& d, A a) -> u32 { return DumpBand(d, a.sword(0), a.sword(1), a.far(2)), 0; }},
-}};
+constexpr std::array<EntryInfo, kEntryCount> kTable = {
+    Row<&OpenGraphics>(0, "OpenGraphics", "display/mode_switch.cpp",
+                       {kFarOutWord, kWord, kFarOutByte}),
+    Row<&CloseGraphics>(1, "CloseGraphics", "display/mode_switch.cpp", {}),
+    Row<&OpenBuffers>(2, "OpenBuffers", "display/buffers.cpp", {kFarOutWord, kWord, kFarOutByte}),
+    Row<&ReleaseBuffers>(3, "ReleaseBuffers", "display/buffers.cpp", {}),
+    Row<&GetWorkBuffer>(4, "GetWorkBuffer", "display/buffers.cpp", {}),
+    Row<&ShowSignOn>(5, "ShowSignOn", "text/sign_on.cpp", {}),
+    Row<&GetScreenLimits>(6, "GetScreenLimits", "state/window.cpp", {kFarOutWord, kFarOutWord}),
+    Row<&GetColor>(7, "GetColor", "raster/color.cpp", {}),
+    Row<&SetColor>(8, "SetColor", "raster/color.cpp", {kLowByte}),
+    Row<&GetScale>(9, "GetScale", "display/scale.cpp", {}),
+    Row<&SetScale>(10, "SetScale", "display/scale.cpp", {kWord}),
+    Row<&SetClipWindow>(11, "SetClipWindow", "state/window.cpp", {kWord, kWord, kWord, kWord}),
+    Row<&SetOrigin>(12, "SetOrigin", "state/window.cpp", {kWord, kWord}),
+    Row<&SetCursor>(13, "SetCursor", "interact/cursor.cpp", {kLowByte, kWord, kWord}),
+    Row<&SetCursorStyle>(14, "SetCursorStyle", "interact/cursor.cpp", {kLowByte, kWord}),
+    Row<&SaveState>(15, "SaveState", "state/saved_state.cpp", {}),
+    Row<&RestoreState>(16, "RestoreState", "state/saved_state.cpp", {}),
+    Row<&DrawArc>(17, "DrawArc", "shapes/arc.cpp",
+                  {kWord, kWord, kWord, kWord, kWord, kWord, kWord, kWord}),
+    Row<&NoOperation>(18, "NoOperation", "state/saved_state.cpp", {kWord, kWord, kWord}),
+    Row<&BoldLine>(19, "BoldLine", "shapes/bold_line.cpp", {kWord, kWord, kWord, kWord}),
+    Row<&BoldLineRel>(20, "BoldLineRel", "shapes/bold_line.cpp", {kWord, kWord}),
+    Row<&DrawOval>(21, "DrawOval", "shapes/oval.cpp", {kWord, kWord, kWord, kWord, kLowByte}),
+    Row<&DrawOvalRel>(22, "DrawOvalRel", "shapes/oval.cpp", {kWord, kWord, kWord, kWord, kLowByte}),
+    Row<&DashedLine>(23, "DashedLine", "shapes/dashed_line.cpp", {kWord, kWord, kWord, kWord}),
+    Row<&DashedLineRel>(24, "DashedLineRel", "shapes/dashed_line.cpp", {kWord, kWord}),
+    Row<&DotGrid>(25, "DotGrid", "shapes/dot_grid.cpp", {kWord}),
+    Row<&DotGridAt>(26, "DotGridAt", "shapes/dot_grid.cpp", {kWord, kWord, kWord}),
+    Row<&PlotPoints>(27, "PlotPoints", "shapes/points.cpp", {kWord, kFarData}),
+    Row<&Line>(28, "Line", "shapes/line.cpp", {kWord, kWord, kWord, kWord}),
+    Row<&LineRel>(29, "LineRel", "shapes/line.cpp", {kWord, kWord}),
+    Row<&MoveTo>(30, "MoveTo", "state/position.cpp", {kWord, kWord}),
+    Row<&MoveRel>(31, "MoveRel", "state/position.cpp", {kWord, kWord}),
+    Row<&PutImageRel>(32, "PutImageRel", "image/put_image.cpp",
+                      {kFarData, kWord, kWord, kWord, kWord, kWord, kWord, kLowByte}),
+    Row<&DrawCText>(33, "DrawCText", "text/bitmap_text.cpp", {kWord, kFarCString, kWord, kWord}),
+    Row<&DrawCTextRel>(34, "DrawCTextRel", "text/bitmap_text.cpp",
+                       {kWord, kFarCString, kWord, kWord}),
+    Row<&DrawCTextSized>(35, "DrawCTextSized", "text/stroke_text.cpp",
+                         {kWord, kFarCString, kWord, kWord, kWord}),
+    Row<&DrawCTextSizedRel>(36, "DrawCTextSizedRel", "text/stroke_text.cpp",
+                            {kWord, kFarCString, kWord, kWord, kWord}),
+    Row<&DrawText>(37, "DrawText", "text/bitmap_text.cpp", {kFarLString, kWord, kWord}),
+    Row<&DrawTextRel>(38, "DrawTextRel", "text/bitmap_text.cpp", {kFarLString, kWord, kWord}),
+    Row<&DrawTextSized>(39, "DrawTextSized", "text/stroke_text.cpp",
+                        {kFarLString, kWord, kWord, kWord}),
+    Row<&DrawTextSizedRel>(40, "DrawTextSizedRel", "text/stroke_text.cpp",
+                           {kFarLString, kWord, kWord, kWord}),
+    Row<&ThickLine>(41, "ThickLine", "shapes/thick_line.cpp",
+                    {kWord, kWord, kWord, kWord, kWord, kLowByte}),
+    Row<&ThickLineRel>(42, "ThickLineRel", "shapes/thick_line.cpp",
+                       {kWord, kWord, kWord, kLowByte}),
+    Row<&EraseRect>(43, "EraseRect", "shapes/rect.cpp", {kWord, kWord, kWord, kWord}),
+    Row<&FillRect>(44, "FillRect", "shapes/rect.cpp", {kWord, kWord, kWord, kWord}),
+    Row<&InvertRect>(45, "InvertRect", "shapes/rect.cpp", {kWord, kWord, kWord, kWord}),
+    Row<&SetHighlightXorMode>(46, "SetHighlightXorMode", "raster/write_mode.cpp", {}),
+    Row<&SetNormalMode>(47, "SetNormalMode", "raster/write_mode.cpp", {}),
+    Row<&SetXorMode>(48, "SetXorMode", "raster/write_mode.cpp", {}),
+    Row<&SaveRect>(49, "SaveRect", "interact/save_rect.cpp", {kWord, kWord, kWord, kWord}),
+    Row<&RestoreRect>(50, "RestoreRect", "interact/save_rect.cpp", {}),
+    Row<&DumpBand>(51, "DumpBand", "interact/band_dump.cpp", {kWord, kWord, kFarOutBand}),
+};
 
 consteval bool TableIsConsistent() {
   for (int i = 0; i < kEntryCount; ++i) {
     const EntryInfo& e = kTable[i];
-    if (e.index != i || e.handler == nullptr) return false;
-    int bytes = 0;
-    for (int k = 0; k < e.argCount; ++k) bytes += ArgBytes(e.args[k]);
-    if (bytes != e.bytes || bytes > 18 || bytes % 2 != 0) return false;
+    if (e.index != i || e.bytes > kMaxEntryBytes) return false;
   }
   return true;
 }
-static_assert(TableIsConsistent(), "indices, handlers and byte counts agree with the arguments");
+static_assert(TableIsConsistent(), "every entry stands at its index and fits a return stub");
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

@@ -1,12 +1,14 @@
 // The one description of the 52 entries: index, name, argument kinds in the order pushed, bytes
-// removed, result kind and handler. The dispatcher, the image builder, `pc98drv info`, the script
-// runner and the tests all read it.
+// removed, result kind, handler and the file that defines it. The dispatcher, the image builder,
+// `pc98drv info`, the script runner and the tests all read it. This is the top of the driver: the
+// one place that knows every entry.
 #pragma once
 
 #include <array>
 #include <span>
 #include <string_view>
 
+#include "core/image_head.h"
 #include "machine/memory.h"
 
 namespace pc98drv {
@@ -49,7 +51,7 @@ struct EntryArgs {
   u16 word(int i) const { return static_cast<u16>(values[i]); }
   i16 sword(int i) const { return static_cast<i16>(static_cast<u16>(values[i])); }
   FarPtr far(int i) const {
-    return {static_cast<u16>(values[i]), static_cast<u16>(values[i] >> 16)};
+    return {static_cast<u16>(values[i] >> 16), static_cast<u16>(values[i])};
   }
 };
 
@@ -64,7 +66,13 @@ struct EntryInfo {
   u8 bytes;  // argument bytes the entry removes
   ResultKind result;
   EntryHandler handler;
+  std::string_view file;  // the file under src/ that defines the entry
 };
+
+// InitDriver is no entry of the table; it removes the far address of the parameter block.
+inline constexpr int kInitDriverBytes = 4;
+// The most argument bytes an entry removes: the longest return stub of the image.
+inline constexpr int kMaxEntryBytes = 18;
 
 std::span<const EntryInfo> Entries();
 const EntryInfo& Entry(int index);

@@ -1,6 +1,6 @@
 #include "frame/init_driver.h"
 
-#include "frame/image_head.h"
+#include "core/image_head.h"
 
 namespace pc98drv {
 

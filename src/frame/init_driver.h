@@ -1,7 +1,7 @@
 // The load hand-shake.
 #pragma once
 
-#include "frame/driver.h"
+#include "core/driver.h"
 
 namespace pc98drv {
 

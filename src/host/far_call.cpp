@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "frame/image_head.h"
+#include "core/image_head.h"
 
 namespace pc98drv {
 namespace {

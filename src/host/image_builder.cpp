@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/image_head.h"
 #include "frame/entry_table.h"
-#include "frame/image_head.h"
 
 namespace pc98drv {
 namespace {
@@ -38,9 +38,9 @@ std::vector<u8> BuildImage() {
   Put16(code, kDriverNamePointer + 2, kCodeParagraphs);  // relocated at load
   PutText(code, kSignOnOffset, kSignOnText);
   PutText(code, kSignOnOffset + kSignOnText.size(), "\r\n$");
-  // Return stubs: retf, then retf 2 .. retf 18.
+  // Return stubs: retf, then retf 2 .. retf kMaxEntryBytes.
   code[ReturnStubOffset(0)] = 0xCB;
-  for (int bytes = 2; bytes <= 18; bytes += 2) {
+  for (int bytes = 2; bytes <= kMaxEntryBytes; bytes += 2) {
     const u16 at = ReturnStubOffset(bytes);
     code[at] = 0xCA;
     Put16(code, at + 1u, static_cast<u16>(bytes));
@@ -49,14 +49,13 @@ std::vector<u8> BuildImage() {
     Put16(code, kEntryTableOffset + 2u * e.index, EntryCodeOffset(e.index));
     PutTrap(code, EntryCodeOffset(e.index), e.index, e.bytes);
   }
-  PutTrap(code, kInitDriverOffset, kInitDriverIndex, 4);
+  PutTrap(code, kInitDriverOffset, kInitDriverIndex, kInitDriverBytes);
 
   std::vector<u8> data(kDataBytes, 0);
   PutText(data, kDriverNameOffset, kDriverName);
   PutText(data, kVersionTextOffset, kVersionText);
   PutText(data, kVersionTextOffset + kVersionText.size(), std::string_view("\r\n\0", 3));
-  const u8 palette[8] = {0x01, 0x00, 0x03, 0x00, 0x67, 0x45, 0x23, 0x01};
-  std::copy(std::begin(palette), std::end(palette), data.begin() + kPaletteTableOffset);
+  std::copy(PaletteTable.begin(), PaletteTable.end(), data.begin() + kPaletteTableOffset);
 
   // MZ header: 512 bytes, one relocation (the DriverName segment word), no stack of its own.
   const u32 fileBytes = kMzHeaderBytes + kImageBytes;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "frame/image_head.h"
+#include "core/image_head.h"
 
 namespace pc98drv {
 namespace {
@@ -62,7 +62,7 @@ Result<ImageHead> ReadImageHead(std::span<const u8> file, const std::string& nam
   head.loadParagraphs = static_cast<u16>((load.size() + 15) / 16);
   head.minExtraParagraphs = Get16(file, 0x0A);
   for (u16 i = 0; i < relocCount; ++i) {
-    const FarPtr r{Get16(file, relocTable + 4u * i), Get16(file, relocTable + 4u * i + 2)};
+    const FarPtr r{Get16(file, relocTable + 4u * i + 2), Get16(file, relocTable + 4u * i)};
     if (u32{r.segment} * 16 + r.offset + 2 > load.size()) {
       return fail("relocation " + std::to_string(i) + " points outside the load image");
     }

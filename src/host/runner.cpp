@@ -59,7 +59,7 @@ class Player {
     };
     for (const ScriptBlock& b : script_.blocks) {
       if (next + b.bytes.size() > area.end) return tooMuch(b.line);
-      blockAt_.push_back({static_cast<u16>(next), area.segment});
+      blockAt_.push_back({area.segment, static_cast<u16>(next)});
       next += Even(b.bytes.size());
     }
     temporaries_ = next;
@@ -99,7 +99,7 @@ class Player {
     std::vector<FarPtr> cells(s.args.size());
     u16 next = static_cast<u16>(temporaries_);
     const auto take = [&](std::size_t bytes) {
-      const FarPtr p{next, target_.scratch.segment};
+      const FarPtr p{target_.scratch.segment, next};
       next = static_cast<u16>(next + bytes);
       return p;
     };

@@ -163,7 +163,7 @@ std::optional<FarPtr> ReadAddress(std::string_view s) {
       parts[p] = static_cast<u16>(parts[p] << 4 | h);
     }
   }
-  return FarPtr{parts[1], parts[0]};
+  return FarPtr{parts[0], parts[1]};
 }
 
 bool IsName(std::string_view s) {

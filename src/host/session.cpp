@@ -1,8 +1,9 @@
 #include "host/session.h"
 
-#include "frame/image_head.h"
+#include "core/image_head.h"
 #include "frame/init_driver.h"
 #include "host/image_builder.h"
+#include "raster/write_mode.h"
 
 namespace pc98drv {
 
@@ -23,9 +24,9 @@ Result<std::unique_ptr<Session>> Session::Create(std::span<const u8> image,
   if (!loaded) return loaded.error();
   s->head_ = std::move(*loaded);
   s->machine_->memory.store8(s->hostSegment_, kHostReturnOffset, 0xF4);  // hlt
-  s->driver_ = std::make_unique<Driver>(*s->machine_, s->loadSegment_);
+  s->driver_ = std::make_unique<Driver>(*s->machine_, s->loadSegment_, WritersFor(WriteMode::Or));
   s->caller_ = std::make_unique<NativeCaller>(*s->driver_, s->hostSegment_, kHostStackTop,
-                                              FarPtr{kHostReturnOffset, s->hostSegment_});
+                                              FarPtr{s->hostSegment_, kHostReturnOffset});
   s->machine_->dos.clearRequests();
   return s;
 }
@@ -40,7 +41,7 @@ Result<u16> Session::init(u16 magic) {
   Memory& m = memory();
   m.store16(hostSegment_, kHostParamBlock + kParamCallerMagic, magic);
   const PushedArg block{u32{hostSegment_} << 16 | kHostParamBlock, true};
-  Result<CallOutcome> r = caller_->call({0, loadSegment_}, std::span<const PushedArg>(&block, 1));
+  Result<CallOutcome> r = caller_->call({loadSegment_, 0}, std::span<const PushedArg>(&block, 1));
   if (!r) return r.error();
   entryTable_ = m.loadFar(hostSegment_, kHostParamBlock + kParamEntryTableOff);
   return r->ax;
@@ -48,9 +49,9 @@ Result<u16> Session::init(u16 magic) {
 
 FarPtr Session::entryAddress(int index) const {
   const FarPtr table =
-      entryTable_.segment != 0 ? entryTable_ : FarPtr{kEntryTableOffset, loadSegment_};
-  return {machine_->memory.load16(table.segment, static_cast<u16>(table.offset + 2 * index)),
-          table.segment};
+      entryTable_.segment != 0 ? entryTable_ : FarPtr{loadSegment_, kEntryTableOffset};
+  return {table.segment,
+          machine_->memory.load16(table.segment, static_cast<u16>(table.offset + 2 * index))};
 }
 
 Result<CallOutcome> Session::call(int index, std::span<const PushedArg> args) {
@@ -59,7 +60,7 @@ Result<CallOutcome> Session::call(int index, std::span<const PushedArg> args) {
 
 FarPtr Session::hostAlloc(u16 bytes) {
   if (u32{scratchNext_} + bytes > kHostScratchEnd) scratchNext_ = kHostScratch;
-  const FarPtr p{scratchNext_, hostSegment_};
+  const FarPtr p{hostSegment_, scratchNext_};
   scratchNext_ = static_cast<u16>(scratchNext_ + ((bytes + 1u) & ~1u));
   return p;
 }

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "frame/driver.h"
+#include "core/driver.h"
 #include "frame/entry_table.h"
 #include "host/call_path.h"
 #include "host/far_call.h"

@@ -1,7 +1,7 @@
 // One-bit-per-pixel copies of bands of whole screen rows for the host.
 #pragma once
 
-#include "frame/driver.h"
+#include "core/driver.h"
 
 namespace pc98drv {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "display/scale.h"
-#include "raster/pixels.h"
+#include "shapes/rect.h"
 
 namespace pc98drv {
 namespace {

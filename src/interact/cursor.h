@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "frame/driver.h"
+#include "core/driver.h"
 
 namespace pc98drv {
 

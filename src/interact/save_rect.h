@@ -2,7 +2,7 @@
 // it back once. Screen pixels and whole bytes: no clip window, origin, scale, colour or mode.
 #pragma once
 
-#include "frame/driver.h"
+#include "core/driver.h"
 
 namespace pc98drv {
 

@@ -14,10 +14,11 @@ namespace pc98drv {
 
 inline constexpr u32 kMemorySize = 0x100000;  // 1 MiB
 
-// A far address as it lies in memory: offset word, then segment word.
+// A far address, segment then offset as it is written SSSS:OOOO. In memory it lies the other
+// way round: offset word, then segment word (Memory::loadFar).
 struct FarPtr {
-  u16 offset = 0;
   u16 segment = 0;
+  u16 offset = 0;
   friend bool operator==(const FarPtr&, const FarPtr&) = default;
 };
 
@@ -46,7 +47,7 @@ class Memory {
     store8(seg, static_cast<u16>(off + 1), static_cast<u8>(v >> 8));
   }
   FarPtr loadFar(u16 seg, u16 off) const {
-    return {load16(seg, off), load16(seg, static_cast<u16>(off + 2))};
+    return {load16(seg, static_cast<u16>(off + 2)), load16(seg, off)};
   }
   u8 load8(FarPtr p, u16 delta = 0) const {
     return load8(p.segment, static_cast<u16>(p.offset + delta));

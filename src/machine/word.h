@@ -28,6 +28,10 @@ constexpr i16 Add16(i16 a, i16 b) {
 constexpr i16 Sub16(i16 a, i16 b) {
   return Wrap16(i32{a} - i32{b});
 }
+// The low 16 bits of a product of two words.
+constexpr u16 Product16(u16 a, u16 b) {
+  return static_cast<u16>(u32{a} * u32{b});
+}
 constexpr u8 LowByte(u16 v) {
   return static_cast<u8>(v & 0xFF);
 }

@@ -1,9 +1,9 @@
-// Colour selection and the write-mode entries.
+// Colour selection: the colour index through the active colour map to the hardware code.
 #pragma once
 
 #include <array>
 
-#include "frame/driver.h"
+#include "core/driver.h"
 
 namespace pc98drv {
 
@@ -13,10 +13,8 @@ inline constexpr std::array<u8, 16> ColorCodeTable = {
 inline constexpr std::array<u8, 16> DefaultColorMap = {0, 1, 2,  3,  4,  5,  6,  7,
                                                        8, 9, 10, 11, 12, 13, 14, 15};
 
+// color.cpp: the colour entries.
 u8 GetColor(Driver& driver);
 void SetColor(Driver& driver, u16 color);  // low byte counts
-void SetNormalMode(Driver& driver);
-void SetXorMode(Driver& driver);
-void SetHighlightXorMode(Driver& driver);
 
 }  // namespace pc98drv

@@ -1,7 +1,7 @@
 // The solid line rasteriser on screen pixels.
 #pragma once
 
-#include "frame/driver.h"
+#include "core/driver.h"
 
 namespace pc98drv {
 

@@ -1,7 +1,7 @@
-// Pixel and rectangle writers on screen pixels, and the rectangle entries in host units.
+// Pixel and rectangle writers on screen pixels (pixels.cpp).
 #pragma once
 
-#include "frame/driver.h"
+#include "core/driver.h"
 
 namespace pc98drv {
 
@@ -20,10 +20,5 @@ void FillRectPixelsWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
 // Writers that never follow the mode: they always clear or invert all four planes.
 void EraseRectPixels(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
 void InvertRectPixels(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
-
-// Rectangle entries: clamp to the clip window, map, and hand to the operation.
-void EraseRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
-void FillRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
-void InvertRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
 
 }  // namespace pc98drv

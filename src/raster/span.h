@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "display/video_memory.h"
+#include "core/video_memory.h"
 
 namespace pc98drv {
 

@@ -1,10 +1,11 @@
 #include "raster/write_mode.h"
 
-#include "raster/image.h"
+#include "raster/color.h"
+#include "raster/dashed_line.h"
+#include "raster/glyph.h"
+#include "raster/image_rows.h"
 #include "raster/line.h"
 #include "raster/pixels.h"
-#include "shapes/dashed_line.h"
-#include "text/bitmap_text.h"
 
 namespace pc98drv {
 namespace {
@@ -17,10 +18,34 @@ constexpr ModeWriters MakeRow() {
 
 const ModeWriters kRows[2] = {MakeRow<OrOp>(), MakeRow<XorOp>()};
 
+// One step with interrupts masked: the map, the colour code where it changes, and the writers.
+void SwitchMode(Driver& d, WriteMode mode, bool highlight) {
+  d.machine.interrupts.disable();
+  if (highlight) {
+    for (int i = 1; i < 16; ++i) d.color.activeColorMap[i] = DefaultColorMap[15];
+    d.color.hwColor = ColorCodeTable[DefaultColorMap[15]];
+  } else {
+    d.color.activeColorMap = DefaultColorMap;
+  }
+  d.color.writeMode = mode;
+  d.writers = &WritersFor(mode);
+  d.machine.interrupts.enable();
+}
+
 }  // namespace
 
 const ModeWriters& WritersFor(WriteMode mode) {
   return kRows[mode == WriteMode::Xor ? 1 : 0];
+}
+
+void SetNormalMode(Driver& d) {
+  SwitchMode(d, WriteMode::Or, false);
+}
+void SetXorMode(Driver& d) {
+  SwitchMode(d, WriteMode::Xor, false);
+}
+void SetHighlightXorMode(Driver& d) {
+  SwitchMode(d, WriteMode::Xor, true);
 }
 
 }  // namespace pc98drv

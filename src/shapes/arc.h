@@ -2,7 +2,7 @@
 // directions within one half of the plane, filled row by row from a table of row spans.
 #pragma once
 
-#include "frame/driver.h"
+#include "core/driver.h"
 
 namespace pc98drv {
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "frame/driver.h"
+#include "core/driver.h"
 
 namespace pc98drv {
 

@@ -1,7 +1,7 @@
 // Clipped solid lines: the stroke primitive of every composite shape.
 #pragma once
 
-#include "frame/driver.h"
+#include "core/driver.h"
 
 namespace pc98drv {
 

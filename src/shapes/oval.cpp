@@ -3,6 +3,7 @@
 #include "display/scale.h"
 #include "raster/pixels.h"
 #include "shapes/line.h"
+#include "shapes/plot_clipped.h"
 #include "shapes/thick_line.h"
 
 namespace pc98drv {
@@ -106,13 +107,6 @@ void DrawOval(Driver& d, i16 x, i16 y, i16 rx, i16 ry, u16 fill) {
 
 void DrawOvalRel(Driver& d, i16 dx, i16 dy, i16 rx, i16 ry, u16 fill) {
   DrawOvalAt(d, Add16(d.state.curX, dx), Add16(d.state.curY, dy), rx, ry, fill);
-}
-
-void PlotClipped(Driver& d, i16 dx, i16 dy) {
-  const GraphicsState& s = d.state;
-  const i16 px = Add16(s.curX, dx), py = Add16(s.curY, dy);
-  if (px > s.clipXMax || py > s.clipYMax || px < s.clipXMin || py < s.clipYMin) return;
-  WritePixel(d, MapX(d, px), MapY(d, py));
 }
 
 // The reach carries the written sign of the term it joins, also where that term is 0: at x = 0

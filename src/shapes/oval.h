@@ -1,7 +1,7 @@
-// Circles and rounded ovals (obrounds), outlined and filled, and the clipped single point.
+// Circles and rounded ovals (obrounds), outlined and filled.
 #pragma once
 
-#include "frame/driver.h"
+#include "core/driver.h"
 
 namespace pc98drv {
 
@@ -9,10 +9,6 @@ namespace pc98drv {
 // obround is one ThickLine with round ends.
 void DrawOval(Driver& d, i16 x, i16 y, i16 rx, i16 ry, u16 fill);
 void DrawOvalRel(Driver& d, i16 dx, i16 dy, i16 rx, i16 ry, u16 fill);
-
-// One point at an offset from the current position, host units: clipped to the window, mapped
-// and written by WritePixel. The current position is left alone.
-void PlotClipped(Driver& d, i16 dx, i16 dy);
 
 // The shape of an oval: a circle, or two half circles joined by horizontal (wide) or vertical
 // (tall) straight parts.

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "display/video_memory.h"
-#include "frame/driver.h"
+#include "core/driver.h"
+#include "core/video_memory.h"
 
 namespace pc98drv {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "raster/pixels.h"
 #include "shapes/line.h"
 #include "shapes/oval.h"
+#include "shapes/rect.h"
 
 namespace pc98drv {
 namespace {

@@ -3,7 +3,7 @@
 // (ox, oy) to either side of the end points.
 #pragma once
 
-#include "frame/driver.h"
+#include "core/driver.h"
 
 namespace pc98drv {
 

@@ -1,11 +1,10 @@
-// The bitmap text entries: string and character clipping, the C-string copy, the sign-on line.
+// The bitmap text entries: string and character clipping, and the C-string copy.
 
 #include "text/bitmap_text.h"
 
 #include <algorithm>
 
-#include "frame/image_head.h"
-#include "text/bitmap_font.h"
+#include "raster/glyph.h"
 
 namespace pc98drv {
 namespace {
@@ -13,21 +12,6 @@ namespace {
 inline constexpr i16 kCell = 8;         // host units and screen pixels per character
 inline constexpr i16 kGlyphRise = 7;    // rows above the bottom row
 inline constexpr int kMaxCopied = 255;  // TextCopyBuffer's character bytes
-
-// The sign-on line: the bottom row of its glyphs, on the screen directly.
-inline constexpr i16 kSignOnRow = 28;
-
-// Draws a NUL-terminated text of the data segment from cell x on; returns the next cell. The
-// scan is bounded by the room the image reserves for the text.
-i16 SignOnText(Driver& d, u16 offset, u16 room, i16 x) {
-  for (u16 i = 0; i < room; ++i) {
-    const u8 b = d.memory.load8(d.dataSegment, static_cast<u16>(offset + i)) & 0x7F;
-    if (b == 0) break;
-    if (b >= kFirstBitmapCode) DrawGlyph8x8(d, b, x, kSignOnRow);
-    x = Add16(x, kCell);
-  }
-  return x;
-}
 
 }  // namespace
 
@@ -89,12 +73,6 @@ void DrawCTextRel(Driver& d, i16 lengthLimit, FarPtr text, i16 dx, i16 dy) {
   if (d.state.scale != 1) return;
   CopyCString(d, lengthLimit, text);
   DrawBitmapString(d, TextString(d.text.textCopyBuffer));
-}
-
-void ShowSignOn(Driver& d) {
-  // The name, then the version text with its CR LF on the same line: 58 cells, ending at x 464.
-  const i16 x = SignOnText(d, kDriverNameOffset, kVersionTextOffset - kDriverNameOffset, 0);
-  SignOnText(d, kVersionTextOffset, kPaletteTableOffset - kVersionTextOffset, x);
 }
 
 }  // namespace pc98drv

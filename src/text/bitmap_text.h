@@ -1,7 +1,7 @@
-// Text in the 8 x 8 bitmap font, and the sign-on display.
+// Text in the 8 x 8 bitmap font.
 #pragma once
 
-#include "frame/driver.h"
+#include "core/driver.h"
 #include "text/text_string.h"
 
 namespace pc98drv {
@@ -12,7 +12,6 @@ void DrawText(Driver& d, FarPtr text, i16 x, i16 y);
 void DrawTextRel(Driver& d, FarPtr text, i16 dx, i16 dy);
 void DrawCText(Driver& d, i16 lengthLimit, FarPtr text, i16 x, i16 y);
 void DrawCTextRel(Driver& d, i16 lengthLimit, FarPtr text, i16 dx, i16 dy);
-void ShowSignOn(Driver& d);
 
 // bitmap_text.cpp: the shared body of DrawText and DrawTextRel, at the current position, with
 // the whole-string row test and the per-character column test against the clip window.
@@ -20,14 +19,5 @@ void DrawBitmapString(Driver& d, const TextString& text);
 // bitmap_text.cpp: copies up to lengthLimit + 1 (at most 255) bytes of a NUL-terminated string
 // into TextCopyBuffer as a length-prefixed string.
 void CopyCString(Driver& d, i16 lengthLimit, FarPtr text);
-
-// glyph_writer.cpp: one glyph at a screen pixel, (x, y) the left end of its bottom row; the
-// overline of a code with bit 7 set goes into row y - 9. Callers keep rows y - 9 .. y and columns
-// x .. x + 7 on the screen.
-inline void DrawGlyph8x8(Driver& d, u8 c, i16 x, i16 y) {
-  d.writers->drawGlyph8x8(d, c, x, y);
-}
-template <class Op>
-void DrawGlyph8x8With(Driver& d, u8 c, i16 x, i16 y);
 
 }  // namespace pc98drv

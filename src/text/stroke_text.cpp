@@ -3,9 +3,9 @@
 
 #include "text/stroke_text.h"
 
+#include "fonts/stroke_font.h"
 #include "shapes/line.h"
 #include "text/bitmap_text.h"
-#include "text/stroke_font.h"
 
 namespace pc98drv {
 namespace {

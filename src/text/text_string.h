@@ -2,8 +2,8 @@
 // the driver's TextCopyBuffer after a C-string copy. Byte 0 is the length, characters follow.
 #pragma once
 
+#include "core/text_state.h"
 #include "machine/memory.h"
-#include "text/text_state.h"
 
 namespace pc98drv {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/image_head.h"
+#include "core/image_head.h"
 #include "frame/init_driver.h"
 
 namespace pc98drv {
@@ -182,7 +182,7 @@ TEST_F(CpuCallPathTest, calls_outside_the_interface_are_refused) {
   std::vector<PushedArg> tooMany(kCallMaxWords + 1, PushedArg{0, false});
   EXPECT_FALSE(cpu->call(18, tooMany));
   // A far call straight into the image's head is stopped before anything runs there.
-  Result<CallOutcome> r = cpu->callFar({kSignOnOffset, session->loadSegment()}, {});
+  Result<CallOutcome> r = cpu->callFar({session->loadSegment(), kSignOnOffset}, {});
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().message.find("which is no entry"), std::string::npos) << r.error().message;
   // The path is usable again afterwards.

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "core/image_head.h"
 #include "cpu/emulated_cpu.h"
-#include "frame/image_head.h"
 #include "host/loader.h"
 #include "host/session.h"
 
@@ -49,8 +49,8 @@ struct HostProgramTest : ::testing::Test {
   // AX = the image's load segment; BX, CX as given.
   Result<Registers> run(u16 bx = 0, u16 cx = 0) {
     GuestRun r;
-    r.start = {kProgramStart, host()};
-    r.end = {kProgramEnd, host()};
+    r.start = {host(), kProgramStart};
+    r.end = {host(), kProgramEnd};
     r.ss = host();
     r.stackTop = kHostStackTop;
     r.codeBegin = Memory::Linear(host(), kProgramStart);

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "command/run_command.h"
+#include "display/screen.h"
 #include "host/loader.h"
-#include "host/run_command.h"
-#include "host/screen.h"
 
 namespace pc98drv {
 namespace {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/image_head.h"
+#include "display/buffers.h"
 #include "display/scale.h"
 #include "raster/color.h"
+#include "raster/write_mode.h"
 #include "support/driver_fixture.h"
 
 namespace pc98drv {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "display/buffers.h"
 #include "raster/pixels.h"
+#include "shapes/rect.h"
 #include "support/driver_fixture.h"
 #include "support/pictures.h"
 

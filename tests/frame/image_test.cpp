@@ -5,8 +5,9 @@
 #include <fstream>
 #include <string>
 
+#include "core/image_head.h"
+#include "display/buffers.h"
 #include "frame/entry_table.h"
-#include "frame/image_head.h"
 #include "host/image_builder.h"
 #include "host/loader.h"
 #include "host/session.h"

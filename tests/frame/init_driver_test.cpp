@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/image_head.h"
+#include "core/image_head.h"
 #include "host/session.h"
+#include "raster/write_mode.h"
 
 namespace pc98drv {
 namespace {
@@ -65,9 +66,9 @@ TEST(InitDriver, failed_resize_still_returns_the_computed_size) {
   auto s = Session::CreateBuiltIn();
   // Corrupt nothing, but make the driver's block not the start of a block: shift the code
   // segment the driver believes in by one paragraph.
-  Driver shifted(s->machine(), static_cast<u16>(s->loadSegment() + 1));
+  Driver shifted(s->machine(), static_cast<u16>(s->loadSegment() + 1), WritersFor(WriteMode::Or));
   s->memory().store16(s->hostSegment(), kHostParamBlock + kParamCallerMagic, 0);
-  EXPECT_EQ(InitDriver(shifted, {kHostParamBlock, s->hostSegment()}), 1205);
+  EXPECT_EQ(InitDriver(shifted, {s->hostSegment(), kHostParamBlock}), 1205);
   ASSERT_FALSE(s->machine().dos.requests().empty());
   EXPECT_TRUE(s->machine().dos.requests()[0].result.carry);
 }

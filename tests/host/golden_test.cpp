@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string_view>
 
+#include "command/png.h"
+#include "command/run_command.h"
+#include "display/screen.h"
 #include "host/loader.h"
-#include "host/png.h"
-#include "host/run_command.h"
-#include "host/screen.h"
 
 namespace pc98drv {
 namespace {

@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-#include "host/run_command.h"
+#include "command/run_command.h"
+#include "display/buffers.h"
 #include "host/session.h"
 
 namespace pc98drv {

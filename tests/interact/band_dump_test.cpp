@@ -4,8 +4,10 @@
 
 #include <random>
 
+#include "display/buffers.h"
 #include "interact/screen_fixture.h"
 #include "raster/pixels.h"
+#include "shapes/rect.h"
 #include "support/pictures.h"
 
 namespace pc98drv::test {
@@ -87,11 +89,11 @@ TEST_F(BandDumpTest, extreme_values_stay_inside_the_buffer_and_the_descriptor) {
     std::mt19937 random(51);
     auto pick = [&] { return kExtremes[random() % kExtremes.size()]; };
     const FarPtr at = s2.bytes(std::vector<u8>(6, 0));
-    const FarPtr corner{0xFFFE, 0x1000};  // a descriptor whose words wrap inside its segment
+    const FarPtr corner{0x1000, 0xFFFE};  // a descriptor whose words wrap inside its segment
     MemoryGuard guard(z.memory, open ? s2.workBuffer() : 0);
     guard.allow(at, 6);
     guard.allow(corner, 2);
-    guard.allow(FarPtr{0, 0x1000}, 4);
+    guard.allow(FarPtr{0x1000, 0}, 4);
     const Planes before = SnapshotPlanes(z);
     for (int i = 0; i < 1500; ++i) {
       DumpBand(z, pick(), pick(), i % 2 ? at : corner);

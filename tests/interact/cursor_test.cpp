@@ -6,6 +6,7 @@
 
 #include "interact/screen_fixture.h"
 #include "raster/pixels.h"
+#include "shapes/rect.h"
 #include "support/pictures.h"
 
 namespace pc98drv::test {

@@ -4,8 +4,10 @@
 
 #include <random>
 
+#include "display/buffers.h"
 #include "interact/screen_fixture.h"
 #include "raster/pixels.h"
+#include "shapes/rect.h"
 #include "support/pictures.h"
 
 namespace pc98drv::test {

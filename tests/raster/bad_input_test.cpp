@@ -9,7 +9,9 @@
 #include "raster/color.h"
 #include "raster/line.h"
 #include "raster/pixels.h"
+#include "raster/write_mode.h"
 #include "shapes/line.h"
+#include "shapes/rect.h"
 #include "support/driver_fixture.h"
 
 namespace pc98drv {

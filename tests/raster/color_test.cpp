@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "raster/pixels.h"
+#include "raster/write_mode.h"
+#include "shapes/rect.h"
 #include "support/driver_fixture.h"
 #include "support/pictures.h"
 

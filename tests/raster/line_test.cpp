@@ -7,6 +7,7 @@
 
 #include "raster/color.h"
 #include "raster/pixels.h"
+#include "raster/write_mode.h"
 #include "support/driver_fixture.h"
 #include "support/pictures.h"
 

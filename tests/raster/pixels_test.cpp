@@ -6,6 +6,8 @@
 
 #include "raster/color.h"
 #include "raster/line.h"
+#include "raster/write_mode.h"
+#include "shapes/rect.h"
 #include "support/driver_fixture.h"
 #include "support/pictures.h"
 

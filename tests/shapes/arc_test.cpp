@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <random>
 
+#include "display/buffers.h"
+#include "raster/write_mode.h"
 #include "shapes/shape_canvas.h"
 
 namespace pc98drv {

@@ -7,9 +7,12 @@
 #include <functional>
 #include <random>
 
+#include "display/buffers.h"
+#include "raster/write_mode.h"
 #include "shapes/arc.h"
 #include "shapes/bold_line.h"
 #include "shapes/dashed_line.h"
+#include "shapes/dot_grid.h"
 #include "shapes/oval.h"
 #include "shapes/points.h"
 #include "shapes/shape_canvas.h"
@@ -76,7 +79,7 @@ std::vector<Entry> Entries() {
       {"PlotPoints", 2,
        [](ShapeCanvas& c, const Args& a) {
          // The list's address itself is extreme: any segment, any offset.
-         PlotPoints(c.d(), a[0], FarPtr{static_cast<u16>(a[1]), static_cast<u16>(a[1] * 7)});
+         PlotPoints(c.d(), a[0], FarPtr{static_cast<u16>(a[1] * 7), static_cast<u16>(a[1])});
        }},
   };
 }

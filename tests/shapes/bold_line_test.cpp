@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "raster/write_mode.h"
 #include "shapes/line.h"
 #include "shapes/shape_canvas.h"
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "raster/write_mode.h"
 #include "shapes/line.h"
 #include "shapes/shape_canvas.h"
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "raster/pixels.h"
+#include "raster/write_mode.h"
 #include "shapes/line.h"
+#include "shapes/plot_clipped.h"
+#include "shapes/rect.h"
 #include "shapes/shape_canvas.h"
 
 namespace pc98drv {

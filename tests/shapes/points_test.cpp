@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "raster/write_mode.h"
+#include "shapes/dot_grid.h"
 #include "shapes/shape_canvas.h"
 
 namespace pc98drv {

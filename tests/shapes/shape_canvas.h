@@ -7,12 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "display/buffers.h"
 #include "display/mode_switch.h"
 #include "display/scale.h"
 #include "display/work_buffer.h"
-#include "frame/state_entries.h"
 #include "host/session.h"
 #include "raster/color.h"
+#include "state/state_entries.h"
 #include "support/pictures.h"
 
 namespace pc98drv::test {

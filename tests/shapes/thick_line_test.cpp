@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "raster/pixels.h"
+#include "raster/write_mode.h"
 #include "shapes/line.h"
 #include "shapes/oval.h"
+#include "shapes/rect.h"
 #include "shapes/shape_canvas.h"
 
 namespace pc98drv {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "display/mode_switch.h"
-#include "frame/state_entries.h"
 #include "host/session.h"
+#include "state/state_entries.h"
 
 namespace pc98drv::test {
 

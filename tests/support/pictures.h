@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frame/driver.h"
+#include "core/driver.h"
 
 namespace pc98drv::test {
 

@@ -1,8 +1,11 @@
 #include "text/bitmap_text.h"
 
+#include "core/image_head.h"
+#include "fonts/bitmap_font.h"
 #include "frame/entry_table.h"
-#include "frame/image_head.h"
-#include "text/bitmap_font.h"
+#include "raster/glyph.h"
+#include "raster/write_mode.h"
+#include "text/sign_on.h"
 #include "text_fixture.h"
 
 namespace pc98drv::test {
@@ -278,7 +281,6 @@ TEST_F(BitmapTextTest, text_entries_through_the_entry_table) {
     SCOPED_TRACE(call.index);
     ASSERT_TRUE(session->call(call.index, call.args).ok());
   }
-  EXPECT_EQ(d.notBuiltCalls, std::vector<u8>{});
   EXPECT_EQ(Picture(16, 13, 16, 8), Picture(16, 33, 16, 8));  // DrawText and DrawCText alike
   EXPECT_NE(Picture(16, 13, 16, 8).find('#'), std::string::npos);
   EXPECT_EQ(d.state.curX, 16);

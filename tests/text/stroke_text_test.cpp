@@ -4,6 +4,8 @@
 #include "display/scale.h"
 #include "raster/color.h"
 #include "raster/pixels.h"
+#include "raster/write_mode.h"
+#include "shapes/rect.h"
 #include "text/bitmap_text.h"
 #include "text_fixture.h"
 

@@ -1,6 +1,7 @@
 // Input outside the text entries' contracts: it may draw nonsense, but never writes outside
 // TextCopyBuffer's character bytes, the screen rows of the planes, nor hangs or crashes.
 
+#include "raster/glyph.h"
 #include "text/bitmap_text.h"
 #include "text/stroke_text.h"
 #include "text_fixture.h"
@@ -49,19 +50,19 @@ TEST_F(TextBadInputTest, strings_past_the_segment_end_wrap_inside_their_segment)
   ASSERT_TRUE(expected->init(0xA55A).ok());
   DrawGlyph8x8(expected->driver(), 'A', 40, 60);
   DrawGlyph8x8(expected->driver(), wrapped, 48, 60);
-  DrawText(d, FarPtr{0xFFFE, seg}, 40, 60);
+  DrawText(d, FarPtr{seg, 0xFFFE}, 40, 60);
   EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())),
             std::vector<u32>{});
 
   // A C string at the segment's end: the copy wraps too, 255 bytes at most.
   for (u16 i = 0; i < 300; ++i) m.store8(seg, static_cast<u16>(0xFFF0 + i), 'z');
-  DrawCText(d, 1000, FarPtr{0xFFF0, seg}, 0, 100);
+  DrawCText(d, 1000, FarPtr{seg, 0xFFF0}, 0, 100);
   EXPECT_EQ(d.text.textCopyBuffer[0], 255);
   EXPECT_EQ(d.text.textCopyBuffer[255], 'z');
   // The escape's second byte read across the end as well.
   m.store8(seg, 0xFFFF, 0);
   m.store8(seg, 0x0000, 0xFF);
-  DrawTextSized(d, FarPtr{0xFFFF, seg}, 0, 0, 3);
+  DrawTextSized(d, FarPtr{seg, 0xFFFF}, 0, 0, 3);
   EXPECT_EQ(d.state.symbolPending, 0xFF);
 }
 

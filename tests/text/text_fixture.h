@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/state_entries.h"
 #include "host/session.h"
 #include "raster/color.h"
+#include "state/state_entries.h"
 #include "support/pictures.h"
 
 namespace pc98drv::test {

@@ -1,0 +1,47 @@
+// The driver object: one GraphicsState, the colour state, the bound writers and the subsystem
+// records, over a machine that is passed in. A program or an emulator drives it with the typed
+// entry functions declared in each subsystem's header; the dispatcher calls the same functions.
+// This folder is plain data over the machine model: nothing here includes a folder above it.
+#pragma once
+
+#include <array>
+
+#include "core/graphics_state.h"
+#include "core/interact_state.h"
+#include "core/mode_writers.h"
+#include "core/text_state.h"
+#include "core/video_memory.h"
+#include "machine/machine.h"
+
+namespace pc98drv {
+
+struct ColorState {
+  u8 hwColor = 0xFF;  // HardwareColorCode; only bits 0..3 are examined
+  WriteMode writeMode = WriteMode::Or;
+  std::array<u8, 16> activeColorMap = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+};
+
+class Driver {
+ public:
+  // `codeSegment` is where the image's code segment was loaded; `loadWriters` is the row of the
+  // normal write mode, the mode in force at load time (raster/write_mode.h: WritersFor).
+  Driver(Machine& machine, u16 codeSegment, const ModeWriters& loadWriters);
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+
+  Machine& machine;
+  Memory& memory;
+  VideoMemory video;
+  u16 codeSegment;
+  u16 dataSegment;
+
+  GraphicsState state;
+  DeviceLimits limits;
+  ColorState color;
+  const ModeWriters* writers;  // the row bound by the last mode switch
+  TextState text;
+  InteractState interact;
+  u16 scaleTableParagraphs = 0;  // size of the scale table block; bounds every table write
+};
+
+}  // namespace pc98drv

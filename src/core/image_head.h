@@ -1,0 +1,69 @@
+// Layout of the driver image: the MZ container, the code segment's head, the entry code and the
+// data segment. The image builder writes it, the loader checks it, the dispatcher and a CPU
+// emulator find the entry trap through it.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "machine/word.h"
+
+namespace pc98drv {
+
+// Segments. The data segment follows the code at a paragraph boundary.
+inline constexpr u16 kCodeBytes = 0x36B0;
+inline constexpr u16 kCodeParagraphs = kCodeBytes >> 4;  // 875
+inline constexpr u16 kDataBytes = 0x1480;
+inline constexpr u16 kImageBytes = kCodeBytes + kDataBytes;  // 19,248
+inline constexpr u16 kResidentParagraphs = (kDataBytes >> 4) + 2 + kCodeParagraphs;
+static_assert(kResidentParagraphs == 1205);
+
+// Code segment head.
+inline constexpr u16 kJumpOffset = 0x00;         // near jump to InitDriver
+inline constexpr u16 kDriverNamePointer = 0x03;  // far address of DriverName
+inline constexpr u16 kSignOnOffset = 0x07;       // SignOnText: 77 characters, CR, LF, '$'
+inline constexpr u16 kSignOnBytes = 80;
+inline constexpr u16 kReturnStubsOffset = 0x57;  // ten far returns removing 0, 2, ..., 18 bytes
+inline constexpr u16 kEntryTableOffset = 0x73;   // 52 code offsets
+inline constexpr u16 kInitDriverOffset = 0xDB;
+inline constexpr int kEntryCount = 52;
+static_assert(kSignOnOffset + kSignOnBytes == kReturnStubsOffset);
+static_assert(kReturnStubsOffset + 1 + 9 * 3 == kEntryTableOffset);
+static_assert(kEntryTableOffset + 2 * kEntryCount == kInitDriverOffset);
+
+// Offset of the return stub that removes `bytes` argument bytes (0, 2, ..., 18).
+constexpr u16 ReturnStubOffset(int bytes) {
+  return static_cast<u16>(bytes == 0 ? kReturnStubsOffset
+                                     : kReturnStubsOffset + 1 + 3 * (bytes / 2 - 1));
+}
+
+// Entry code. Every entry, and InitDriver, is the trap `int kTrapVector` followed by one index
+// byte, then a near jump to the return stub that removes the entry's bytes:
+//   CD F1 ii    int F1h ; ii = entry index, FFh for InitDriver
+//   E9 rr rr    jmp ReturnStubOffset(bytes)
+// A CPU emulator catches int F1h, reads ii at CS:IP, runs the native entry and resumes at IP + 1.
+inline constexpr u8 kTrapVector = 0xF1;
+inline constexpr u8 kInitDriverIndex = 0xFF;
+inline constexpr u16 kEntryCodeBytes = 6;
+constexpr u16 EntryCodeOffset(int index) {
+  return static_cast<u16>(kInitDriverOffset + kEntryCodeBytes * (index + 1));
+}
+
+// Data segment.
+inline constexpr u16 kDriverNameOffset = 0x0000;
+inline constexpr u16 kVersionTextOffset = 0x0026;
+inline constexpr u16 kPaletteTableOffset = 0x0040;
+// The palette table handed to BIOS 43h: four drawing settings, then the identity palette.
+inline constexpr std::array<u8, 8> PaletteTable = {0x01, 0x00, 0x03, 0x00, 0x67, 0x45, 0x23, 0x01};
+inline constexpr std::string_view kDriverName = "NEC 9801 Graphics  640x400  16 Color";
+inline constexpr std::string_view kVersionText = "   V4.02   12-FEB-91";
+inline constexpr std::string_view kSignOnText =
+    "pc98drv: a high-level display driver for the PC-9801, 640 x 400 in 16 colours";
+static_assert(kSignOnText.size() == 77);
+static_assert(kDriverNameOffset + kDriverName.size() + 1 <= kVersionTextOffset);
+static_assert(kVersionTextOffset + kVersionText.size() + 3 <= kPaletteTableOffset);
+
+// MZ container.
+inline constexpr u16 kMzHeaderBytes = 512;
+
+}  // namespace pc98drv

@@ -1,0 +1,53 @@
+// What the display shows: each pixel's 4-bit code from the four planes, seen through a 16-colour
+// palette, and the raw plane and work-buffer bytes that `run` can write out.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "core/driver.h"
+#include "core/video_memory.h"
+
+namespace pc98drv {
+
+struct Rgb {
+  u8 r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+using Palette = std::array<Rgb, 16>;
+
+// The analog palette after power-on, 4 bits per gun scaled by 17: code bit 0 selects blue, bit 1
+// red, bit 2 green, bit 3 intensity; codes 1-7 at level 7, code 8 grey at level 4, codes 9-15 at
+// level F. Other machines and emulators show other levels; a second table can be passed instead.
+consteval Palette MakePowerOnPalette() {
+  Palette p{};
+  for (int code = 1; code < 16; ++code) {
+    const int level = code == 8 ? 4 : code < 8 ? 7 : 15;
+    const int bits = code == 8 ? 7 : code & 7;
+    const auto gun = [&](int bit) { return static_cast<u8>((bits >> bit & 1) * level * 17); };
+    p[code] = {gun(1), gun(2), gun(0)};
+  }
+  return p;
+}
+inline constexpr Palette kPowerOnPalette = MakePowerOnPalette();
+static_assert(kPowerOnPalette[1] == Rgb{0, 0, 0x77} && kPowerOnPalette[6] == Rgb{0x77, 0x77, 0});
+static_assert(kPowerOnPalette[8] == Rgb{0x44, 0x44, 0x44} &&
+              kPowerOnPalette[15] == Rgb{255, 255, 255});
+
+// A picture of palette codes, one byte per pixel, rows top to bottom.
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<u8> pixels;    // width * height codes
+  std::vector<Rgb> palette;  // at most 256 entries
+  u8 at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// The 640 x 400 screen: code bit k from the plane of HardwareColorCode bit k.
+IndexedImage ScreenImage(const Memory& memory, const Palette& palette = kPowerOnPalette);
+// The whole 32 KB window of each plane, A800h, B000h, B800h, E000h: 131,072 bytes.
+std::vector<u8> PlaneBytes(const Memory& memory);
+// The 16,384 bytes of the work buffer; none when no work buffer is allocated.
+std::vector<u8> WorkBufferBytes(const Driver& driver);
+
+}  // namespace pc98drv

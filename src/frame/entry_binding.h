@@ -1,0 +1,94 @@
+// Rows of the entry table built from the entry functions themselves: the handler reads each
+// argument from the stack as the function's parameter type asks (i16 a signed word, u16 a word,
+// FarPtr a far address), and the result kind follows the return type. The argument kinds a row
+// states are checked against the parameters when the table is compiled.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "frame/entry_table.h"
+
+namespace pc98drv {
+
+template <class T>
+T ReadArg(const EntryArgs& args, int i) {
+  if constexpr (std::is_same_v<T, i16>) {
+    return args.sword(i);
+  } else if constexpr (std::is_same_v<T, u16>) {
+    return args.word(i);
+  } else {
+    static_assert(std::is_same_v<T, FarPtr>, "entry parameters are words or far addresses");
+    return args.far(i);
+  }
+}
+
+template <class R>
+constexpr ResultKind ResultKindOf() {
+  if constexpr (std::is_void_v<R>) {
+    return ResultKind::None;
+  } else if constexpr (std::is_same_v<R, u8>) {
+    return ResultKind::Byte;
+  } else if constexpr (std::is_same_v<R, u16>) {
+    return ResultKind::Word;
+  } else {
+    static_assert(std::is_same_v<R, FarPtr>, "entry results are bytes, words or far addresses");
+    return ResultKind::Far;
+  }
+}
+
+template <auto F>
+struct EntryBinding;
+
+template <class R, class... P, R (*F)(Driver&, P...)>
+struct EntryBinding<F> {
+  static constexpr int kArgCount = sizeof...(P);
+  static constexpr ResultKind kResult = ResultKindOf<R>();
+  static constexpr bool kFar[kArgCount + 1] = {std::is_same_v<P, FarPtr>..., false};
+
+  static u32 Handle(Driver& d, const EntryArgs& args) {
+    return Call(d, args, std::index_sequence_for<P...>{});
+  }
+
+ private:
+  template <std::size_t... I>
+  static u32 Call(Driver& d, const EntryArgs& args, std::index_sequence<I...>) {
+    if constexpr (std::is_void_v<R>) {
+      F(d, ReadArg<P>(args, int(I))...);
+      return 0;
+    } else if constexpr (std::is_same_v<R, FarPtr>) {
+      const FarPtr p = F(d, ReadArg<P>(args, int(I))...);
+      return u32{p.segment} << 16 | p.offset;
+    } else {
+      return F(d, ReadArg<P>(args, int(I))...);
+    }
+  }
+};
+
+// Reached only in constant evaluation, where it stops the compilation with its name.
+inline void ArgumentKindsDisagreeWithTheHandler() {}
+
+// One row: the kinds in the order pushed, checked against F's parameters; the bytes removed are
+// their sum.
+template <auto F>
+consteval EntryInfo Row(u8 index, std::string_view name, std::string_view file,
+                        std::initializer_list<ArgKind> kinds) {
+  using Binding = EntryBinding<F>;
+  EntryInfo e{index, name, {}, static_cast<u8>(kinds.size()), 0, Binding::kResult, &Binding::Handle,
+              file};
+  if (int(kinds.size()) != Binding::kArgCount) ArgumentKindsDisagreeWithTheHandler();
+  int bytes = 0;
+  int i = 0;
+  for (ArgKind kind : kinds) {
+    if (IsFar(kind) != Binding::kFar[i]) ArgumentKindsDisagreeWithTheHandler();
+    e.args[i++] = kind;
+    bytes += ArgBytes(kind);
+  }
+  e.bytes = static_cast<u8>(bytes);
+  return e;
+}
+
+}  // namespace pc98drv

@@ -1,0 +1,26 @@
+// One-bit host images drawn into the planes.
+//
+//   PutImageRel     the entry: move, clip in whole rows and image bytes, orient, draw
+//   OrientImage     turns or mirrors the source into the work buffer
+// Both in put_image.cpp; the rows go to the writer WriteImageRows (raster/image_rows.h).
+#pragma once
+
+#include "core/driver.h"
+
+namespace pc98drv {
+
+void PutImageRel(Driver& d, FarPtr image, i16 rows, i16 bytesPerRow, i16 dx, i16 dy, i16 lastColumn,
+                 i16 lastRow, u16 orientation);
+
+// Work buffer offsets of the oriented images: a turned result, and a top-to-bottom mirrored copy.
+inline constexpr u16 kImageTurnOffset = 0x0000;
+inline constexpr u16 kImageMirrorOffset = 0x2000;
+// (lastColumn + 9) x (lastRow + 9) at most this keeps an orientation below the mirror copy.
+inline constexpr u32 kOrientLimit = 65527;
+
+// Builds the turned or mirrored image of the source at `image` in the work buffer and points
+// `image` at it. Returns false, leaving `image` alone and the work buffer untouched, for a source
+// past the orientation limit or when no work buffer is allocated.
+bool OrientImage(Driver& d, FarPtr& image, i16 lastColumn, i16 lastRow, u16 orientation);
+
+}  // namespace pc98drv

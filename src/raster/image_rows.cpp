@@ -1,0 +1,148 @@
+#include "raster/image_rows.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "raster/write_mode.h"
+
+namespace pc98drv {
+namespace {
+
+// A host row of `n` bytes at seg:off as one run of memory, or nullptr when it wraps its 64 KB
+// segment or the 1 MiB and must be read byte by byte.
+const u8* SourceRun(Memory& m, u16 seg, u16 off, int n) {
+  if (u32{off} + u32(n) > 0x10000 || (u32{seg} << 4) + off + u32(n) > kMemorySize) return nullptr;
+  return m.window(seg, u32{off} + u32(n)).data() + off;
+}
+
+// Copies a host row into `out` with the 16-bit offset wrap of the image's addressing.
+const u8* ReadSourceRow(Memory& m, u16 seg, u16 off, int n, u8* out) {
+  if (const u8* run = SourceRun(m, seg, off, n)) {
+    std::memcpy(out, run, static_cast<std::size_t>(n));
+  } else {
+    for (int j = 0; j < n; ++j) out[j] = m.load8(seg, static_cast<u16>(off + j));
+  }
+  return out;
+}
+
+// One row of screen bytes combined with as many source bytes.
+template <class Op>
+inline void CombineRun(u8* to, const u8* from, int n) {
+  for (int j = 0; j < n; ++j) to[j] = Op::apply(to[j], from[j]);
+}
+
+// The same for a source that no plane write can change: the compiler may then move whole vectors.
+template <class Op>
+inline void CombineDisjointRun(u8* __restrict to, const u8* __restrict from, int n) {
+  for (int j = 0; j < n; ++j) to[j] = Op::apply(to[j], from[j]);
+}
+
+// True when the `n` bytes at seg:off (a run that does not wrap) lie outside every plane window.
+bool OutsidePlanes(u16 seg, u16 off, u32 n) {
+  const u32 start = (u32{seg} << 4) + off;
+  for (u16 plane : kPlaneSegments) {
+    const u32 base = u32{plane} << 4;
+    if (start < base + kPlaneWindow && base < start + n) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+template <class Op>
+void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i16 y) {
+  const u8 code = d.color.hwColor & 15;
+  if (rows <= 0 || bytes <= 0 || code == 0) return;
+  const int shift = x & 7;
+  // What stays on the screen: rows 0..399 and, in each, the bytes of columns 0..79. Within the
+  // caller's guarantee that is everything. The plane bytes written below are so known to lie in
+  // the displayed rows, and each row is written through the plane's base as one run.
+  const int column = int{x} >> 3;
+  const int touched = int{bytes} + (shift != 0 ? 1 : 0);
+  const int firstRow = std::max(0, -int{y});
+  const int endRow = std::min(int{rows}, kScreenHeight - int{y});
+  const int first = std::max(0, -column);
+  const int end = std::min(touched, int{kPitch} - column);
+  if (firstRow >= endRow || first >= end) return;
+  const int length = end - first;
+  auto rowSource = [&](int r) {
+    return static_cast<u16>(source.offset +
+                            Product16(static_cast<u16>(r), static_cast<u16>(bytes)));
+  };
+  auto rowStart = [&](int r) { return RowOffsetTable[y + r] + column + first; };
+
+  if (shift == 0) {
+    // Byte-aligned: each selected plane takes the source bytes as they are, row after row, in the
+    // order B800h, B000h, A800h, E000h.
+    // An image that lies in one piece of memory is walked by pointers; one that wraps its
+    // segment is read row by row with the offset wrap.
+    const u32 span = u32(endRow) * u32(static_cast<u16>(bytes));
+    const u8* block =
+        span <= 0x10000 ? SourceRun(d.memory, source.segment, source.offset, int(span)) : nullptr;
+    // A source inside video memory (never a host's image, but not excluded) changes as the
+    // planes are written and is read as it then is.
+    const bool disjoint = block != nullptr && OutsidePlanes(source.segment, source.offset, span);
+    std::array<u8, kPitch> copy;
+    for (int k : kFastPlaneOrder) {
+      if ((code >> k & 1) == 0) continue;
+      u8* to = d.video.plane(k).base() + rowStart(firstRow);
+      if (block != nullptr) {
+        const u8* run = block + std::size_t(firstRow) * std::size_t(bytes) + first;
+        if (disjoint) {
+          for (int r = firstRow; r < endRow; ++r, to += kPitch, run += bytes)
+            CombineDisjointRun<Op>(to, run, length);
+        } else {
+          for (int r = firstRow; r < endRow; ++r, to += kPitch, run += bytes)
+            CombineRun<Op>(to, run, length);
+        }
+        continue;
+      }
+      for (int r = firstRow; r < endRow; ++r, to += kPitch) {
+        const u16 from = static_cast<u16>(rowSource(r) + first);
+        CombineRun<Op>(to, ReadSourceRow(d.memory, source.segment, from, length, copy.data()),
+                       length);
+      }
+    }
+    return;
+  }
+
+  // Unaligned: each source byte is read and shifted once; the shifted row then goes to every
+  // selected plane in the order E000h, A800h, B000h, B800h. A row touches one screen byte more
+  // than it has: screen byte j takes the low bits of source byte j - 1 and the high bits of j.
+  std::array<u8*, 4> planes;
+  int count = 0;
+  for (int k : kShiftedPlaneOrder) {
+    if (code >> k & 1) planes[count++] = d.video.plane(k).base();
+  }
+  const int back = 8 - shift;
+  // in[t] is source byte first - 1 + t; the bytes before the row's start and past its end are 0.
+  std::array<u8, kPitch + 1> in;
+  std::array<u8, kPitch> shifted;
+  const int lo = std::max(first - 1, 0);
+  const int hi = std::min(end - 1, int{bytes} - 1);  // last source byte read
+  const int lead = lo - (first - 1);  // 1 when the first screen byte is the row's first
+  const u32 span = u32(endRow) * u32(static_cast<u16>(bytes));
+  const u8* block =
+      span <= 0x10000 ? SourceRun(d.memory, source.segment, source.offset, int(span)) : nullptr;
+  const std::size_t read = std::size_t(hi - lo + 1);
+  for (int r = firstRow; r < endRow; ++r) {
+    in[0] = 0;                    // the byte before the row, unless read below
+    in[std::size_t(length)] = 0;  // the byte past the row, unless read below
+    if (block != nullptr) {
+      std::memcpy(in.data() + lead, block + std::size_t(r) * std::size_t(bytes) + lo, read);
+    } else {
+      ReadSourceRow(d.memory, source.segment, static_cast<u16>(rowSource(r) + lo), int(read),
+                    in.data() + lead);
+    }
+    for (int t = 0; t < length; ++t)
+      shifted[t] = static_cast<u8>((in[t] << back) | (in[t + 1] >> shift));
+    const int at = rowStart(r);
+    for (int i = 0; i < count; ++i) CombineRun<Op>(planes[i] + at, shifted.data(), length);
+  }
+}
+
+template void WriteImageRowsWith<OrOp>(Driver&, FarPtr, i16, i16, i16, i16);
+template void WriteImageRowsWith<XorOp>(Driver&, FarPtr, i16, i16, i16, i16);
+
+}  // namespace pc98drv

@@ -1,0 +1,12 @@
+// The clipped single point of the ovals and point lists.
+#pragma once
+
+#include "core/driver.h"
+
+namespace pc98drv {
+
+// plot_clipped.cpp: one point at an offset from the current position, host units: clipped to the
+// window, mapped and written by WritePixel. The current position is left alone.
+void PlotClipped(Driver& d, i16 dx, i16 dy);
+
+}  // namespace pc98drv

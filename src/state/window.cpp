@@ -1,0 +1,23 @@
+#include "state/state_entries.h"
+
+namespace pc98drv {
+
+// Stored as given: the host keeps min <= max, and the drawing entries cope when it does not.
+void SetClipWindow(Driver& d, i16 xmin, i16 ymin, i16 xmax, i16 ymax) {
+  d.state.clipXMin = xmin;
+  d.state.clipYMin = ymin;
+  d.state.clipXMax = xmax;
+  d.state.clipYMax = ymax;
+}
+
+void SetOrigin(Driver& d, i16 x, i16 y) {
+  d.state.originX = x;
+  d.state.originY = y;
+}
+
+void GetScreenLimits(Driver& d, FarPtr maxXWord, FarPtr maxYWord) {
+  d.memory.store16(maxXWord, d.limits.maxX);
+  d.memory.store16(maxYWord, d.limits.maxY);
+}
+
+}  // namespace pc98drv
