@@ -232,6 +232,10 @@ Record RecordOf(const Driver& d) {
 
 }  // namespace
 
+u32 StateChecksum(std::span<const u8> bytes) {
+  return Crc32(bytes);
+}
+
 std::size_t DriverStateSize() {
   return kDriverStateBytes;
 }

@@ -47,6 +47,9 @@ std::size_t SaveDriverState(const Driver& driver, std::span<u8> out);
 // are ignored. The write mode's writer row is bound anew from the mode the state records.
 StateError RestoreDriverState(Driver& driver, std::span<const u8> in);
 
+// CRC-32 (the zip and PNG one) of `bytes`: a state's last four bytes hold it over all before them.
+u32 StateChecksum(std::span<const u8> bytes);
+
 // A short English text for each error, for messages.
 std::string_view StateErrorText(StateError error);
 
