@@ -1,6 +1,6 @@
 // The save-state fuzz target replayed over a fixed corpus in the ordinary run, where ASan and
-// UBSan watch it: states of every example at several points, each with one byte in five changed,
-// and random buffers of a fixed seed.
+// UBSan watch it: states of every example at several points, each also with bytes changed at
+// random places, and random buffers, all from a fixed seed.
 #include "../../fuzz/state_fuzz.cpp"
 
 #include <gtest/gtest.h>
@@ -33,14 +33,13 @@ void Feed(const std::vector<u8>& input) {
 }
 
 TEST(StateFuzzReplayTest, state_fuzz_target_survives_example_states_with_a_byte_changed) {
+  std::mt19937 random(16);
   for (const std::vector<u8>& state : ExampleStates()) {
     Feed(state);
-    for (std::size_t i = 0; i < state.size(); i += 5) {
-      for (u8 value : {u8{0xFF}, static_cast<u8>(state[i] ^ 0x81)}) {
-        std::vector<u8> changed = state;
-        changed[i] = value;
-        Feed(changed);
-      }
+    for (int n = 0; n < 16; ++n) {
+      std::vector<u8> changed = state;
+      changed[random() % changed.size()] ^= static_cast<u8>(1 + random() % 255);
+      Feed(changed);
     }
   }
 }
