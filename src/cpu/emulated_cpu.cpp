@@ -256,7 +256,7 @@ void EmulatedCpu::entryTrap() {
     return;
   }
   r.ip = static_cast<u16>(r.ip + 1);
-  if (auto why = DispatchTrap(driver_, index, r)) {
+  if (auto why = DispatchTrap(driver_, index, r, observer_)) {
     fail(*why + " at " + At(r.cs, trapIp));
     return;
   }
