@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "support/driver_fixture.h"
+#include "host/session.h"
 
 namespace pc98drv {
 namespace {
