@@ -15,12 +15,11 @@ struct GlyphTest : DriverTest {
 };
 
 TEST_F(GlyphTest, glyph_writer_matches_reference_at_every_alignment_colour_and_mode) {
-  for (bool xorMode : {false, true}) {
+  for (const ComparisonPass& pass : kComparisonPasses) {
     for (u8 colour : {0, 1, 5, 7, 8, 15}) {
       for (u8 c : {u8{0x41}, u8{0xC7}, u8{0x7F}, u8{0xDF}}) {
-        FillPlanesWithPattern(d);
+        StartPass(d, pass);
         SetColor(d, colour);
-        xorMode ? SetXorMode(d) : SetNormalMode(d);
         ReferenceWriter expected(d);
         for (int x = 16; x < 32; ++x) {
           const int y = 20 + 12 * (x - 16);
@@ -28,7 +27,7 @@ TEST_F(GlyphTest, glyph_writer_matches_reference_at_every_alignment_colour_and_m
           expected.glyph(c, x, y);
         }
         ASSERT_EQ(expected.differenceFrom(d), "")
-            << "colour " << int(colour) << " code " << int(c) << " xor " << xorMode;
+            << "colour " << int(colour) << " code " << int(c) << " " << pass;
       }
     }
   }

@@ -14,11 +14,10 @@ namespace {
 
 TEST(WriteImageRows, matches_the_reference_writer_at_every_alignment) {
   Screen sc;
-  FillPlanesWithPattern(sc.d);
-  const Planes pattern = SnapshotPlanes(sc.d);
   std::mt19937 random(6);
-  for (bool xorMode : {false, true}) {
-    xorMode ? SetXorMode(sc.d) : SetNormalMode(sc.d);
+  for (const ComparisonPass& pass : kComparisonPasses) {
+    StartPass(sc.d, pass);
+    const Planes start = SnapshotPlanes(sc.d);
     for (int color : {1, 7, 8, 15}) {
       SetColor(sc.d, static_cast<u16>(color));
       for (int bytes : {1, 3}) {
@@ -26,13 +25,13 @@ TEST(WriteImageRows, matches_the_reference_writer_at_every_alignment) {
           const int rows = 3;
           std::vector<u8> src(rows * bytes);
           for (u8& b : src) b = static_cast<u8>(random());
-          RestorePlanes(sc.d, pattern);
+          RestorePlanes(sc.d, start);
           ReferenceWriter expected(sc.d);
           expected.imageRows(src, rows, bytes, x, 396);
           WriteImageRows(sc.d, sc.bytes(src), rows, static_cast<i16>(bytes), static_cast<i16>(x),
                          396);
           ASSERT_EQ(expected.differenceFrom(sc.d), "")
-              << "x " << x << " bytes " << bytes << " colour " << color << " xor " << xorMode;
+              << "x " << x << " bytes " << bytes << " colour " << color << " " << pass;
         }
       }
     }

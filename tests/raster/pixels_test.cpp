@@ -19,19 +19,18 @@ using PixelsTest = test::DriverTest;
 TEST_F(PixelsTest, fill_rect_pixels_and_row_lines_match_the_reference_writer) {
   const int lefts[] = {0, 1, 3, 7, 8, 13, 600, 639};
   const int widths[] = {1, 2, 5, 6, 8, 9, 16, 17, 40};
-  for (bool xorMode : {false, true}) {
+  for (const test::ComparisonPass& pass : test::kComparisonPasses) {
     for (u16 color : {1, 7, 8, 15}) {
       for (int x1 : lefts) {
         for (int w : widths) {
           const int x2 = std::min(639, x1 + w - 1);
-          test::FillPlanesWithPattern(d);
-          xorMode ? SetXorMode(d) : SetNormalMode(d);
+          test::StartPass(d, pass);
           SetColor(d, color);
           test::ReferenceWriter expected(d);
           expected.rect(x1, 5, x2, 7);
           FillRectPixels(d, static_cast<i16>(x1), 5, static_cast<i16>(x2), 7);
           ASSERT_EQ(expected.differenceFrom(d), "")
-              << "rect x " << x1 << ".." << x2 << " colour " << color << " xor " << xorMode;
+              << "rect x " << x1 << ".." << x2 << " colour " << color << " " << pass;
 
           expected.rect(x1, 399, x2, 399);
           RasterLine(d, static_cast<i16>(x1), 399, static_cast<i16>(x2), 399);

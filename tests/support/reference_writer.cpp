@@ -170,16 +170,22 @@ std::string ReferenceWriter::differenceFrom(const Driver& d) const {
   return same ? "" : FirstDifference(planes_, SnapshotPlanes(d));
 }
 
+void StartPass(Driver& d, const ComparisonPass& pass) {
+  pass.xorMode ? SetXorMode(d) : SetNormalMode(d);
+  pass.patterned ? FillPlanesWithPattern(d) : ClearPlanes(d);
+}
+
+std::ostream& operator<<(std::ostream& o, const ComparisonPass& pass) {
+  return o << (pass.xorMode ? "xor" : "or")
+           << (pass.patterned ? " on the pattern" : " on a clear screen");
+}
+
 std::string CompareLineWriters(Driver& d, FastLine fast, ReferenceLine reference,
                                bool axesBothWays) {
-  FillPlanesWithPattern(d);
-  const Planes pattern = SnapshotPlanes(d);
   ReferenceWriter expected(d);
-  struct Pass {
-    bool xorMode, patterned;
-  };
-  for (const Pass pass : {Pass{false, false}, Pass{false, true}, Pass{true, true}}) {
-    pass.xorMode ? SetXorMode(d) : SetNormalMode(d);
+  for (const ComparisonPass& pass : kComparisonPasses) {
+    StartPass(d, pass);
+    const Planes start = SnapshotPlanes(d);
     for (u8 code = 0; code < 16; ++code) {
       d.color.hwColor = code;
       for (const Segment& s : ReferenceSegments()) {
@@ -187,16 +193,14 @@ std::string CompareLineWriters(Driver& d, FastLine fast, ReferenceLine reference
         for (int way = 0; way < 2; ++way) {
           if (way == 1 && !sloped && !axesBothWays) break;
           const Segment l = way == 0 ? s : Segment{s.x2, s.y2, s.x1, s.y1};
-          pass.patterned ? RestorePlanes(d, pattern) : ClearPlanes(d);
+          RestorePlanes(d, start);
           expected.reset(d);
           fast(d, l.x1, l.y1, l.x2, l.y2);
           (expected.*reference)(l.x1, l.y1, l.x2, l.y2);
           if (const std::string difference = expected.differenceFrom(d); !difference.empty()) {
             std::ostringstream o;
             o << "(" << l.x1 << ", " << l.y1 << ") - (" << l.x2 << ", " << l.y2 << ") code "
-              << int{code} << (pass.xorMode ? " xor" : " or")
-              << (pass.patterned ? " on the pattern" : " on a clear screen")
-              << ", reference vs driver at " << difference;
+              << int{code} << " " << pass << ", reference vs driver at " << difference;
             return o.str();
           }
         }

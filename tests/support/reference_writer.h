@@ -3,6 +3,7 @@
 // every plane the colour code selects, with OR or XOR. Nothing here shares code with src/raster.
 #pragma once
 
+#include <ostream>
 #include <span>
 #include <string>
 #include <utility>
@@ -59,10 +60,21 @@ class ReferenceWriter {
   bool xor_;
 };
 
+// The three starts of a comparison: Or on a clear screen, where every pixel a writer draws or
+// misses shows; Or on the pattern, where a byte stored instead of combined shows; Xor on the
+// pattern, where a pixel written twice shows.
+struct ComparisonPass {
+  bool xorMode;
+  bool patterned;
+};
+inline constexpr ComparisonPass kComparisonPasses[] = {{false, false}, {false, true}, {true, true}};
+// Selects the pass's write mode and clears or patterns the planes.
+void StartPass(Driver& d, const ComparisonPass& pass);
+std::ostream& operator<<(std::ostream& o, const ComparisonPass& pass);
+
 // Draws every segment of ReferenceSegments with a fast writer on the driver and the matching
-// reference routine, each from the same start, in every colour code 0..15: in Or mode on a clear
-// screen (where every pixel shows) and on a patterned one (where a byte stored instead of
-// combined shows), in Xor mode on a patterned one. Sloped segments are drawn in both directions;
+// reference routine, each from the same start, in every colour code 0..15 and every pass of
+// kComparisonPasses. Sloped segments are drawn in both directions;
 // rows and columns too when `axesBothWays`. "" when all agree, else the first disagreement.
 using FastLine = void (*)(Driver&, i16, i16, i16, i16);
 using ReferenceLine = void (ReferenceWriter::*)(int, int, int, int);

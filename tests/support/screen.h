@@ -8,6 +8,9 @@
 //   Planes      the four 32 KB plane windows, with SnapshotPlanes, ChangedBytes, FirstDifference
 //   MemoryGuard the whole 1 MiB compared outside the regions a call may write
 //   CallEntry   an entry through the entry table by its name
+//
+// It brings the set-up entries that nearly every test calls (colour, divisor, window, origin,
+// position) and the small pictures of support/pictures.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,7 +23,6 @@
 #include <utility>
 #include <vector>
 
-// The set-up entries that nearly every test calls: colour, divisor, window, origin, position.
 #include "display/scale.h"
 #include "host/session.h"
 #include "raster/color.h"
