@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build build-asan run test bench format-check clean
+.PHONY: deps build build-asan run test bench docs format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -27,6 +27,10 @@ test: build build-asan
 
 bench: build
 	./build/pc98drv_bench
+
+# Writes docs/entries.md again from the entry table.
+docs: build
+	cmake --build build --target update_docs
 
 format-check:
 	@files=$$(git ls-files '*.cpp' '*.h'); clang-format --dry-run --Werror $$files

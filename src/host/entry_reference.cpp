@@ -99,8 +99,9 @@ std::string EntryUsage(const EntryInfo& e) {
 
 std::string EntryReferenceText() {
   std::string out =
-      "The driver's 52 entries in table order, each with its arguments in the order pushed (the\n"
-      "order a call script writes them); 'pc98drv entries NAME' explains one of them.\n\n";
+      "The driver's 52 entries in table order, each with its arguments in the order\n"
+      "pushed (the order a call script writes them); 'pc98drv entries NAME' explains\n"
+      "one of them.\n\n";
   for (const EntryInfo& e : Entries()) {
     std::string usage = EntryUsage(e);
     if (e.result != ResultKind::None) usage.append("  -> ").append(ResultKindName(e.result));
@@ -153,7 +154,8 @@ std::string EntryReferenceMarkdown() {
       "|---|---|---|---|---|\n";
   for (const EntryInfo& e : Entries()) {
     out += "| " + std::to_string(e.index) + " | [`" + std::string(e.name) + "`](#" +
-           Anchor(e.name) + ") | " + ArgNames(e, ", ") + " | " +
+           Anchor(e.name) + ") | " + (e.argCount == 0 ? std::string("none") : ArgNames(e, ", ")) +
+           " | " +
            std::string(ResultKindName(e.result)) + " | " + std::string(e.summary) + " |\n";
   }
   for (const EntryInfo& e : Entries()) {
