@@ -10,8 +10,8 @@
 namespace pc98drv {
 
 struct ShowFiles {
-  std::string planes;  // the dump; "-": standard input
-  std::string png;     // empty: print the region instead; "-": standard output
+  std::string planes;    // the dump; "-": standard input
+  std::string png = {};  // empty: print the region instead; "-": standard output
   int pngZoom = 1;
   Region region = {};
 };

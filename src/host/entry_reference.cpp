@@ -155,8 +155,7 @@ std::string EntryReferenceMarkdown() {
   for (const EntryInfo& e : Entries()) {
     out += "| " + std::to_string(e.index) + " | [`" + std::string(e.name) + "`](#" +
            Anchor(e.name) + ") | " + (e.argCount == 0 ? std::string("none") : ArgNames(e, ", ")) +
-           " | " +
-           std::string(ResultKindName(e.result)) + " | " + std::string(e.summary) + " |\n";
+           " | " + std::string(ResultKindName(e.result)) + " | " + std::string(e.summary) + " |\n";
   }
   for (const EntryInfo& e : Entries()) {
     out += "\n## " + std::string(e.name) + "\n\n";
