@@ -15,10 +15,9 @@ build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPC98DRV_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-asan -j$(JOBS)
 
-run: build
-	@mkdir -p out
-	./build/pc98drv run examples/showcase.calls --png out/showcase.png
-	@echo "wrote out/showcase.png"
+# One line per stage; the build's own output goes to out/build.log (scripts/make-run.sh).
+run: deps
+	@CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)" JOBS=$(JOBS) scripts/make-run.sh build out
 
 test: build build-asan
 	ctest --test-dir build --output-on-failure -j$(JOBS)
