@@ -29,9 +29,11 @@ struct Ran {
   std::string out, err;
 };
 
-// The tool with `args` (a shell word list), its standard streams caught in files.
+// The tool with `args` (a shell word list), its standard streams caught in files of the test's
+// own, since CTest runs tests side by side.
 Ran Tool(const std::string& args) {
-  const fs::path dir = fs::path(PC98DRV_BINARY_DIR) / "test-output" / "help";
+  const fs::path dir = fs::path(PC98DRV_BINARY_DIR) / "test-output" /
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
   fs::create_directories(dir);
   const std::string command = std::string(PC98DRV_TOOL) + " " + args + " </dev/null >" +
                               (dir / "out").string() + " 2>" + (dir / "err").string();

@@ -21,7 +21,10 @@ std::string Slurp(const fs::path& p) {
 }
 
 std::string ToolOutput(const std::string& args) {
-  const fs::path out = fs::path(PC98DRV_BINARY_DIR) / "test-output" / "entries.out";
+  // A file of the test's own, since CTest runs tests side by side.
+  const fs::path out =
+      fs::path(PC98DRV_BINARY_DIR) / "test-output" /
+      (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".out");
   fs::create_directories(out.parent_path());
   const std::string command = std::string(PC98DRV_TOOL) + " " + args + " >" + out.string();
   const int status = std::system(command.c_str());
