@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 .PHONY: deps playground-deps build build-asan playground playground-screenshot run test bench \
-        format-check clean
+        docs format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -32,10 +32,9 @@ playground-screenshot: build playground
 	ctest --test-dir build --output-on-failure -R playground_page
 	cp build/playground-screenshot.png docs/playground.png
 
-run: build
-	@mkdir -p out
-	./build/pc98drv run examples/showcase.calls --png out/showcase.png
-	@echo "wrote out/showcase.png"
+# One line per stage; the build's own output goes to out/build.log (scripts/make-run.sh).
+run: deps
+	@CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)" JOBS=$(JOBS) scripts/make-run.sh build out
 
 test: build build-asan playground
 	ctest --test-dir build --output-on-failure -j$(JOBS)
@@ -44,6 +43,10 @@ test: build build-asan playground
 
 bench: build
 	./build/pc98drv_bench
+
+# Writes docs/entries.md again from the entry table.
+docs: build
+	cmake --build build --target update_docs
 
 format-check:
 	@files=$$(git ls-files '*.cpp' '*.h'); clang-format --dry-run --Werror $$files

@@ -1,73 +1,114 @@
-// pc98drv: writes and inspects the driver image and plays call scripts through it.
+// pc98drv: writes and inspects the driver image, plays call scripts through it and prints the
+// entry reference. `pc98drv --help` lists the commands (command/help.cpp) and the exit statuses
+// (command/exit_codes.h); man/pc98drv.1 says the same at more length.
 //
-//   pc98drv image -o FILE        write the driver image
-//   pc98drv info FILE            print the image's head and entry table
-//   pc98drv run SCRIPT [--png FILE] [--planes FILE] [--workbuffer FILE] [--log FILE] [--cpu]
-//                      [--image FILE] [--record FILE]
-//                                play a call script (docs/call-scripts.md); with --cpu the
-//                                calls are executed by the emulated x86 processor; with --image
-//                                the driver image is read from FILE instead of the built-in one;
-//                                with --record the calls dispatched are written to FILE as a
-//                                call script
-//
-// Exit status: 0 success, 1 usage, 2 a bad input file (a script error: nothing runs),
-// 3 a call of the script could not be completed.
+// Options are read with getopt_long; each command reads its own after the command name, so
+// `pc98drv run --help` and `pc98drv run SCRIPT --png FILE` both work. A usage error prints one
+// line naming the problem and one pointing to the help, on standard error, and exits with 1.
 #include <getopt.h>
 
+#include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "command/exit_codes.h"
+#include "command/help.h"
+#include "command/output_files.h"
+#include "command/pictures.h"
 #include "command/run_command.h"
+#include "command/show_command.h"
 #include "core/image_head.h"
 #include "frame/entry_table.h"
+#include "host/entry_reference.h"
 #include "host/image_builder.h"
 #include "host/loader.h"
+
+#ifndef PC98DRV_VERSION
+#error "PC98DRV_VERSION comes from the project's version in CMakeLists.txt"
+#endif
 
 namespace pc98drv {
 namespace {
 
-constexpr int kUsage = 1;
-constexpr int kBadInput = 2;
+int UsageError(std::string_view command, const std::string& problem) {
+  std::fprintf(stderr, "pc98drv%s%.*s: %s\n", command.empty() ? "" : " ",
+               static_cast<int>(command.size()), command.data(), problem.c_str());
+  std::fputs(UsageHint(command).c_str(), stderr);
+  return kExitUsage;
+}
 
-void Usage() {
-  std::fprintf(
-      stderr,
-      "usage: pc98drv image -o FILE\n"
-      "       pc98drv info FILE\n"
-      "       pc98drv run SCRIPT [--png FILE] [--planes FILE] [--workbuffer FILE] [--log FILE]"
-      " [--cpu]\n"
-      "                          [--image FILE] [--record FILE]\n");
+// What getopt_long objected to, with the option as the user wrote it. Option strings start with
+// ':' so that a missing argument comes back as ':' and an unknown option as '?'.
+std::string OptionProblem(int c, char** argv) {
+  const char* token = optind > 0 ? argv[optind - 1] : "";
+  std::string option;
+  if (std::strncmp(token, "--", 2) == 0) {
+    option = token;
+    option = option.substr(0, option.find('='));
+  } else {
+    option = std::string("-") + static_cast<char>(optopt);
+  }
+  if (c == ':') return "option '" + option + "' requires an argument";
+  return "unrecognized option '" + option + "'";
+}
+
+int PrintHelp(const char* name) {
+  std::fputs(CommandHelpText(*FindCommand(name)).c_str(), stdout);
+  return kExitOk;
+}
+
+std::optional<int> WholeNumber(const char* text) {
+  int value = 0;
+  const char* end = text + std::strlen(text);
+  const auto [stop, ec] = std::from_chars(text, end, value);
+  if (ec != std::errc{} || stop != end) return std::nullopt;
+  return value;
+}
+
+int Report(const Error& e, int status) {
+  std::fprintf(stderr, "%s\n", e.text().c_str());
+  return status;
 }
 
 int ImageCommand(int argc, char** argv) {
-  const option options[] = {{"output", required_argument, nullptr, 'o'}, {nullptr, 0, nullptr, 0}};
+  const option options[] = {{"output", required_argument, nullptr, 'o'},
+                            {"help", no_argument, nullptr, 'h'},
+                            {nullptr, 0, nullptr, 0}};
   std::string output;
-  optind = 1;
-  for (int c; (c = getopt_long(argc, argv, "o:", options, nullptr)) != -1;) {
-    if (c != 'o') return Usage(), kUsage;
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":o:h", options, nullptr)) != -1;) {
+    if (c == 'h') return PrintHelp("image");
+    if (c != 'o') return UsageError("image", OptionProblem(c, argv));
     output = optarg;
   }
-  if (output.empty() || optind != argc) return Usage(), kUsage;
-  const auto image = BuildImage();
-  std::ofstream out(output, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(image.data()),
-            static_cast<std::streamsize>(image.size()));
-  if (!out) {
-    std::fprintf(stderr, "%s: error: cannot write file\n", output.c_str());
-    return kBadInput;
-  }
-  return 0;
+  if (optind != argc)
+    return UsageError("image", "unexpected argument '" + std::string(argv[optind]) + "'");
+  if (output.empty()) return UsageError("image", "missing -o FILE");
+  const OutputFile file{output, BuildImage()};
+  Result<Ok> written = WriteOutputFiles(std::span(&file, 1), std::cout);
+  return written ? kExitOk : Report(written.error(), kExitBadInput);
 }
 
 int InfoCommand(int argc, char** argv) {
-  if (argc != 2) return Usage(), kUsage;
-  const std::string path = argv[1];
-  auto bytes = ReadFile(path);
-  if (!bytes) return std::fprintf(stderr, "%s\n", bytes.error().text().c_str()), kBadInput;
-  auto head = ReadImageHead(*bytes, path);
-  if (!head) return std::fprintf(stderr, "%s\n", head.error().text().c_str()), kBadInput;
+  const option options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
+    if (c == 'h') return PrintHelp("info");
+    return UsageError("info", OptionProblem(c, argv));
+  }
+  if (optind == argc) return UsageError("info", "missing FILE");
+  if (optind + 1 != argc)
+    return UsageError("info", "unexpected argument '" + std::string(argv[optind + 1]) + "'");
+  const std::string path = argv[optind];
+  const std::string name = path == kStandardStream ? std::string(kStandardInputName) : path;
+  Result<std::vector<u8>> bytes = ReadInput(path, std::cin);
+  if (!bytes) return Report(bytes.error(), kExitBadInput);
+  Result<ImageHead> head = ReadImageHead(*bytes, name);
+  if (!head) return Report(head.error(), kExitBadInput);
   std::printf("name:      %s\n", head->driverName.c_str());
   std::printf("version:   %s\n", head->versionText.c_str());
   std::printf("sign-on:   %s\n", head->signOnLine.c_str());
@@ -78,25 +119,54 @@ int InfoCommand(int argc, char** argv) {
     std::printf("%3d  %-20.*s %04Xh  %5d\n", e.index, static_cast<int>(e.name.size()),
                 e.name.data(), head->entryOffsets[e.index], e.bytes);
   }
-  return 0;
+  return kExitOk;
 }
 
 int RunScriptCommand(int argc, char** argv) {
-  enum : int { kPng = 1, kPlanes, kWorkBuffer, kLog, kCpu, kImage, kRecord };
+  enum : int {
+    kPng = 1,
+    kPlanes,
+    kWorkBuffer,
+    kLog,
+    kCpu,
+    kImage,
+    kTrace,
+    kPngZoom,
+    kPngPlanes,
+    kRecord
+  };
   const option options[] = {{"png", required_argument, nullptr, kPng},
+                            {"png-zoom", required_argument, nullptr, kPngZoom},
+                            {"png-planes", required_argument, nullptr, kPngPlanes},
                             {"planes", required_argument, nullptr, kPlanes},
                             {"workbuffer", required_argument, nullptr, kWorkBuffer},
                             {"log", required_argument, nullptr, kLog},
+                            {"trace", required_argument, nullptr, kTrace},
                             {"cpu", no_argument, nullptr, kCpu},
                             {"image", required_argument, nullptr, kImage},
                             {"record", required_argument, nullptr, kRecord},
+                            {"help", no_argument, nullptr, 'h'},
                             {nullptr, 0, nullptr, 0}};
   RunFiles files;
-  optind = 1;
-  for (int c; (c = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
     switch (c) {
+      case 'h':
+        return PrintHelp("run");
       case kPng:
         files.png = optarg;
+        break;
+      case kPngZoom: {
+        const std::optional<int> zoom = WholeNumber(optarg);
+        if (!zoom || *zoom < 1 || *zoom > kMaxPngZoom) {
+          return UsageError("run", "--png-zoom takes a whole number from 1 to " +
+                                       std::to_string(kMaxPngZoom) + ", not '" + optarg + "'");
+        }
+        files.pngZoom = *zoom;
+        break;
+      }
+      case kPngPlanes:
+        files.pngPlanes = optarg;
         break;
       case kPlanes:
         files.planes = optarg;
@@ -106,6 +176,9 @@ int RunScriptCommand(int argc, char** argv) {
         break;
       case kLog:
         files.log = optarg;
+        break;
+      case kTrace:
+        files.trace = optarg;
         break;
       case kCpu:
         files.route = CallRoute::Cpu;
@@ -117,12 +190,98 @@ int RunScriptCommand(int argc, char** argv) {
         files.record = optarg;
         break;
       default:
-        return Usage(), kUsage;
+        return UsageError("run", OptionProblem(c, argv));
     }
   }
-  if (optind + 1 != argc) return Usage(), kUsage;
+  if (optind == argc) return UsageError("run", "missing SCRIPT");
+  if (optind + 1 != argc)
+    return UsageError("run", "unexpected argument '" + std::string(argv[optind + 1]) + "'");
   files.script = argv[optind];
-  return RunCommand(files, std::cout, std::cerr);
+  return RunCommand(files, std::cin, std::cout, std::cerr);
+}
+
+int EntriesCommand(int argc, char** argv) {
+  const option options[] = {{"markdown", no_argument, nullptr, 'm'},
+                            {"help", no_argument, nullptr, 'h'},
+                            {nullptr, 0, nullptr, 0}};
+  bool markdown = false;
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
+    if (c == 'h') return PrintHelp("entries");
+    if (c != 'm') return UsageError("entries", OptionProblem(c, argv));
+    markdown = true;
+  }
+  if (optind + 1 < argc)
+    return UsageError("entries", "unexpected argument '" + std::string(argv[optind + 1]) + "'");
+  if (markdown && optind < argc)
+    return UsageError("entries", "--markdown prints every entry; give no NAME");
+  if (markdown) return std::fputs(EntryReferenceMarkdown().c_str(), stdout), kExitOk;
+  if (optind == argc) return std::fputs(EntryReferenceText().c_str(), stdout), kExitOk;
+  const EntryInfo* entry = FindEntry(argv[optind]);
+  if (entry == nullptr)
+    return UsageError("entries", "no entry named '" + std::string(argv[optind]) + "'");
+  std::fputs(EntryReferenceText(*entry).c_str(), stdout);
+  return kExitOk;
+}
+
+int ShowPlanesCommand(int argc, char** argv) {
+  enum : int { kPng = 1, kPngZoom, kRegion };
+  const option options[] = {{"png", required_argument, nullptr, kPng},
+                            {"png-zoom", required_argument, nullptr, kPngZoom},
+                            {"region", required_argument, nullptr, kRegion},
+                            {"help", no_argument, nullptr, 'h'},
+                            {nullptr, 0, nullptr, 0}};
+  ShowFiles files;
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
+    switch (c) {
+      case 'h':
+        return PrintHelp("show");
+      case kPng:
+        files.png = optarg;
+        break;
+      case kPngZoom: {
+        const std::optional<int> zoom = WholeNumber(optarg);
+        if (!zoom || *zoom < 1 || *zoom > kMaxPngZoom) {
+          return UsageError("show", "--png-zoom takes a whole number from 1 to " +
+                                        std::to_string(kMaxPngZoom) + ", not '" + optarg + "'");
+        }
+        files.pngZoom = *zoom;
+        break;
+      }
+      case kRegion: {
+        const std::optional<Region> region = ParseRegion(optarg);
+        if (!region)
+          return UsageError("show", "--region takes X,Y,W,H, not '" + std::string(optarg) + "'");
+        files.region = *region;
+        break;
+      }
+      default:
+        return UsageError("show", OptionProblem(c, argv));
+    }
+  }
+  if (optind == argc) return UsageError("show", "missing PLANES");
+  if (optind + 1 != argc)
+    return UsageError("show", "unexpected argument '" + std::string(argv[optind + 1]) + "'");
+  files.planes = argv[optind];
+  return ShowCommand(files, std::cin, std::cout, std::cerr);
+}
+
+int HelpCommand(int argc, char** argv) {
+  const option options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
+    if (c == 'h') return PrintHelp("help");
+    return UsageError("help", OptionProblem(c, argv));
+  }
+  if (optind == argc) return std::fputs(MainHelp().c_str(), stdout), kExitOk;
+  if (optind + 1 != argc)
+    return UsageError("help", "unexpected argument '" + std::string(argv[optind + 1]) + "'");
+  const CommandHelp* command = FindCommand(argv[optind]);
+  if (command == nullptr)
+    return UsageError("help", "no command named '" + std::string(argv[optind]) + "'");
+  std::fputs(CommandHelpText(*command).c_str(), stdout);
+  return kExitOk;
 }
 
 }  // namespace
@@ -130,11 +289,25 @@ int RunScriptCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace pc98drv;
-  if (argc < 2) return Usage(), kUsage;
-  const std::string command = argv[1];
-  if (command == "image") return ImageCommand(argc - 1, argv + 1);
-  if (command == "info") return InfoCommand(argc - 1, argv + 1);
-  if (command == "run") return RunScriptCommand(argc - 1, argv + 1);
-  Usage();
-  return kUsage;
+  const option options[] = {{"help", no_argument, nullptr, 'h'},
+                            {"version", no_argument, nullptr, 'V'},
+                            {nullptr, 0, nullptr, 0}};
+  opterr = 0;
+  // '+': stop at the command, whose options are its own.
+  for (int c; (c = getopt_long(argc, argv, "+:hV", options, nullptr)) != -1;) {
+    if (c == 'h') return std::fputs(MainHelp().c_str(), stdout), kExitOk;
+    if (c == 'V') return std::puts("pc98drv " PC98DRV_VERSION), kExitOk;
+    return UsageError("", OptionProblem(c, argv));
+  }
+  if (optind == argc) return UsageError("", "missing command");
+  const std::string command = argv[optind];
+  const int n = argc - optind;
+  char** args = argv + optind;
+  if (command == "image") return ImageCommand(n, args);
+  if (command == "info") return InfoCommand(n, args);
+  if (command == "run") return RunScriptCommand(n, args);
+  if (command == "entries") return EntriesCommand(n, args);
+  if (command == "show") return ShowPlanesCommand(n, args);
+  if (command == "help") return HelpCommand(n, args);
+  return UsageError("", "unknown command '" + command + "'");
 }

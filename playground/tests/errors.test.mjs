@@ -50,7 +50,7 @@ for (const c of kCases) {
     assert.equal(await page.textContent('#message'), message);
     assert.equal(await page.isVisible('#message'), true);
     assert.equal(await markedLine(page, 'error'), c.line);
-    assert.equal(await page.textContent('#log'), c.logged ? expected.stdout : '');
+    assert.equal(await page.textContent('#log'), c.logged ? expected.log : '');
     assert.deepEqual(page.problems, []);
     await page.close();
   });

@@ -178,10 +178,12 @@ export function runTool(text, name = 'script.calls') {
       encoding: 'utf8',
     });
     const result = { status: r.status, stdout: r.stdout, stderr: r.stderr };
+    // A run that fails still writes the log up to the failed call where --log says.
+    const log = join(dir, 'out.log');
+    result.log = existsSync(log) ? readFileSync(log, 'utf8') : '';
     if (r.status === 0) {
       result.png = decodePng(join(dir, 'out.png'));
       result.planes = readFileSync(join(dir, 'out.planes'));
-      result.log = readFileSync(join(dir, 'out.log'), 'utf8');
     }
     return result;
   } finally {

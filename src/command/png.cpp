@@ -25,8 +25,15 @@ void OnPngError(png_structp png, png_const_charp message) {
 }
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// libpng hands the encoded bytes here; the vector belongs to the caller of WriteWithLibpng.
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<u8>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+void FlushNothing(png_structp) {}
+
 struct WriteJob {
-  std::FILE* file;
+  std::vector<u8>* out;
   png_uint_32 width, height;
   int bitDepth;
   const png_color* palette;
@@ -43,7 +50,7 @@ bool WriteWithLibpng(const WriteJob& job, PngMessage& message) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, job.file);
+  png_set_write_fn(png, job.out, AppendBytes, FlushNothing);
   png_set_IHDR(png, info, job.width, job.height, job.bitDepth, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, job.palette, job.paletteSize);
@@ -111,10 +118,22 @@ constexpr png_uint_32 kMaxSide = 16384;
 }  // namespace
 
 Result<Ok> WritePng(const std::string& path, const IndexedImage& image) {
+  Result<std::vector<u8>> bytes = EncodePng(image);
+  if (!bytes) return Error{bytes.error().message, path};
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) return Error{"cannot create file", path};
+  if (std::fwrite(bytes->data(), 1, bytes->size(), file.get()) != bytes->size() ||
+      std::fflush(file.get()) != 0) {
+    return Error{"cannot write file", path};
+  }
+  return Ok{};
+}
+
+Result<std::vector<u8>> EncodePng(const IndexedImage& image) {
   if (image.width <= 0 || image.height <= 0 || image.palette.empty() ||
       image.palette.size() > 256 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
-    return Error{"picture has no pixels or no palette", path};
+    return Error{"picture has no pixels or no palette"};
   }
   const int depth = image.palette.size() <= 16 ? 4 : 8;
   const std::size_t pitch =
@@ -135,9 +154,8 @@ Result<Ok> WritePng(const std::string& path, const IndexedImage& image) {
   }
   std::vector<png_color> palette;
   for (const Rgb& c : image.palette) palette.push_back({c.r, c.g, c.b});
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return Error{"cannot create file", path};
-  const WriteJob job{file.get(),
+  std::vector<u8> encoded;
+  const WriteJob job{&encoded,
                      static_cast<png_uint_32>(image.width),
                      static_cast<png_uint_32>(image.height),
                      depth,
@@ -146,9 +164,8 @@ Result<Ok> WritePng(const std::string& path, const IndexedImage& image) {
                      rows.data()};
   PngMessage message;
   if (!WriteWithLibpng(job, message))
-    return Error{std::string("cannot write the picture: ") + message.text, path};
-  if (std::fflush(file.get()) != 0) return Error{"cannot write file", path};
-  return Ok{};
+    return Error{std::string("cannot encode the picture: ") + message.text};
+  return encoded;
 }
 
 Result<IndexedImage> ReadPng(const std::string& path) {

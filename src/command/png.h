@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "display/screen.h"
 #include "host/result.h"
@@ -11,6 +12,8 @@ namespace pc98drv {
 
 // Writes `image` with a bit depth of 4 for up to 16 palette entries, otherwise 8.
 Result<Ok> WritePng(const std::string& path, const IndexedImage& image);
+// The same PNG as bytes, for a file written later or for standard output.
+Result<std::vector<u8>> EncodePng(const IndexedImage& image);
 // Reads a palette-indexed PNG of any bit depth into one code per pixel with its palette.
 Result<IndexedImage> ReadPng(const std::string& path);
 

@@ -1,26 +1,23 @@
 #include "command/run_command.h"
 
 #include <filesystem>
-#include <fstream>
-#include <ostream>
+#include <iostream>
 
+#include "command/output_files.h"
+#include "command/pictures.h"
 #include "command/png.h"
 #include "cpu/cpu_call_path.h"
 #include "display/screen.h"
 #include "host/loader.h"
 #include "host/recorder.h"
 #include "host/runner.h"
+#include "host/trace.h"
 
 namespace pc98drv {
 namespace {
 
-Result<Ok> WriteBytes(const std::string& path, std::span<const u8> bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return Error{"cannot write file", path};
-  return Ok{};
+std::vector<u8> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -29,29 +26,60 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-Result<Ok> WriteOutputs(const RunFiles& files, const PlayedScript& played, std::ostream& out) {
-  const std::string log = Joined(played.log);
-  if (files.log.empty()) {
-    out << log;
-  } else {
-    Result<Ok> r =
-        WriteBytes(files.log, std::span(reinterpret_cast<const u8*>(log.data()), log.size()));
-    if (!r) return r;
+// Where the log goes: its own file, or standard output when no other output has claimed it.
+std::string LogPath(const RunFiles& f) {
+  if (!f.log.empty()) return f.log;
+  for (const std::string* p : {&f.png, &f.planes, &f.workBuffer, &f.trace}) {
+    if (*p == kStandardStream) return {};
   }
+  return std::string(kStandardStream);
+}
+
+// The log and the trace: written after a failed call as well as after a run that succeeded.
+std::vector<OutputFile> Records(const RunFiles& files, const PlayedScript& played) {
+  std::vector<OutputFile> out;
+  const std::string log = LogPath(files);
+  if (!log.empty()) out.push_back({log, Bytes(Joined(played.log))});
+  if (!files.trace.empty()) out.push_back({files.trace, Bytes(played.trace)});
+  return out;
+}
+
+Result<std::vector<OutputFile>> Pictures(const RunFiles& files, const PlayedScript& played) {
+  std::vector<OutputFile> out;
   Memory& memory = played.session->memory();
-  if (!files.png.empty()) {
-    Result<Ok> r = WritePng(files.png, ScreenImage(memory));
-    if (!r) return r;
+  if (!files.png.empty() || !files.pngPlanes.empty()) {
+    const IndexedImage screen = ScreenImage(memory);
+    if (!files.png.empty()) {
+      Result<std::vector<u8>> png = EncodePng(Enlarged(screen, files.pngZoom));
+      if (!png) return Error{png.error().message, files.png};
+      out.push_back({files.png, std::move(*png)});
+    }
+    for (int k = 0; !files.pngPlanes.empty() && k < 4; ++k) {
+      const std::string path = PlanePictureName(files.pngPlanes, k);
+      Result<std::vector<u8>> png = EncodePng(Enlarged(PlanePicture(screen, k), files.pngZoom));
+      if (!png) return Error{png.error().message, path};
+      out.push_back({path, std::move(*png)});
+    }
   }
-  if (!files.planes.empty()) {
-    Result<Ok> r = WriteBytes(files.planes, PlaneBytes(memory));
-    if (!r) return r;
-  }
+  if (!files.planes.empty()) out.push_back({files.planes, PlaneBytes(memory)});
   if (!files.workBuffer.empty()) {
-    Result<Ok> r = WriteBytes(files.workBuffer, WorkBufferBytes(played.session->driver()));
-    if (!r) return r;
+    out.push_back({files.workBuffer, WorkBufferBytes(played.session->driver())});
   }
-  return Ok{};
+  return out;
+}
+
+// Usage errors that need no file: two outputs for standard output, a zoom out of range.
+std::optional<std::string> UsageProblem(const RunFiles& f) {
+  int standard = 0;
+  for (const std::string* p : {&f.png, &f.planes, &f.workBuffer, &f.log, &f.trace}) {
+    if (*p == kStandardStream) ++standard;
+  }
+  if (standard > 1) return "only one output can go to standard output";
+  if (f.pngZoom < 1 || f.pngZoom > kMaxPngZoom) {
+    return "--png-zoom takes a whole number from 1 to " + std::to_string(kMaxPngZoom);
+  }
+  if (f.pngPlanes == kStandardStream) return "--png-planes takes a prefix of file names, not -";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -83,39 +111,56 @@ Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& na
   } else {
     played.session->setCallObserver(observer);
   }
-  Result<Ok> r = PlayScript(*script, cpu ? RunTarget{*cpu, target.memory, target.scratch} : target,
-                            played.log);
+  // The trace starts here, so that setting up a route records nothing in it.
+  PlatformTrace trace(played.session->machine());
+  Result<Ok> r =
+      PlayScript(*script, cpu ? RunTarget{*cpu, target.memory, target.scratch} : target, played.log,
+                 [&](int line, std::string_view caller) { trace.take(line, caller); });
   played.session->setCallObserver(nullptr);
   if (!r) played.failure = r.error();
+  played.trace = trace.text();
   return played;
 }
 
-int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err) {
+int RunCommand(const RunFiles& files, std::istream& in, std::ostream& out, std::ostream& err) {
+  if (const std::optional<std::string> problem = UsageProblem(files)) {
+    err << "pc98drv run: " << *problem << "\n"
+        << "Try 'pc98drv run --help' for more information.\n";
+    return kExitUsage;
+  }
   // A directory opens as a stream but fails on the first read with an exception; refuse it here.
   std::error_code ec;
-  if (std::filesystem::is_directory(files.script, ec)) {
-    return err << Error{"is a directory", files.script}.text() << "\n", kRunBadInput;
+  if (files.script != kStandardStream && std::filesystem::is_directory(files.script, ec)) {
+    return err << Error{"is a directory", files.script}.text() << "\n", kExitBadInput;
   }
-  Result<std::vector<u8>> bytes = ReadFile(files.script);
-  if (!bytes) return err << bytes.error().text() << "\n", kRunBadInput;
+  Result<std::vector<u8>> bytes = ReadInput(files.script, in);
+  if (!bytes) return err << bytes.error().text() << "\n", kExitBadInput;
+  const std::string name =
+      files.script == kStandardStream ? std::string(kStandardInputName) : files.script;
   const std::string text(bytes->begin(), bytes->end());
   CallRecorder recorder;
-  Result<PlayedScript> played = PlayScriptText(text, files.script, files.route, files.image,
+  Result<PlayedScript> played = PlayScriptText(text, name, files.route, files.image,
                                                files.record.empty() ? nullptr : &recorder);
-  if (!played) return err << played.error().text() << "\n", kRunBadInput;
+  if (!played) return err << played.error().text() << "\n", kExitBadInput;
+
+  std::vector<OutputFile> outputs = Records(files, *played);
   if (played->failure) {
-    out << Joined(played->log);
+    Result<Ok> written = WriteOutputFiles(outputs, out);
+    if (!written) err << written.error().text() << "\n";
     err << played->failure->text() << "\n";
-    return kRunCallFailed;
+    return kExitCallFailed;
   }
-  Result<Ok> written = WriteOutputs(files, *played, out);
-  if (written && !files.record.empty()) {
-    const std::string calls = recorder.text();
-    written = WriteBytes(files.record,
-                         std::span(reinterpret_cast<const u8*>(calls.data()), calls.size()));
-  }
-  if (!written) return err << written.error().text() << "\n", kRunBadInput;
-  return kRunOk;
+  Result<std::vector<OutputFile>> pictures = Pictures(files, *played);
+  if (!pictures) return err << pictures.error().text() << "\n", kExitBadInput;
+  for (OutputFile& f : *pictures) outputs.push_back(std::move(f));
+  if (!files.record.empty()) outputs.push_back({files.record, Bytes(recorder.text())});
+  Result<Ok> written = WriteOutputFiles(outputs, out);
+  if (!written) return err << written.error().text() << "\n", kExitBadInput;
+  return kExitOk;
+}
+
+int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err) {
+  return RunCommand(files, std::cin, out, err);
 }
 
 }  // namespace pc98drv

@@ -1,5 +1,5 @@
 // The `run` command without a process around it: read a call script, play it on a fresh machine
-// with the built-in image, and write the log and the requested pictures and dumps.
+// with the built-in image, and write the log, the trace and the requested pictures and dumps.
 #pragma once
 
 #include <iosfwd>
@@ -9,31 +9,28 @@
 #include <string_view>
 #include <vector>
 
+#include "command/exit_codes.h"
 #include "host/result.h"
 #include "host/session.h"
 
 namespace pc98drv {
-
-// Exit statuses of `run`.
-inline constexpr int kRunOk = 0;
-inline constexpr int kRunUsage = 1;
-inline constexpr int kRunBadInput =
-    2;  // the script has an error, or a file cannot be read or written
-inline constexpr int kRunCallFailed = 3;  // a call could not be completed; nothing is written
 
 // How the script's calls reach the driver: the native far-call walk, or 8086 host code run by
 // the emulated processor (`run --cpu`).
 enum class CallRoute { Native, Cpu };
 
 struct RunFiles {
-  std::string script;
-  std::string png;         // empty: not written
+  std::string script;      // "-": standard input
+  std::string png;         // empty: not written; "-": standard output (so for every file)
   std::string planes;      // empty: not written
   std::string workBuffer;  // empty: not written
-  std::string log;         // empty: the log goes to the output stream
+  std::string log;         // empty: standard output, unless another output goes there
   std::string image = {};  // empty: the image this build writes
   CallRoute route = CallRoute::Native;
-  std::string record = {};  // empty: not written; else the calls as a call script
+  std::string record = {};     // empty: not written; else the calls as a call script
+  std::string trace = {};      // empty: not written
+  std::string pngPlanes = {};  // empty: not written; else the prefix of four pictures
+  int pngZoom = 1;             // 1 .. kMaxPngZoom, for png and pngPlanes
 };
 
 // A script played on a session of its own.
@@ -41,6 +38,7 @@ struct PlayedScript {
   std::unique_ptr<Session> session;
   std::vector<std::string> log;
   std::optional<Error> failure;  // a call that failed; `log` holds the lines before it
+  std::string trace = {};        // the platform trace (host/trace.h) up to the end or the failure
 };
 
 // Parses `text` and plays it on a new session, with the built-in image or the image file given.
@@ -51,7 +49,10 @@ Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& na
                                     const std::string& imageFile = {},
                                     CallObserver* observer = nullptr);
 
-// `pc98drv run`: the log on `out` (or in files.log), errors as FILE:LINE: error: MESSAGE on `err`.
+// `pc98drv run`: the log and the outputs as `files` says, errors as FILE:LINE: error: MESSAGE on
+// `err`; a script "-" is read from `in`. Returns an exit status of command/exit_codes.h.
+int RunCommand(const RunFiles& files, std::istream& in, std::ostream& out, std::ostream& err);
+// The same with standard input as `in`.
 int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err);
 
 }  // namespace pc98drv

@@ -133,4 +133,12 @@ Result<CallOutcome> CpuCallPath::call(int index, std::span<const PushedArg> args
   return callFar(entryAddress(index), args);
 }
 
+Result<CallOutcome> CpuCallPath::callUnobserved(int index, std::span<const PushedArg> args) {
+  CallObserver* const observer = cpu_->callObserver();
+  cpu_->setCallObserver(nullptr);
+  Result<CallOutcome> r = call(index, args);
+  cpu_->setCallObserver(observer);
+  return r;
+}
+
 }  // namespace pc98drv

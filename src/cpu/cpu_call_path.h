@@ -26,6 +26,7 @@ class CpuCallPath : public CallPath {
 
   Result<u16> init(u16 magic) override;
   Result<CallOutcome> call(int index, std::span<const PushedArg> args) override;
+  Result<CallOutcome> callUnobserved(int index, std::span<const PushedArg> args) override;
   Result<CallOutcome> call(int index, std::initializer_list<PushedArg> args) {
     return call(index, std::span<const PushedArg>(args.begin(), args.size()));
   }

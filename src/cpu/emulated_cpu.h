@@ -58,6 +58,7 @@ class EmulatedCpu {
   void setBlockLimit(u32 blocks) { blockLimit_ = blocks; }
   // Told of every entry trap the guest reaches (a CallRecorder); null for none.
   void setCallObserver(CallObserver* observer) { observer_ = observer; }
+  CallObserver* callObserver() const { return observer_; }
   const GuestStats& stats() const { return stats_; }
   // After native code changed guest code bytes (an image loaded again): drop translations.
   void flushCode();

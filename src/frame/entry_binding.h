@@ -1,7 +1,8 @@
 // Rows of the entry table built from the entry functions themselves: the handler reads each
 // argument from the stack as the function's parameter type asks (i16 a signed word, u16 a word,
 // FarPtr a far address), and the result kind follows the return type. The argument kinds a row
-// states are checked against the parameters when the table is compiled.
+// states are checked against the parameters when the table is compiled, and so is the presence of
+// a result meaning against the return type.
 #pragma once
 
 #include <cstddef>
@@ -68,24 +69,50 @@ struct EntryBinding<F> {
   }
 };
 
-// Reached only in constant evaluation, where it stops the compilation with its name.
+// Reached only in constant evaluation, where they stop the compilation with their name.
 inline void ArgumentKindsDisagreeWithTheHandler() {}
+inline void ResultMeaningDisagreesWithTheHandler() {}
+inline void EveryArgumentNeedsANameAndAMeaning() {}
 
-// One row: the kinds in the order pushed, checked against F's parameters; the bytes removed are
-// their sum.
+// One argument of a row: its kind, the name the reference gives it and its meaning in one line.
+struct RowArg {
+  ArgKind kind;
+  std::string_view name;
+  std::string_view meaning;
+};
+
+// One row: the arguments in the order pushed, their kinds checked against F's parameters; the
+// bytes removed are their sum. `result` says what the value returned means, and is empty exactly
+// when F returns nothing.
 template <auto F>
 consteval EntryInfo Row(u8 index, std::string_view name, std::string_view file,
-                        std::initializer_list<ArgKind> kinds) {
+                        std::string_view summary, std::initializer_list<RowArg> args,
+                        std::string_view result = {}) {
   using Binding = EntryBinding<F>;
-  EntryInfo e{index, name, {}, static_cast<u8>(kinds.size()), 0, Binding::kResult, &Binding::Handle,
-              file};
-  if (int(kinds.size()) != Binding::kArgCount) ArgumentKindsDisagreeWithTheHandler();
+  EntryInfo e{index,
+              name,
+              {},
+              static_cast<u8>(args.size()),
+              0,
+              Binding::kResult,
+              &Binding::Handle,
+              file,
+              summary,
+              {},
+              result};
+  if (int(args.size()) != Binding::kArgCount) ArgumentKindsDisagreeWithTheHandler();
+  if (result.empty() != (Binding::kResult == ResultKind::None)) {
+    ResultMeaningDisagreesWithTheHandler();
+  }
   int bytes = 0;
   int i = 0;
-  for (ArgKind kind : kinds) {
-    if (IsFar(kind) != Binding::kFar[i]) ArgumentKindsDisagreeWithTheHandler();
-    e.args[i++] = kind;
-    bytes += ArgBytes(kind);
+  for (const RowArg& a : args) {
+    if (IsFar(a.kind) != Binding::kFar[i]) ArgumentKindsDisagreeWithTheHandler();
+    if (a.name.empty() || a.meaning.empty()) EveryArgumentNeedsANameAndAMeaning();
+    e.args[i] = a.kind;
+    e.argInfo[i] = {a.name, a.meaning};
+    ++i;
+    bytes += ArgBytes(a.kind);
   }
   e.bytes = static_cast<u8>(bytes);
   return e;

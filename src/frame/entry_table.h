@@ -1,7 +1,8 @@
 // The one description of the 52 entries: index, name, argument kinds in the order pushed, bytes
-// removed, result kind, handler and the file that defines it. The dispatcher, the image builder,
-// `pc98drv info`, the script runner and the tests all read it. This is the top of the driver: the
-// one place that knows every entry.
+// removed, result kind, handler and the file that defines it, and for the reader what the entry
+// does, each argument's name and meaning and the result's meaning. The dispatcher, the image
+// builder, `pc98drv info` and `pc98drv entries`, docs/entries.md, the script runner and the tests
+// all read it. This is the top of the driver: the one place that knows every entry.
 #pragma once
 
 #include <array>
@@ -55,6 +56,12 @@ struct EntryArgs {
   }
 };
 
+// An argument as the entry reference describes it.
+struct ArgInfo {
+  std::string_view name;     // as scripts and the reference name it: x1, maxScale
+  std::string_view meaning;  // one line
+};
+
 // A handler returns AX in the low 16 bits and DX in the high 16 bits.
 using EntryHandler = u32 (*)(Driver&, const EntryArgs&);
 
@@ -66,7 +73,10 @@ struct EntryInfo {
   u8 bytes;  // argument bytes the entry removes
   ResultKind result;
   EntryHandler handler;
-  std::string_view file;  // the file under src/ that defines the entry
+  std::string_view file;                       // the file under src/ that defines the entry
+  std::string_view summary;                    // one line: what the entry does
+  std::array<ArgInfo, kMaxEntryArgs> argInfo;  // name and meaning of each argument
+  std::string_view resultMeaning;              // empty when the entry returns nothing
 };
 
 // InitDriver is no entry of the table; it removes the far address of the parameter block.

@@ -36,6 +36,7 @@ class NativeCaller {
   Result<CallOutcome> call(FarPtr target, std::span<const PushedArg> args);
   // Told of every trap the walk dispatches; null for none.
   void setCallObserver(CallObserver* observer) { observer_ = observer; }
+  CallObserver* callObserver() const { return observer_; }
   u16 sp() const { return sp_; }
   u16 ss() const { return ss_; }
 

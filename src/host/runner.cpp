@@ -46,8 +46,9 @@ std::string ResultText(ResultKind kind, const CallOutcome& r) {
 
 class Player {
  public:
-  Player(const Script& script, const RunTarget& target, std::vector<std::string>& log)
-      : script_(script), target_(target), log_(log) {}
+  Player(const Script& script, const RunTarget& target, std::vector<std::string>& log,
+         const StatementObserver& observer)
+      : script_(script), target_(target), log_(log), observer_(observer) {}
 
   // Lays the blocks out from the start of the scratch area and checks that every call's
   // temporaries fit behind them, before anything is called.
@@ -77,14 +78,17 @@ class Player {
     const std::vector<Statement>& all = script_.statements;
     if (all.empty() || all.front().kind != Statement::Kind::Init) {
       Result<u16> r = target_.path.init(kDefaultCallerMagic);
+      observed(0, "init");
       if (!r) return Error{r.error().message, script_.file, all.empty() ? 0 : all.front().line};
     }
     for (const Statement& s : all) {
       if (s.kind == Statement::Kind::Init) {
         Result<u16> r = target_.path.init(s.magic);
+        observed(s.line, "init");
         if (!r) return Error{r.error().message, script_.file, s.line};
       } else if (s.kind == Statement::Kind::Call) {
         Result<Ok> r = call(s);
+        observed(s.line, s.entry->name);
         if (!r) return r;
       }
     }
@@ -92,6 +96,19 @@ class Player {
   }
 
  private:
+  void observed(int line, std::string_view name) {
+    if (observer_) observer_(line, name);
+  }
+
+  // The work buffer's address as the driver reports it now.
+  Result<FarPtr> workBuffer() {
+    const EntryInfo* get = FindEntry("GetWorkBuffer");
+    Result<CallOutcome> r = target_.path.callUnobserved(get->index, {});
+    if (!r) return r.error();
+    if (r->dx == 0) return Error{"@workbuffer: no work buffer is allocated (OpenGraphics first)"};
+    return FarPtr{r->dx, r->ax};
+  }
+
   Result<Ok> call(const Statement& s) {
     const EntryInfo& e = *s.entry;
     Memory& m = target_.memory;
@@ -127,6 +144,13 @@ class Player {
         case ScriptArg::Form::Address:
           p = a.address;
           break;
+        case ScriptArg::Form::WorkBuffer: {
+          Result<FarPtr> w = workBuffer();
+          if (!w)
+            return Error{std::string(e.name) + ": " + w.error().message, script_.file, s.line};
+          p = *w;
+          break;
+        }
       }
       pushed.push_back({u32{p.segment} << 16 | p.offset, true});
     }
@@ -149,6 +173,7 @@ class Player {
   const Script& script_;
   const RunTarget& target_;
   std::vector<std::string>& log_;
+  const StatementObserver& observer_;
   std::vector<FarPtr> blockAt_;  // where each block lies
   std::size_t temporaries_ = 0;  // offset of the per-call strings and cells, behind the blocks
 };
@@ -159,9 +184,9 @@ RunTarget TargetOf(Session& session) {
   return {session, session.memory(), {session.hostSegment(), kHostScratch, kHostScratchEnd}};
 }
 
-Result<Ok> PlayScript(const Script& script, const RunTarget& target,
-                      std::vector<std::string>& log) {
-  Player player(script, target, log);
+Result<Ok> PlayScript(const Script& script, const RunTarget& target, std::vector<std::string>& log,
+                      const StatementObserver& observer) {
+  Player player(script, target, log, observer);
   Result<Ok> laid = player.layOut();
   if (!laid) return laid;
   return player.play();

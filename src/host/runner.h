@@ -4,7 +4,9 @@
 // native path and an emulated one play the same script the same way.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/call_path.h"
@@ -38,9 +40,16 @@ inline constexpr u16 kCellBytes = 16;
 // The magic of the hand-shake the runner performs when a script does not begin with `init`.
 inline constexpr u16 kDefaultCallerMagic = 0xA55A;
 
+// Told after each hand-shake and each call, also one that failed: the statement's line (0 for the
+// hand-shake made before the first statement) and the entry's name, or "init".
+using StatementObserver = std::function<void(int line, std::string_view name)>;
+
 // Plays `script`, appending one log line (without its line end) per result and per `*` argument.
 // When the blocks and a call's temporaries cannot fit the scratch area, nothing is called. A call
 // that fails stops the run with an error for its line; the lines logged before it stay.
-Result<Ok> PlayScript(const Script& script, const RunTarget& target, std::vector<std::string>& log);
+// `@workbuffer` is resolved by a GetWorkBuffer call just before the call that names it; with no
+// work buffer allocated that call fails.
+Result<Ok> PlayScript(const Script& script, const RunTarget& target, std::vector<std::string>& log,
+                      const StatementObserver& observer = {});
 
 }  // namespace pc98drv

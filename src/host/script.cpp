@@ -209,6 +209,9 @@ class Parser {
       return Error{std::string(directive) + " needs a block name (letters, digits, '_')"};
     }
     const std::string& name = args[0].text;
+    if (name == kWorkBufferBlockName) {
+      return Error{"block " + Quoted(name) + " is predefined: the work buffer's address"};
+    }
     for (const ScriptBlock& b : script_.blocks) {
       if (b.name == name) {
         return Error{"block " + Quoted(name) + " is already defined on line " +
@@ -294,6 +297,10 @@ class Parser {
     }
     if (t.text.size() > 1 && t.text[0] == '@') {
       const std::string_view name = std::string_view(t.text).substr(1);
+      if (name == kWorkBufferBlockName) {
+        a.form = ScriptArg::Form::WorkBuffer;
+        return a;
+      }
       for (std::size_t b = 0; b < script_.blocks.size(); ++b) {
         if (script_.blocks[b].name == name) {
           a.form = ScriptArg::Form::Block;

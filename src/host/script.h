@@ -15,11 +15,12 @@ namespace pc98drv {
 // One argument of an entry call, as written in the script.
 struct ScriptArg {
   enum class Form : u8 {
-    Number,   // a word argument
-    Bytes,    // a string literal for a far address: `bytes` are placed in host memory
-    Block,    // `@name`: the block `block` of the script
-    Cell,     // `*`: a fresh 16-byte output cell whose bytes are logged after the call
-    Address,  // `SSSS:OOOO`: passed as it is
+    Number,      // a word argument
+    Bytes,       // a string literal for a far address: `bytes` are placed in host memory
+    Block,       // `@name`: the block `block` of the script
+    Cell,        // `*`: a fresh 16-byte output cell whose bytes are logged after the call
+    Address,     // `SSSS:OOOO`: passed as it is
+    WorkBuffer,  // `@workbuffer`: the work buffer's address when the call is made
   };
   Form form = Form::Number;
   u16 number = 0;         // Number: the word as pushed (two's complement)
@@ -54,6 +55,10 @@ struct Script {
   std::vector<Statement> statements;
   std::vector<ScriptBlock> blocks;
 };
+
+// The predefined block: `@workbuffer` passes the work buffer's far address as GetWorkBuffer
+// returns it at the time of the call, whatever segment the machine's memory gave it.
+inline constexpr std::string_view kWorkBufferBlockName = "workbuffer";
 
 // The most bytes a length-prefixed string can carry: its length is one byte.
 inline constexpr std::size_t kMaxLStringBytes = 255;

@@ -58,6 +58,14 @@ Result<CallOutcome> Session::call(int index, std::span<const PushedArg> args) {
   return caller_->call(entryAddress(index), args);
 }
 
+Result<CallOutcome> Session::callUnobserved(int index, std::span<const PushedArg> args) {
+  CallObserver* const observer = caller_->callObserver();
+  caller_->setCallObserver(nullptr);
+  Result<CallOutcome> r = call(index, args);
+  caller_->setCallObserver(observer);
+  return r;
+}
+
 FarPtr Session::hostAlloc(u16 bytes) {
   if (u32{scratchNext_} + bytes > kHostScratchEnd) scratchNext_ = kHostScratch;
   const FarPtr p{hostSegment_, scratchNext_};

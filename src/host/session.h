@@ -36,6 +36,7 @@ class Session : public CallPath {
   Result<u16> init(u16 magic) override;
   // One entry through the entry table, the arguments in table order.
   Result<CallOutcome> call(int index, std::span<const PushedArg> args) override;
+  Result<CallOutcome> callUnobserved(int index, std::span<const PushedArg> args) override;
   Result<CallOutcome> call(int index, std::initializer_list<PushedArg> args) {
     return call(index, std::span<const PushedArg>(args.begin(), args.size()));
   }

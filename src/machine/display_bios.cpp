@@ -5,6 +5,7 @@ namespace pc98drv {
 void DisplayBios::call(u8 ah, u16 bx, u16 cx, u16 ds) {
   const u8 ch = static_cast<u8>(cx >> 8);
   calls_.push_back({ah, ch, ds, bx});
+  if (journal_ != nullptr) journal_->note(PlatformEvent::BiosCall);
   switch (ah) {
     case 0x40:
       display_.graphicsDisplayOn = true;
@@ -41,6 +42,7 @@ void DisplayBios::call(u8 ah, u16 bx, u16 cx, u16 ds) {
 
 void DisplayBios::outPort(u16 port, u8 value) {
   portWrites_.push_back({port, value});
+  if (journal_ != nullptr) journal_->note(PlatformEvent::PortWrite);
   // Port 6Ah: bits 7-3 clear select a switch by bits 2-1 and set it to bit 0.
   if (port == 0x6A && (value & 0xF8) == 0 && ((value >> 1) & 3) == 0) {
     display_.sixteenColour = (value & 1) != 0;

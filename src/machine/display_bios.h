@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine/memory.h"
+#include "machine/platform_journal.h"
 
 namespace pc98drv {
 
@@ -42,6 +43,7 @@ class DisplayBios {
   };
   const std::vector<PortWrite>& portWrites() const { return portWrites_; }
   const DisplayState& display() const { return display_; }
+  void setJournal(PlatformJournal* journal) { journal_ = journal; }
   void clearLog() {
     calls_.clear();
     portWrites_.clear();
@@ -49,6 +51,7 @@ class DisplayBios {
 
  private:
   Memory& memory_;
+  PlatformJournal* journal_ = nullptr;
   DisplayState display_;
   std::vector<BiosCall> calls_;
   std::vector<PortWrite> portWrites_;
@@ -62,12 +65,15 @@ class InterruptFlag {
   bool enabled() const { return enabled_; }
   const std::vector<bool>& changes() const { return changes_; }
   void clearLog() { changes_.clear(); }
+  void setJournal(PlatformJournal* journal) { journal_ = journal; }
 
  private:
   void set(bool on) {
     enabled_ = on;
     changes_.push_back(on);
+    if (journal_ != nullptr) journal_->note(PlatformEvent::InterruptFlag);
   }
+  PlatformJournal* journal_ = nullptr;
   bool enabled_ = true;
   std::vector<bool> changes_;
 };

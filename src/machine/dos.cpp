@@ -58,8 +58,9 @@ void Dos::mergeFree() {
   }
 }
 
-DosResult Dos::record(u8 function, u16 bx, u16 segment, DosResult r) {
-  requests_.push_back({function, bx, segment, r});
+DosResult Dos::record(u8 function, u16 bx, u16 segment, DosResult r, u16 dx) {
+  requests_.push_back({function, bx, segment, r, dx});
+  if (journal_ != nullptr) journal_->note(PlatformEvent::DosRequest);
   return r;
 }
 
@@ -140,7 +141,7 @@ DosResult Dos::printString(u16 ds, u16 dx) {
     if (c == '$') break;
     console_.push_back(static_cast<char>(c));
   }
-  return record(0x09, 0, ds, {false, 0x0024, 0});
+  return record(0x09, 0, ds, {false, 0x0024, 0}, dx);
 }
 
 }  // namespace pc98drv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/memory.h"
+#include "machine/platform_journal.h"
 
 namespace pc98drv {
 
@@ -23,6 +24,7 @@ struct DosRequest {
   u16 bx = 0;        // paragraphs asked for (48h, 4Ah)
   u16 segment = 0;   // ES (49h, 4Ah) or DS (09h)
   DosResult result;  // what the call returned
+  u16 dx = 0;        // offset of the string (09h)
 };
 
 inline constexpr u16 kDosErrorArenaDamaged = 7;
@@ -45,6 +47,7 @@ class Dos {
   const std::string& console() const { return console_; }
   void clearConsole() { console_.clear(); }
   const std::vector<DosRequest>& requests() const { return requests_; }
+  void setJournal(PlatformJournal* journal) { journal_ = journal; }
   void clearRequests() { requests_.clear(); }
 
   // One arena block as the chain describes it; for tests and dumps.
@@ -59,9 +62,10 @@ class Dos {
  private:
   bool validSignature(u16 mcb) const;
   void mergeFree();
-  DosResult record(u8 function, u16 bx, u16 segment, DosResult r);
+  DosResult record(u8 function, u16 bx, u16 segment, DosResult r, u16 dx = 0);
 
   Memory& memory_;
+  PlatformJournal* journal_ = nullptr;
   u16 arenaStart_;
   u16 owner_ = 0x0060;
   std::string console_;

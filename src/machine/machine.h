@@ -5,11 +5,19 @@
 #include "machine/display_bios.h"
 #include "machine/dos.h"
 #include "machine/memory.h"
+#include "machine/platform_journal.h"
 
 namespace pc98drv {
 
 struct Machine {
+  Machine() {
+    dos.setJournal(&journal);
+    bios.setJournal(&journal);
+    interrupts.setJournal(&journal);
+  }
+
   Memory memory;
+  PlatformJournal journal;  // the order of the records kept by the three models below
   Dos dos{memory};
   DisplayBios bios{memory};
   InterruptFlag interrupts;

@@ -44,7 +44,7 @@ struct RunCommandTest : ::testing::Test {
 TEST_F(RunCommandTest, writes_the_log_picture_planes_and_work_buffer) {
   RunFiles files = allOutputs(script(
       "OpenGraphics * 1 *\nSetClipWindow 0 0 639 399\nSetColor 9\nFillRect 8 0 15 1\nGetColor\n"));
-  ASSERT_EQ(RunCommand(files, out, err), kRunOk) << err.str();
+  ASSERT_EQ(RunCommand(files, out, err), kExitOk) << err.str();
   EXPECT_EQ(err.str(), "");
   EXPECT_NE(out.str().find("1: OpenGraphics = 0\n"), std::string::npos);
   EXPECT_NE(out.str().find("5: GetColor = 9\n"), std::string::npos);
@@ -69,7 +69,7 @@ TEST_F(RunCommandTest, writes_the_log_picture_planes_and_work_buffer) {
 
 TEST_F(RunCommandTest, log_file_replaces_standard_output_and_no_buffer_gives_an_empty_dump) {
   RunFiles files{script("GetScale\n"), "", "", path("s.wb"), path("s.log")};
-  ASSERT_EQ(RunCommand(files, out, err), kRunOk) << err.str();
+  ASSERT_EQ(RunCommand(files, out, err), kExitOk) << err.str();
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(Slurp(files.log), "1: GetScale = 1\n");
   EXPECT_TRUE(fs::exists(files.workBuffer));
@@ -79,7 +79,7 @@ TEST_F(RunCommandTest, log_file_replaces_standard_output_and_no_buffer_gives_an_
 TEST_F(RunCommandTest, script_error_stops_before_the_first_call_and_writes_nothing) {
   RunFiles files = allOutputs(script("OpenGraphics * 1 *\nGetColor\nLine 1 2 3\n"));
   files.log = path("s.log");
-  EXPECT_EQ(RunCommand(files, out, err), kRunBadInput);
+  EXPECT_EQ(RunCommand(files, out, err), kExitBadInput);
   EXPECT_EQ(err.str(), files.script + ":3: error: Line takes 4 arguments, not 3\n");
   EXPECT_EQ(out.str(), "");
   for (const std::string& p : {files.png, files.planes, files.workBuffer, files.log}) {
@@ -88,10 +88,10 @@ TEST_F(RunCommandTest, script_error_stops_before_the_first_call_and_writes_nothi
 }
 
 TEST_F(RunCommandTest, missing_script_or_a_directory_is_a_bad_input) {
-  EXPECT_EQ(RunCommand({path("none.calls"), "", "", "", ""}, out, err), kRunBadInput);
+  EXPECT_EQ(RunCommand({path("none.calls"), "", "", "", ""}, out, err), kExitBadInput);
   EXPECT_EQ(err.str(), path("none.calls") + ": error: cannot open file\n");
   err.str("");
-  EXPECT_EQ(RunCommand({dir.string(), "", "", "", ""}, out, err), kRunBadInput);
+  EXPECT_EQ(RunCommand({dir.string(), "", "", "", ""}, out, err), kExitBadInput);
   EXPECT_EQ(err.str(), dir.string() + ": error: is a directory\n");
 }
 

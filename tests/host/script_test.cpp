@@ -58,6 +58,7 @@ const BadScript kBadScripts[] = {
     {"data 1x 5\n", 1, "data needs a block name"},
     {"data \"x\" 5\n", 1, "data needs a block name"},
     {"data x\n", 1, "data x has no items"},
+    {"data workbuffer 1\n", 1, "block 'workbuffer' is predefined"},
     {"data x 256\n", 1, "out of range -128 .. 255"},
     {"data x -129\n", 1, "out of range -128 .. 255"},
     {"data x *\n", 1, "expected a number"},

@@ -97,6 +97,9 @@ class StepPlayer {
     Result<CallOutcome> call(int index, std::span<const PushedArg> args) override {
       return path_.call(index, args);
     }
+    Result<CallOutcome> callUnobserved(int index, std::span<const PushedArg> args) override {
+      return path_.callUnobserved(index, args);
+    }
     bool explicitInit = false;  // the statement played is an `init` of the script
 
    private:

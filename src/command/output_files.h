@@ -1,0 +1,32 @@
+// The files a command writes, all or none: each goes to a temporary file beside its place and is
+// renamed there only when every one has been written, so that a failure never leaves a file
+// half-written or one output new and another old. The path "-" is standard output.
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/result.h"
+#include "machine/word.h"
+
+namespace pc98drv {
+
+inline constexpr std::string_view kStandardStream = "-";
+// The name errors give what was read from standard input.
+inline constexpr std::string_view kStandardInputName = "<stdin>";
+
+struct OutputFile {
+  std::string path;  // "-": standard output
+  std::vector<u8> bytes;
+};
+
+// Writes and renames every file, then copies the one for "-" (at most one) to `out`. On an
+// error nothing has been renamed or copied and the temporary files are gone.
+Result<Ok> WriteOutputFiles(std::span<const OutputFile> files, std::ostream& out);
+
+// Reads a whole file, or standard input `in` for "-".
+Result<std::vector<u8>> ReadInput(const std::string& path, std::istream& in);
+
+}  // namespace pc98drv
