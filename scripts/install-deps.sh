@@ -3,7 +3,7 @@
 # As root it runs apt-get; otherwise it prints the line to run.
 set -euo pipefail
 packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libunicorn-dev nasm)
+          libunicorn-dev nasm libcmocka-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
