@@ -8,9 +8,8 @@
 //
 // Build: c++ -std=c++20 embed.cpp $(pkg-config --cflags --libs pc98drv)
 //   or, with CMake: find_package(pc98drv CONFIG REQUIRED), link pc98drv::pc98drv.
-#include <pc98drv/pc98drv.hpp>
-
 #include <cstdio>
+#include <pc98drv/pc98drv.hpp>
 #include <vector>
 
 namespace {

@@ -119,8 +119,7 @@ static pc98drv_dos_result DosResize(Dos* dos, uint16_t segment, uint16_t paragra
   if (i < 0) return r;
   Block* b = &dos->blocks[i];
   const Block* next = i + 1 < dos->count ? &dos->blocks[i + 1] : NULL;
-  const uint32_t reach =
-      b->paragraphs + (next != NULL && !next->used ? next->paragraphs + 1u : 0u);
+  const uint32_t reach = b->paragraphs + (next != NULL && !next->used ? next->paragraphs + 1u : 0u);
   if (paragraphs > reach) {
     r.ax = 8;
     r.bx = (uint16_t)reach;
@@ -152,9 +151,9 @@ typedef struct Machine {
   uc_engine* uc;
   pc98drv_driver* driver;
   Dos dos;
-  int graphics_shown;   /* int 18h 40h / 41h */
-  int sixteen_colours;  /* port 6Ah, switch 0 */
-  int interrupts_on;    /* the interrupt flag as the driver last set it */
+  int graphics_shown;  /* int 18h 40h / 41h */
+  int sixteen_colours; /* port 6Ah, switch 0 */
+  int interrupts_on;   /* the interrupt flag as the driver last set it */
   unsigned traps;
   char failure[160];
 } Machine;
@@ -300,9 +299,9 @@ static void OnOut(uc_engine* uc, uint32_t port, int size, uint32_t value, void* 
 
 typedef struct Program {
   uint8_t* ram;
-  uint16_t segment;   /* the host block */
-  uint16_t code;      /* next code byte */
-  uint16_t data;      /* next data byte */
+  uint16_t segment; /* the host block */
+  uint16_t code;    /* next code byte */
+  uint16_t data;    /* next data byte */
 } Program;
 
 static void Emit(Program* p, uint8_t byte) {
@@ -327,7 +326,8 @@ static void EmitCallFar(Program* p, uint16_t segment, uint16_t offset) {
 static int ParseNumber(const char* token, uint16_t* value) {
   char* end = NULL;
   errno = 0;
-  const long v = strncmp(token, "0x", 2) == 0 ? strtol(token + 2, &end, 16) : strtol(token, &end, 10);
+  const long v =
+      strncmp(token, "0x", 2) == 0 ? strtol(token + 2, &end, 16) : strtol(token, &end, 10);
   if (errno != 0 || *end != 0 || end == token || v < -32768 || v > 65535) return 0;
   *value = (uint16_t)v;
   return 1;
@@ -357,8 +357,8 @@ static int CompileStatement(Program* p, pc98drv_driver* d, char* line, int numbe
     } else if (token != NULL && !far && ParseNumber(token, &value)) {
       EmitPush(p, value);
     } else {
-      fprintf(stderr, "line %d: argument %d of %s is not one this example plays\n", number,
-              i + 1, pc98drv_entry_name(index));
+      fprintf(stderr, "line %d: argument %d of %s is not one this example plays\n", number, i + 1,
+              pc98drv_entry_name(index));
       return 0;
     }
   }
@@ -381,9 +381,9 @@ static int CompileScript(Program* p, pc98drv_driver* d, const char* path) {
   /* A greeting through DOS: ds:dx, ah = 09h. */
   static const char greeting[] = "tiny emulator: the host program runs\r\n$";
   memcpy(p->ram + Linear(p->segment, p->data), greeting, sizeof greeting - 1);
-  Emit(p, 0xB4), Emit(p, 0x09);                     /* mov ah, 09h */
-  Emit(p, 0xBA), EmitWord(p, p->data);              /* mov dx, greeting */
-  Emit(p, 0xCD), Emit(p, 0x21);                     /* int 21h */
+  Emit(p, 0xB4), Emit(p, 0x09);        /* mov ah, 09h */
+  Emit(p, 0xBA), EmitWord(p, p->data); /* mov dx, greeting */
+  Emit(p, 0xCD), Emit(p, 0x21);        /* int 21h */
   p->data = (uint16_t)(p->data + sizeof greeting);
   /* The hand-shake through the image's start, with the quiet caller's magic. */
   p->ram[Linear(p->segment, PARAM_BLOCK + 6)] = 0x5A;
@@ -454,15 +454,15 @@ static int Run(Machine* m, const char* script, const char* planesPath) {
   if (uc_mem_map_ptr(m->uc, 0, MEMORY_SIZE, UC_PROT_ALL, m->ram) != UC_ERR_OK ||
       uc_mem_map_ptr(m->uc, MEMORY_SIZE, MIRROR_SIZE, UC_PROT_ALL, m->ram) != UC_ERR_OK ||
       uc_hook_add(m->uc, &interrupt, UC_HOOK_INTR, (void*)OnInterrupt, m, 1, 0) != UC_ERR_OK ||
-      uc_hook_add(m->uc, &out, UC_HOOK_INSN, (void*)OnOut, m, 1, 0, UC_X86_INS_OUT) !=
-          UC_ERR_OK) {
+      uc_hook_add(m->uc, &out, UC_HOOK_INSN, (void*)OnOut, m, 1, 0, UC_X86_INS_OUT) != UC_ERR_OK) {
     return fprintf(stderr, "cannot set up the CPU emulator\n"), 0;
   }
   SetReg(m->uc, UC_X86_REG_CS, host.ax);
   SetReg(m->uc, UC_X86_REG_DS, host.ax);
   SetReg(m->uc, UC_X86_REG_SS, host.ax);
   SetReg(m->uc, UC_X86_REG_SP, STACK_TOP);
-  const uc_err run = uc_emu_start(m->uc, Linear(host.ax, CODE_START), MEMORY_SIZE + MIRROR_SIZE, 0, 0);
+  const uc_err run =
+      uc_emu_start(m->uc, Linear(host.ax, CODE_START), MEMORY_SIZE + MIRROR_SIZE, 0, 0);
   if (m->failure[0] != 0) return fprintf(stderr, "guest stopped: %s\n", m->failure), 0;
   if (run != UC_ERR_OK) return fprintf(stderr, "guest stopped: %s\n", uc_strerror(run)), 0;
   if (Reg(m->uc, UC_X86_REG_IP) != program.code || Reg(m->uc, UC_X86_REG_SP) != STACK_TOP)

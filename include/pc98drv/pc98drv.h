@@ -51,15 +51,15 @@ extern "C" {
 
 typedef enum pc98drv_error {
   PC98DRV_OK = 0,
-  PC98DRV_ERROR_ARGUMENT = 1,       /* a null pointer, a value out of range, memory under 1 MiB */
-  PC98DRV_ERROR_NO_MEMORY = 2,      /* the library could not allocate its own memory */
-  PC98DRV_ERROR_BUFFER_SIZE = 3,    /* the caller's buffer is too small */
-  PC98DRV_ERROR_BAD_IMAGE = 4,      /* the bytes, or the memory, hold no image of this driver */
-  PC98DRV_ERROR_NO_IMAGE = 5,       /* no image was loaded or attached yet */
-  PC98DRV_ERROR_NOT_AN_ENTRY = 6,   /* an index, or a trap address, that is no entry */
-  PC98DRV_ERROR_WORD_COUNT = 7,     /* the argument words do not match the entry */
-  PC98DRV_ERROR_DOS = 8,            /* DOS refused the request */
-  PC98DRV_ERROR_STATE = 9           /* a saved state this library cannot restore */
+  PC98DRV_ERROR_ARGUMENT = 1,     /* a null pointer, a value out of range, memory under 1 MiB */
+  PC98DRV_ERROR_NO_MEMORY = 2,    /* the library could not allocate its own memory */
+  PC98DRV_ERROR_BUFFER_SIZE = 3,  /* the caller's buffer is too small */
+  PC98DRV_ERROR_BAD_IMAGE = 4,    /* the bytes, or the memory, hold no image of this driver */
+  PC98DRV_ERROR_NO_IMAGE = 5,     /* no image was loaded or attached yet */
+  PC98DRV_ERROR_NOT_AN_ENTRY = 6, /* an index, or a trap address, that is no entry */
+  PC98DRV_ERROR_WORD_COUNT = 7,   /* the argument words do not match the entry */
+  PC98DRV_ERROR_DOS = 8,          /* DOS refused the request */
+  PC98DRV_ERROR_STATE = 9         /* a saved state this library cannot restore */
 } pc98drv_error;
 
 /* A short English text for the code, never NULL ("unknown error" for a code not listed). */
@@ -97,8 +97,8 @@ typedef struct pc98drv_dos_result {
 typedef struct pc98drv_services {
   size_t size; /* sizeof(pc98drv_services); members beyond it count as NULL */
   void* user;  /* handed to every callback */
-  pc98drv_dos_result (*dos_allocate)(void* user, uint16_t paragraphs); /* 48h, BX */
-  pc98drv_dos_result (*dos_free)(void* user, uint16_t segment);        /* 49h, ES */
+  pc98drv_dos_result (*dos_allocate)(void* user, uint16_t paragraphs);                 /* 48h, BX */
+  pc98drv_dos_result (*dos_free)(void* user, uint16_t segment);                        /* 49h, ES */
   pc98drv_dos_result (*dos_resize)(void* user, uint16_t segment, uint16_t paragraphs); /* 4Ah */
   /* 09h: print the text at ds:dx up to the '$', which is not printed. */
   void (*dos_print)(void* user, uint16_t ds, uint16_t dx);
@@ -120,8 +120,7 @@ typedef struct pc98drv_services {
  * The driver has no image yet: pc98drv_load_image or pc98drv_attach_image gives it one.
  */
 PC98DRV_API pc98drv_error pc98drv_create(uint8_t* memory, size_t memory_size,
-                                         const pc98drv_services* services,
-                                         pc98drv_driver** driver);
+                                         const pc98drv_services* services, pc98drv_driver** driver);
 /* Frees the driver; NULL is allowed. The guest memory is the caller's and stays as it is. */
 PC98DRV_API void pc98drv_destroy(pc98drv_driver* driver);
 
@@ -170,8 +169,7 @@ PC98DRV_API pc98drv_error pc98drv_entry_address(const pc98drv_driver* driver, in
  * +4), 13 at +0 and, for A55Ah and A55Bh, the colour count 16 at +8. *resident_paragraphs
  * (may be NULL) receives the resident size, 1205. */
 PC98DRV_API pc98drv_error pc98drv_init_driver(pc98drv_driver* driver, uint16_t block_segment,
-                                              uint16_t block_offset,
-                                              uint16_t* resident_paragraphs);
+                                              uint16_t block_offset, uint16_t* resident_paragraphs);
 
 /* The 8086's registers as a CPU emulator holds them; flags with IF at bit 9. */
 typedef struct pc98drv_registers {
@@ -262,9 +260,8 @@ typedef struct pc98drv_rect {
  * `size` must reach the end of the last row.
  */
 PC98DRV_API pc98drv_error pc98drv_read_screen(const pc98drv_driver* driver,
-                                              pc98drv_pixel_format format,
-                                              const pc98drv_rect* area, uint8_t* pixels,
-                                              size_t size, size_t stride);
+                                              pc98drv_pixel_format format, const pc98drv_rect* area,
+                                              uint8_t* pixels, size_t size, size_t stride);
 
 /*
  * What changed on the screen since the previous pc98drv_take_changes, or since pc98drv_create

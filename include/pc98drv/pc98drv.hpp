@@ -91,9 +91,9 @@ struct FarPtr {
 using Registers = pc98drv_registers;  // AX..DI, SP, CS, DS, ES, SS, IP, FLAGS
 
 struct DosResult {
-  bool carry = false;     // the function failed
-  std::uint16_t ax = 0;   // segment, or the DOS error code
-  std::uint16_t bx = 0;   // largest size available, where reported
+  bool carry = false;    // the function failed
+  std::uint16_t ax = 0;  // segment, or the DOS error code
+  std::uint16_t bx = 0;  // largest size available, where reported
 };
 
 // The platform services of an emulator. Every function has a default that behaves as a
@@ -181,7 +181,9 @@ class Driver {
       static_cast<Services*>(u)->dosPrint(ds, dx);
     };
     s.display_bios = [](void* u, std::uint8_t ah, std::uint16_t bx, std::uint16_t cx,
-                        std::uint16_t ds) { static_cast<Services*>(u)->displayBios(ah, bx, cx, ds); };
+                        std::uint16_t ds) {
+      static_cast<Services*>(u)->displayBios(ah, bx, cx, ds);
+    };
     s.port_out = [](void* u, std::uint16_t port, std::uint8_t value) {
       static_cast<Services*>(u)->portOut(port, value);
     };
@@ -217,9 +219,7 @@ class Driver {
     detail::Check(pc98drv_load_image(handle_, image.data(), image.size(), segment));
   }
   // Binds the driver to an image the guest loaded itself at segment:0000.
-  void attachImage(std::uint16_t segment) {
-    detail::Check(pc98drv_attach_image(handle_, segment));
-  }
+  void attachImage(std::uint16_t segment) { detail::Check(pc98drv_attach_image(handle_, segment)); }
   // Where guest code far-calls entry `index`, or InitDriver for kInitDriver.
   FarPtr entryAddress(int index) const {
     FarPtr p;

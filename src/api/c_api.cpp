@@ -123,8 +123,7 @@ extern "C" const char* pc98drv_version_string(void) {
 // ---- creation -------------------------------------------------------------------------------
 
 extern "C" pc98drv_error pc98drv_create(uint8_t* memory, size_t memorySize,
-                                        const pc98drv_services* services,
-                                        pc98drv_driver** out) {
+                                        const pc98drv_services* services, pc98drv_driver** out) {
   if (out == nullptr) return PC98DRV_ERROR_ARGUMENT;
   const bool own = memory == nullptr && memorySize == 0;
   if (!own && (memory == nullptr || memorySize < kMemorySize)) return PC98DRV_ERROR_ARGUMENT;
@@ -376,8 +375,8 @@ extern "C" int pc98drv_entry_result(int index) {
 // ---- the screen -----------------------------------------------------------------------------
 
 extern "C" pc98drv_error pc98drv_read_screen(const pc98drv_driver* h, pc98drv_pixel_format format,
-                                             const pc98drv_rect* area, uint8_t* pixels,
-                                             size_t size, size_t stride) {
+                                             const pc98drv_rect* area, uint8_t* pixels, size_t size,
+                                             size_t stride) {
   if (h == nullptr || pixels == nullptr) return PC98DRV_ERROR_ARGUMENT;
   if (format != PC98DRV_PIXELS_CODES && format != PC98DRV_PIXELS_RGBA)
     return PC98DRV_ERROR_ARGUMENT;
@@ -400,8 +399,8 @@ extern "C" pc98drv_error pc98drv_read_screen(const pc98drv_driver* h, pc98drv_pi
   return PC98DRV_OK;
 }
 
-extern "C" pc98drv_error pc98drv_take_changes(pc98drv_driver* h, pc98drv_rect* area,
-                                              uint8_t* rows, size_t rowsSize) {
+extern "C" pc98drv_error pc98drv_take_changes(pc98drv_driver* h, pc98drv_rect* area, uint8_t* rows,
+                                              size_t rowsSize) {
   if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
   if (rows != nullptr && rowsSize < kScreenHeight) return PC98DRV_ERROR_BUFFER_SIZE;
   const ScreenChanges::Report report = h->changes->take(h->memory());

@@ -27,7 +27,7 @@ class ScreenChanges {
   explicit ScreenChanges(const Memory& memory) { take(memory); }
 
   struct Report {
-    ScreenRect area;                      // whole plane bytes; all zero when nothing changed
+    ScreenRect area;                       // whole plane bytes; all zero when nothing changed
     std::array<bool, kScreenHeight> rows;  // rows holding a changed byte
   };
   // What differs from the copy; the copy then holds the planes as they are now.

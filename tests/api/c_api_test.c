@@ -1,5 +1,7 @@
 /* The C interface from C: every function of pc98drv.h, through a guest memory the test owns,
  * with the built-in models and with the test's own services, under CMocka. */
+/* CMocka's header needs these before it. */
+/* clang-format off */
 #include <setjmp.h>
 #include <stdarg.h>
 #include <stddef.h>
@@ -7,14 +9,16 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
 #include <cmocka.h>
+/* clang-format on */
 
 #include "pc98drv/pc98drv.h"
 
 #define MEMORY_SIZE 0x100000u
 #define IMAGE_SEGMENT 0x2000u
-#define HOST_SEGMENT 0x1000u /* parameter block, output cells and strings at 0100h, stack on top */
+#define HOST_SEGMENT                                                          \
+  0x1000u /* parameter block, output cells and strings at 0100h, stack on top \
+           */
 #define HOST_STACK_TOP 0xFFF0u
 
 enum { kOpenGraphics = 0, kGetWorkBuffer = 4, kGetColor = 7, kSetColor = 8, kSetXorMode = 48 };
@@ -538,39 +542,37 @@ static void screen_reads_as_codes_and_rgba(void** state) {
 
   uint8_t codes[4 * 8];
   const pc98drv_rect area = {1, 0, 6, 4};
-  assert_int_equal(pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, &area, codes,
-                                       sizeof codes, 8),
-                   PC98DRV_OK);
+  assert_int_equal(
+      pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, &area, codes, sizeof codes, 8),
+      PC98DRV_OK);
   static const uint8_t expected[4][6] = {
       {0, 0, 0, 0, 0, 0}, {0, 10, 10, 10, 0, 0}, {0, 10, 10, 10, 8, 0}, {0, 0, 0, 0, 0, 0}};
   for (int y = 0; y < 4; ++y) assert_memory_equal(codes + 8 * y, expected[y], 6);
 
   uint8_t rgba[2 * 4];
   const pc98drv_rect two = {4, 2, 2, 1};
-  assert_int_equal(
-      pc98drv_read_screen(f->driver, PC98DRV_PIXELS_RGBA, &two, rgba, sizeof rgba, 0),
-      PC98DRV_OK);
+  assert_int_equal(pc98drv_read_screen(f->driver, PC98DRV_PIXELS_RGBA, &two, rgba, sizeof rgba, 0),
+                   PC98DRV_OK);
   /* (4, 2) is 10 | 8 = 10 under OR: grey's one plane is one of bright red's two. */
   static const uint8_t expectedRgba[8] = {0xFF, 0x00, 0x00, 0xFF, 0x44, 0x44, 0x44, 0xFF};
   assert_memory_equal(rgba, expectedRgba, sizeof expectedRgba);
 
   uint8_t* whole = malloc(640 * 400);
-  assert_int_equal(
-      pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, NULL, whole, 640 * 400, 0),
-      PC98DRV_OK);
+  assert_int_equal(pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, NULL, whole, 640 * 400, 0),
+                   PC98DRV_OK);
   assert_int_equal(whole[1 * 640 + 2], 10);
   assert_int_equal(whole[2 * 640 + 5], 8);
-  assert_int_equal(pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, NULL, whole,
-                                       640 * 400 - 1, 0),
-                   PC98DRV_ERROR_BUFFER_SIZE);
+  assert_int_equal(
+      pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, NULL, whole, 640 * 400 - 1, 0),
+      PC98DRV_ERROR_BUFFER_SIZE);
   free(whole);
   const pc98drv_rect off = {635, 0, 6, 1};
   assert_int_equal(
       pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, &off, codes, sizeof codes, 0),
       PC98DRV_ERROR_ARGUMENT);
-  assert_int_equal(pc98drv_read_screen(f->driver, (pc98drv_pixel_format)2, &area, codes,
-                                       sizeof codes, 8),
-                   PC98DRV_ERROR_ARGUMENT);
+  assert_int_equal(
+      pc98drv_read_screen(f->driver, (pc98drv_pixel_format)2, &area, codes, sizeof codes, 8),
+      PC98DRV_ERROR_ARGUMENT);
   assert_int_equal(
       pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, &area, codes, sizeof codes, 5),
       PC98DRV_ERROR_ARGUMENT); /* a stride shorter than a row */
@@ -643,8 +645,8 @@ int main(void) {
       cmocka_unit_test(entry_table_describes_every_entry),
       cmocka_unit_test(create_checks_its_arguments),
       cmocka_unit_test(own_memory_and_builtin_dos),
-      cmocka_unit_test_setup_teardown(image_is_built_measured_loaded_and_attached,
-                                      SetUpCallbacks, TearDown),
+      cmocka_unit_test_setup_teardown(image_is_built_measured_loaded_and_attached, SetUpCallbacks,
+                                      TearDown),
       cmocka_unit_test_setup_teardown(services_are_asked_in_the_drivers_order, SetUpCallbacks,
                                       TearDown),
       cmocka_unit_test_setup_teardown(handshake_writes_the_block_and_prints_for_a_loud_caller,
@@ -654,8 +656,8 @@ int main(void) {
                                       SetUpCallbacks, TearDown),
       cmocka_unit_test_setup_teardown(trap_runs_the_entry_and_hands_back_the_registers,
                                       SetUpCallbacks, TearDown),
-      cmocka_unit_test_setup_teardown(trap_elsewhere_than_an_entry_changes_nothing,
-                                      SetUpCallbacks, TearDown),
+      cmocka_unit_test_setup_teardown(trap_elsewhere_than_an_entry_changes_nothing, SetUpCallbacks,
+                                      TearDown),
       cmocka_unit_test_setup_teardown(screen_reads_as_codes_and_rgba, SetUpBuiltIn, TearDown),
       cmocka_unit_test_setup_teardown(changes_are_the_bytes_that_differ_since_the_last_look,
                                       SetUpBuiltIn, TearDown),
