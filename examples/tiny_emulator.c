@@ -438,8 +438,10 @@ static int Run(Machine* m, const char* script, const char* planesPath) {
   uint16_t paragraphs = 0;
   e = pc98drv_build_image(image, size, &size);
   if (e == PC98DRV_OK) e = pc98drv_image_paragraphs(image, size, &paragraphs);
-  const pc98drv_dos_result host = DosAllocate(&m->dos, HOST_PARAGRAPHS);
+  /* The image below the host block: the guest's stack, at the host block's top, then shares no
+   * 4 KiB page with the entries' code, whose translations each push there would discard. */
   const pc98drv_dos_result block = DosAllocate(&m->dos, paragraphs);
+  const pc98drv_dos_result host = DosAllocate(&m->dos, HOST_PARAGRAPHS);
   if (e == PC98DRV_OK && (host.carry || block.carry)) e = PC98DRV_ERROR_DOS;
   if (e == PC98DRV_OK) e = pc98drv_load_image(m->driver, image, size, block.ax);
   free(image);
