@@ -13,8 +13,6 @@ namespace {
 
 using pc98drv::FarPtr;
 
-constexpr std::uint16_t kQuietMagic = 0xA55A;
-
 // A driver on its own machine with the image loaded and the hand-shake made, and a host block
 // whose bytes the test places by hand as the runner places a script's strings and cells.
 struct Host {
