@@ -2,10 +2,14 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build build-asan run test bench format-check clean
+.PHONY: deps playground-deps build build-asan playground playground-screenshot run test bench \
+        format-check clean
 
 deps:
 	@scripts/install-deps.sh
+
+playground-deps:
+	@scripts/install-deps.sh --playground
 
 build: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
@@ -15,12 +19,25 @@ build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPC98DRV_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-asan -j$(JOBS)
 
+# The browser playground: the driver in WebAssembly and its page, a static site in build/playground.
+# emcc's optimiser finds Debian's acorn only through NODE_PATH (the CMake project sets it for
+# every compile and link; the configure step's test compile needs it too).
+playground: playground-deps
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S playground -B build/playground-build \
+	  -DCMAKE_BUILD_TYPE=Release -DPC98DRV_SITE_DIR=$(CURDIR)/build/playground >/dev/null
+	cmake --build build/playground-build -j$(JOBS)
+
+# The page as the browser test photographs it, for the README.
+playground-screenshot: build playground
+	ctest --test-dir build --output-on-failure -R playground_page
+	cp build/playground-screenshot.png docs/playground.png
+
 run: build
 	@mkdir -p out
 	./build/pc98drv run examples/showcase.calls --png out/showcase.png
 	@echo "wrote out/showcase.png"
 
-test: build build-asan
+test: build build-asan playground
 	ctest --test-dir build --output-on-failure -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j$(JOBS)

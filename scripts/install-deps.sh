@@ -1,20 +1,43 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing.
 # As root it runs apt-get; otherwise it prints the line to run.
+#
+#   scripts/install-deps.sh               the native build and its tests
+#   scripts/install-deps.sh --playground  also emscripten, Chromium and node for the browser
+#                                         playground, and its npm packages (`npm ci` in
+#                                         playground/, which needs no root)
 set -euo pipefail
+cd "$(dirname "$0")/.."
 packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libunicorn-dev nasm libcmocka-dev)
+          libunicorn-dev nasm python3 libcmocka-dev)
+playground=false
+if [ "${1:-}" = "--playground" ]; then
+  playground=true
+  # node-acorn: emcc's JavaScript optimiser needs it. A node that came from elsewhere is kept.
+  packages+=(emscripten chromium node-acorn)
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}"
-else
-  echo "missing packages; run as root:" >&2
-  echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
-  exit 1
+if [ ${#missing[@]} -ne 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${missing[@]}"
+  else
+    echo "missing packages; run as root:" >&2
+    echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+if $playground; then
+  # npm writes node_modules/.package-lock.json on every install: older than the lock file
+  # means the lock file changed since.
+  stamp=playground/node_modules/.package-lock.json
+  if [ ! -f "$stamp" ] || [ playground/package-lock.json -nt "$stamp" ]; then
+    (cd playground && npm ci --no-audit --no-fund --no-update-notifier --loglevel=error)
+  fi
 fi

@@ -3,10 +3,12 @@
 //   pc98drv image -o FILE        write the driver image
 //   pc98drv info FILE            print the image's head and entry table
 //   pc98drv run SCRIPT [--png FILE] [--planes FILE] [--workbuffer FILE] [--log FILE] [--cpu]
-//                      [--image FILE]
+//                      [--image FILE] [--record FILE]
 //                                play a call script (docs/call-scripts.md); with --cpu the
 //                                calls are executed by the emulated x86 processor; with --image
-//                                the driver image is read from FILE instead of the built-in one
+//                                the driver image is read from FILE instead of the built-in one;
+//                                with --record the calls dispatched are written to FILE as a
+//                                call script
 //
 // Exit status: 0 success, 1 usage, 2 a bad input file (a script error: nothing runs),
 // 3 a call of the script could not be completed.
@@ -36,7 +38,7 @@ void Usage() {
       "       pc98drv info FILE\n"
       "       pc98drv run SCRIPT [--png FILE] [--planes FILE] [--workbuffer FILE] [--log FILE]"
       " [--cpu]\n"
-      "                          [--image FILE]\n");
+      "                          [--image FILE] [--record FILE]\n");
 }
 
 int ImageCommand(int argc, char** argv) {
@@ -80,13 +82,14 @@ int InfoCommand(int argc, char** argv) {
 }
 
 int RunScriptCommand(int argc, char** argv) {
-  enum : int { kPng = 1, kPlanes, kWorkBuffer, kLog, kCpu, kImage };
+  enum : int { kPng = 1, kPlanes, kWorkBuffer, kLog, kCpu, kImage, kRecord };
   const option options[] = {{"png", required_argument, nullptr, kPng},
                             {"planes", required_argument, nullptr, kPlanes},
                             {"workbuffer", required_argument, nullptr, kWorkBuffer},
                             {"log", required_argument, nullptr, kLog},
                             {"cpu", no_argument, nullptr, kCpu},
                             {"image", required_argument, nullptr, kImage},
+                            {"record", required_argument, nullptr, kRecord},
                             {nullptr, 0, nullptr, 0}};
   RunFiles files;
   optind = 1;
@@ -109,6 +112,9 @@ int RunScriptCommand(int argc, char** argv) {
         break;
       case kImage:
         files.image = optarg;
+        break;
+      case kRecord:
+        files.record = optarg;
         break;
       default:
         return Usage(), kUsage;

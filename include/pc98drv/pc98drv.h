@@ -35,7 +35,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "pc98drv/version.h"
+#include <pc98drv/version.h>
 
 #if defined(__GNUC__)
 #define PC98DRV_API __attribute__((visibility("default")))

@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc98drv/pc98drv.h"
+#include <pc98drv/pc98drv.h>
 
 namespace pc98drv {
 // The interface's own namespace, inline: users write pc98drv::Driver.

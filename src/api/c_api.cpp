@@ -23,7 +23,7 @@
 #include "host/loader.h"
 #include "machine/machine.h"
 #include "pc98drv/pc98drv.h"
-#include "pc98drv/version.h"
+#include <pc98drv/version.h>
 #include "raster/write_mode.h"
 
 using namespace pc98drv;

@@ -8,6 +8,7 @@
 #include "cpu/cpu_call_path.h"
 #include "display/screen.h"
 #include "host/loader.h"
+#include "host/recorder.h"
 #include "host/runner.h"
 
 namespace pc98drv {
@@ -56,7 +57,7 @@ Result<Ok> WriteOutputs(const RunFiles& files, const PlayedScript& played, std::
 }  // namespace
 
 Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& name, CallRoute route,
-                                    const std::string& imageFile) {
+                                    const std::string& imageFile, CallObserver* observer) {
   Result<Script> script = ParseScript(text, name);
   if (!script) return script.error();
   PlayedScript played{nullptr, {}, std::nullopt};
@@ -78,9 +79,13 @@ Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& na
       return played;
     }
     cpu = std::move(*made);
+    cpu->cpu().setCallObserver(observer);
+  } else {
+    played.session->setCallObserver(observer);
   }
   Result<Ok> r = PlayScript(*script, cpu ? RunTarget{*cpu, target.memory, target.scratch} : target,
                             played.log);
+  played.session->setCallObserver(nullptr);
   if (!r) played.failure = r.error();
   return played;
 }
@@ -94,7 +99,9 @@ int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err) {
   Result<std::vector<u8>> bytes = ReadFile(files.script);
   if (!bytes) return err << bytes.error().text() << "\n", kRunBadInput;
   const std::string text(bytes->begin(), bytes->end());
-  Result<PlayedScript> played = PlayScriptText(text, files.script, files.route, files.image);
+  CallRecorder recorder;
+  Result<PlayedScript> played = PlayScriptText(text, files.script, files.route, files.image,
+                                               files.record.empty() ? nullptr : &recorder);
   if (!played) return err << played.error().text() << "\n", kRunBadInput;
   if (played->failure) {
     out << Joined(played->log);
@@ -102,6 +109,11 @@ int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err) {
     return kRunCallFailed;
   }
   Result<Ok> written = WriteOutputs(files, *played, out);
+  if (written && !files.record.empty()) {
+    const std::string calls = recorder.text();
+    written = WriteBytes(files.record,
+                         std::span(reinterpret_cast<const u8*>(calls.data()), calls.size()));
+  }
   if (!written) return err << written.error().text() << "\n", kRunBadInput;
   return kRunOk;
 }

@@ -33,6 +33,7 @@ struct RunFiles {
   std::string log;         // empty: the log goes to the output stream
   std::string image = {};  // empty: the image this build writes
   CallRoute route = CallRoute::Native;
+  std::string record = {};  // empty: not written; else the calls as a call script
 };
 
 // A script played on a session of its own.
@@ -44,9 +45,11 @@ struct PlayedScript {
 
 // Parses `text` and plays it on a new session, with the built-in image or the image file given.
 // An error in the script or the image comes back as the error, and then nothing has been called.
+// `observer`, when given, is told of every call the route dispatches while the script plays.
 Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& name,
                                     CallRoute route = CallRoute::Native,
-                                    const std::string& imageFile = {});
+                                    const std::string& imageFile = {},
+                                    CallObserver* observer = nullptr);
 
 // `pc98drv run`: the log on `out` (or in files.log), errors as FILE:LINE: error: MESSAGE on `err`.
 int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err);

@@ -63,7 +63,7 @@ bool IsEntryStart(u32 offset) {
 }
 
 bool IsReturnStub(u32 offset) {
-  for (int bytes = 0; bytes <= 18; bytes += 2) {
+  for (int bytes = 0; bytes <= kMaxEntryBytes; bytes += 2) {
     if (offset == ReturnStubOffset(bytes)) return true;
   }
   return false;
@@ -256,7 +256,7 @@ void EmulatedCpu::entryTrap() {
     return;
   }
   r.ip = static_cast<u16>(r.ip + 1);
-  if (auto why = DispatchTrap(driver_, index, r)) {
+  if (auto why = DispatchTrap(driver_, index, r, observer_)) {
     fail(*why + " at " + At(r.cs, trapIp));
     return;
   }

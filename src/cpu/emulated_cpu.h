@@ -56,6 +56,8 @@ class EmulatedCpu {
   Result<Registers> run(const GuestRun& run);
 
   void setBlockLimit(u32 blocks) { blockLimit_ = blocks; }
+  // Told of every entry trap the guest reaches (a CallRecorder); null for none.
+  void setCallObserver(CallObserver* observer) { observer_ = observer; }
   const GuestStats& stats() const { return stats_; }
   // After native code changed guest code bytes (an image loaded again): drop translations.
   void flushCode();
@@ -85,6 +87,7 @@ class EmulatedCpu {
   u32 blockLimit_ = kDefaultBlockLimit;
   GuestStats stats_;
   const GuestRun* run_ = nullptr;  // the run in progress
+  CallObserver* observer_ = nullptr;
   std::optional<std::string> error_;
   // Inside the image only these block starts are legal: an entry, the jump that follows the
   // trap that just ran, and the return stub that jump leads to.

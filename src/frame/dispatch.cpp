@@ -21,15 +21,21 @@ EntryArgs ReadEntryArgs(const Memory& m, const EntryInfo& e, u16 ss, u16 sp) {
   return args;
 }
 
-std::optional<std::string> DispatchTrap(Driver& d, u8 index, Registers& r) {
+std::optional<std::string> DispatchTrap(Driver& d, u8 index, Registers& r, CallObserver* observer) {
   if (index == kInitDriverIndex) {
     const FarPtr block = d.memory.loadFar(r.ss, static_cast<u16>(r.sp + 4));
+    if (observer != nullptr) {
+      observer->onInit(
+          d.memory.load16(block.segment, static_cast<u16>(block.offset + kParamCallerMagic)));
+    }
     r.ax = InitDriver(d, block);
     return std::nullopt;
   }
   if (index >= kEntryCount) return "trap index " + std::to_string(index) + " is no entry";
   const EntryInfo& e = Entry(index);
-  const u32 result = e.handler(d, ReadEntryArgs(d.memory, e, r.ss, r.sp));
+  const EntryArgs args = ReadEntryArgs(d.memory, e, r.ss, r.sp);
+  if (observer != nullptr) observer->onCall(d.memory, e, args);
+  const u32 result = e.handler(d, args);
   switch (e.result) {
     case ResultKind::None:
       break;

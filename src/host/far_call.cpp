@@ -62,7 +62,7 @@ Result<CallOutcome> NativeCaller::call(FarPtr target, std::span<const PushedArg>
       const u8 index = m.load8(r.cs, static_cast<u16>(r.ip + 2));
       const u16 trapIp = r.ip;
       r.ip = static_cast<u16>(r.ip + 3);
-      if (auto why = DispatchTrap(driver_, index, r))
+      if (auto why = DispatchTrap(driver_, index, r, observer_))
         return Error{*why + " at " + At(r.cs, trapIp)};
     } else if (op == 0xCB || op == 0xCA) {  // retf, retf n
       const u16 n = op == 0xCA ? m.load16(r.cs, static_cast<u16>(r.ip + 1)) : u16{0};

@@ -34,6 +34,8 @@ class NativeCaller {
       : driver_(driver), ss_(ss), sp_(sp), returnTo_(returnTo) {}
 
   Result<CallOutcome> call(FarPtr target, std::span<const PushedArg> args);
+  // Told of every trap the walk dispatches; null for none.
+  void setCallObserver(CallObserver* observer) { observer_ = observer; }
   u16 sp() const { return sp_; }
   u16 ss() const { return ss_; }
 
@@ -42,6 +44,7 @@ class NativeCaller {
   u16 ss_;
   u16 sp_;
   FarPtr returnTo_;
+  CallObserver* observer_ = nullptr;
 };
 
 // Pushes `args` on SS:SP as the host does and returns the new SP.

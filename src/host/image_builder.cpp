@@ -38,9 +38,9 @@ std::vector<u8> BuildImage() {
   Put16(code, kDriverNamePointer + 2, kCodeParagraphs);  // relocated at load
   PutText(code, kSignOnOffset, kSignOnText);
   PutText(code, kSignOnOffset + kSignOnText.size(), "\r\n$");
-  // Return stubs: retf, then retf 2 .. retf 18.
+  // Return stubs: retf, then retf 2 .. retf kMaxEntryBytes.
   code[ReturnStubOffset(0)] = 0xCB;
-  for (int bytes = 2; bytes <= 18; bytes += 2) {
+  for (int bytes = 2; bytes <= kMaxEntryBytes; bytes += 2) {
     const u16 at = ReturnStubOffset(bytes);
     code[at] = 0xCA;
     Put16(code, at + 1u, static_cast<u16>(bytes));
@@ -49,7 +49,7 @@ std::vector<u8> BuildImage() {
     Put16(code, kEntryTableOffset + 2u * e.index, EntryCodeOffset(e.index));
     PutTrap(code, EntryCodeOffset(e.index), e.index, e.bytes);
   }
-  PutTrap(code, kInitDriverOffset, kInitDriverIndex, 4);
+  PutTrap(code, kInitDriverOffset, kInitDriverIndex, kInitDriverBytes);
 
   std::vector<u8> data(kDataBytes, 0);
   PutText(data, kDriverNameOffset, kDriverName);

@@ -40,6 +40,9 @@ class Session : public CallPath {
     return call(index, std::span<const PushedArg>(args.begin(), args.size()));
   }
 
+  // Told of every call the native path dispatches (a CallRecorder); null for none.
+  void setCallObserver(CallObserver* observer) { caller_->setCallObserver(observer); }
+
   // Bump allocation in the host's scratch area (wraps back to its start when full).
   FarPtr hostAlloc(u16 bytes);
   FarPtr hostBytes(std::span<const u8> bytes);

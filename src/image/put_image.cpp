@@ -36,28 +36,29 @@ i32 RowsInsideWorkBuffer(u16 base, i16 stride) {
 bool OrientImage(Driver& d, FarPtr& image, i16 lastColumn, i16 lastRow, u16 orientation) {
   WorkBufferView wb(d);
   if (!wb.allocated()) return false;
-  const u32 lc = static_cast<u16>(lastColumn);
-  const u32 lr = static_cast<u16>(lastRow);
-  const u32 product = (lc + 9) * (lr + 9);
+  const u32 lastCol = static_cast<u16>(lastColumn);
+  const u32 lastRowIndex = static_cast<u16>(lastRow);
+  const u32 product = (lastCol + 9) * (lastRowIndex + 9);
   if (product > kOrientLimit) return false;
 
-  u8 o = LowByte(orientation);
-  const u16 bs = static_cast<u16>((lc >> 3) + 1);  // source bytes per row
-  const u16 bd = static_cast<u16>((lr >> 3) + 1);  // bytes per row of a quarter turn
+  u8 turn = LowByte(orientation);
+  const u16 sourceBytes = static_cast<u16>((lastCol >> 3) + 1);  // source bytes per row
+  const u16 turnedBytes =
+      static_cast<u16>((lastRowIndex >> 3) + 1);  // bytes per row of a quarter turn
   const Memory& memory = d.memory;
   const FarPtr host = image;
   bool fromMirror = false;
 
-  if (o & 4) {
+  if (turn & 4) {
     // The mirror runs first, into the buffer's upper half; any turn then reads that copy.
-    for (u32 r = 0; r <= lr; ++r) {
-      const u16 from = static_cast<u16>((lr - r) * bs);
-      const u16 to = static_cast<u16>(kImageMirrorOffset + r * bs);
-      for (u16 j = 0; j < bs; ++j)
+    for (u32 r = 0; r <= lastRowIndex; ++r) {
+      const u16 from = static_cast<u16>((lastRowIndex - r) * sourceBytes);
+      const u16 to = static_cast<u16>(kImageMirrorOffset + r * sourceBytes);
+      for (u16 j = 0; j < sourceBytes; ++j)
         wb.store8(static_cast<u16>(to + j), memory.load8(host, static_cast<u16>(from + j)));
     }
-    o = static_cast<u8>((o ^ 2) & 3);
-    if (o == 0) {
+    turn = static_cast<u8>((turn ^ 2) & 3);
+    if (turn == 0) {
       image = d.limits.workBufferHigh;
       image.segment = wb.segment();
       return true;
@@ -69,21 +70,21 @@ bool OrientImage(Driver& d, FarPtr& image, i16 lastColumn, i16 lastRow, u16 orie
                       : memory.load8(host, off);
   };
 
-  const u16 p = static_cast<u16>(product);
-  const u16 words = static_cast<u16>(((((p >> 3) + 1) >> 1) + 1));
+  const u16 product16 = static_cast<u16>(product);
+  const u16 words = static_cast<u16>(((((product16 >> 3) + 1) >> 1) + 1));
   for (u16 i = 0; i < words; ++i) wb.store16(static_cast<u16>(kImageTurnOffset + 2 * i), 0);
 
-  for (u32 r = 0; r <= lr; ++r) {
-    for (u32 c = 0; c <= lc; ++c) {
-      const u8 b = source(static_cast<u16>(r * bs + (c >> 3)));
+  for (u32 r = 0; r <= lastRowIndex; ++r) {
+    for (u32 c = 0; c <= lastCol; ++c) {
+      const u8 b = source(static_cast<u16>(r * sourceBytes + (c >> 3)));
       if ((b & (0x80 >> (c & 7))) == 0) continue;
       u32 row, column, stride;
-      if (o == 1) {
-        row = lc - c, column = r, stride = bd;
-      } else if (o == 3) {
-        row = c, column = lr - r, stride = bd;
+      if (turn == 1) {
+        row = lastCol - c, column = r, stride = turnedBytes;
+      } else if (turn == 3) {
+        row = c, column = lastRowIndex - r, stride = turnedBytes;
       } else {
-        row = lr - r, column = lc - c, stride = bs;
+        row = lastRowIndex - r, column = lastCol - c, stride = sourceBytes;
       }
       const u16 at = static_cast<u16>(kImageTurnOffset + row * stride + (column >> 3));
       wb.store8(at, static_cast<u8>(wb.load8(at) | (0x80 >> (column & 7))));

@@ -7,16 +7,6 @@
 namespace pc98drv {
 namespace {
 
-// A saved rectangle that lies inside the displayed rows, within single screen rows, and whose
-// image fits the work buffer. SaveRect makes only such records; RestoreRect checks again because
-// the fields can have been written by other means since.
-bool FitsScreenAndBuffer(u16 offset, u32 bytes, u32 rows) {
-  if (bytes == 0 || rows == 0 || bytes > kPitch || rows > u32{kScreenHeight}) return false;
-  if ((offset % kPitch) + bytes > kPitch) return false;
-  if (offset + (rows - 1) * kPitch + bytes > kPlaneDisplayed) return false;
-  return 3 * rows * bytes <= kWorkBufferBytes;
-}
-
 // Copies a rectangle of one plane to or from the buffer; full-width rows are one block.
 template <bool kToBuffer>
 u8* MoveRows(u8* plane, u8* buffer, u16 offset, u16 bytes, u16 rows) {
@@ -42,6 +32,13 @@ u8* MoveRows(u8* plane, u8* buffer, u16 offset, u16 bytes, u16 rows) {
 
 }  // namespace
 
+bool SavedRectFits(u16 offset, u32 bytes, u32 rows) {
+  if (bytes == 0 || rows == 0 || bytes > kPitch || rows > u32{kScreenHeight}) return false;
+  if ((offset % kPitch) + bytes > kPitch) return false;
+  if (offset + (rows - 1) * kPitch + bytes > kPlaneDisplayed) return false;
+  return 3 * rows * bytes <= kWorkBufferBytes;
+}
+
 void SaveRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   GraphicsState& s = d.state;
   u8* buffer = WorkBufferBlock(d);
@@ -57,7 +54,7 @@ void SaveRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   const u16 offset = RowAddress(left, y1);
   const u16 bytes = static_cast<u16>(((x2 - left) >> 3) + 1);
   const u16 rows = static_cast<u16>(y2 - y1 + 1);
-  if (!FitsScreenAndBuffer(offset, bytes, rows)) {
+  if (!SavedRectFits(offset, bytes, rows)) {
     s.saveRectValid = 0;
     return;
   }
@@ -74,8 +71,7 @@ void RestoreRect(Driver& d) {
   if (s.saveRectValid == 0) return;
   s.saveRectValid = 0;
   u8* buffer = WorkBufferBlock(d);
-  if (buffer == nullptr ||
-      !FitsScreenAndBuffer(s.savedRectOffset, s.savedRectBytes, s.savedRectRows))
+  if (buffer == nullptr || !SavedRectFits(s.savedRectOffset, s.savedRectBytes, s.savedRectRows))
     return;
   for (int k : kSavedPlanes) {
     buffer = MoveRows<false>(d.video.plane(k).base(), buffer, s.savedRectOffset, s.savedRectBytes,

@@ -12,4 +12,9 @@ inline constexpr int kSavedPlanes[3] = {2, 1, 0};
 void SaveRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
 void RestoreRect(Driver& d);
 
+// A saved rectangle that lies inside the displayed rows, within single screen rows, and whose
+// image fits the work buffer. SaveRect makes only such records; RestoreRect and a restored save
+// state check again because the fields can have been written by other means since.
+bool SavedRectFits(u16 offset, u32 bytes, u32 rows);
+
 }  // namespace pc98drv

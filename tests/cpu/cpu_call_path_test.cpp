@@ -4,9 +4,14 @@
 
 #include "core/image_head.h"
 #include "frame/init_driver.h"
+#include "support/screen.h"
 
 namespace pc98drv {
 namespace {
+
+using test::EntryIndex;
+using test::FarArg;
+using test::WordArg;
 
 struct CpuCallPathTest : ::testing::Test {
   std::unique_ptr<Session> session = Session::CreateBuiltIn();
@@ -23,7 +28,7 @@ TEST_F(CpuCallPathTest, init_hands_over_the_entry_table_through_the_real_far_cal
 
 TEST_F(CpuCallPathTest, move_rel_removes_its_bytes_and_moves) {
   ASSERT_TRUE(cpu->init(kMagicQuiet));
-  Result<CallOutcome> r = cpu->call(31, {{5, false}, {7, false}});
+  Result<CallOutcome> r = test::CallEntry(*cpu, "MoveRel", {WordArg(5), WordArg(7)});
   ASSERT_TRUE(r) << r.error().text();
   EXPECT_EQ(r->bytesRemoved(), 4);
   EXPECT_EQ(r->spAfter, r->spBefore);
@@ -37,15 +42,8 @@ TEST_F(CpuCallPathTest, move_rel_removes_its_bytes_and_moves) {
 namespace pc98drv {
 namespace {
 
-PushedArg W(int v) {
-  return {static_cast<u16>(v), false};
-}
-PushedArg F(FarPtr p) {
-  return {u32{p.segment} << 16 | p.offset, true};
-}
-
 struct Call {
-  int index;
+  const char* entry;
   std::vector<PushedArg> args;
 };
 
@@ -64,66 +62,70 @@ std::vector<Call> EveryEntry(Session& s) {
   const u8 lBytes[] = {3, 'x', 'Y', 'z'};
   const FarPtr lstring = s.hostBytes(lBytes);
   return {
-      {0, {F(segment), W(4), F(status)}},
-      {4, {}},
-      {5, {}},
-      {6, {F(col), F(row)}},
-      {8, {W(0x10C)}},
-      {7, {}},
-      {10, {W(2)}},
-      {9, {}},
-      {11, {W(0), W(0), W(1279), W(799)}},
-      {12, {W(0), W(0)}},
-      {44, {W(100), W(100), W(400), W(300)}},
-      {10, {W(1)}},
-      {11, {W(0), W(0), W(639), W(399)}},
-      {14, {W(1), W(10)}},
-      {13, {W(1), W(100), W(100)}},
-      {15, {}},
-      {8, {W(3)}},
-      {16, {}},
-      {17, {W(200), W(200), W(250), W(200), W(200), W(150), W(20), W(3)}},
-      {18, {W(1), W(2), W(3)}},
-      {19, {W(10), W(10), W(50), W(12)}},
-      {20, {W(0), W(20)}},
-      {21, {W(100), W(100), W(20), W(10), W(0)}},
-      {22, {W(10), W(10), W(5), W(5), W(1)}},
-      {23, {W(10), W(30), W(100), W(35)}},
-      {24, {W(0), W(10)}},
-      {25, {W(50)}},
-      {26, {W(50), W(5), W(5)}},
-      {27, {W(3), F(points)}},
-      {28, {W(10), W(20), W(30), W(50)}},
-      {29, {W(5), W(5)}},
-      {30, {W(100), W(100)}},
-      {31, {W(1), W(0)}},
-      {32, {F(image), W(2), W(2), W(0), W(0), W(15), W(1), W(1)}},
-      {33, {W(10), F(cstring), W(50), W(300)}},
-      {34, {W(10), F(cstring), W(0), W(10)}},
-      {35, {W(10), F(cstring), W(50), W(320), W(16)}},
-      {36, {W(10), F(cstring), W(0), W(20), W(16)}},
-      {37, {F(lstring), W(50), W(340)}},
-      {38, {F(lstring), W(0), W(10)}},
-      {39, {F(lstring), W(50), W(360), W(16)}},
-      {40, {F(lstring), W(0), W(20), W(16)}},
-      {41, {W(300), W(50), W(400), W(80), W(5), W(0)}},
-      {42, {W(20), W(20), W(5), W(1)}},
-      {43, {W(500), W(10), W(520), W(20)}},
-      {45, {W(500), W(10), W(520), W(40)}},
-      {46, {}},
-      {28, {W(0), W(0), W(639), W(399)}},
-      {48, {}},
-      {21, {W(320), W(200), W(50), W(50), W(1)}},
-      {47, {}},
-      {49, {W(0), W(0), W(31), W(15)}},
-      {43, {W(0), W(0), W(40), W(20)}},
-      {50, {}},
-      {51, {W(0), W(8), F(band)}},
-      {13, {W(0), W(0), W(0)}},
-      {3, {}},
-      {4, {}},
-      {2, {F(segment), W(1), F(status)}},
-      {1, {}},
+      {"OpenGraphics", {FarArg(segment), WordArg(4), FarArg(status)}},
+      {"GetWorkBuffer", {}},
+      {"ShowSignOn", {}},
+      {"GetScreenLimits", {FarArg(col), FarArg(row)}},
+      {"SetColor", {WordArg(0x10C)}},
+      {"GetColor", {}},
+      {"SetScale", {WordArg(2)}},
+      {"GetScale", {}},
+      {"SetClipWindow", {WordArg(0), WordArg(0), WordArg(1279), WordArg(799)}},
+      {"SetOrigin", {WordArg(0), WordArg(0)}},
+      {"FillRect", {WordArg(100), WordArg(100), WordArg(400), WordArg(300)}},
+      {"SetScale", {WordArg(1)}},
+      {"SetClipWindow", {WordArg(0), WordArg(0), WordArg(639), WordArg(399)}},
+      {"SetCursorStyle", {WordArg(1), WordArg(10)}},
+      {"SetCursor", {WordArg(1), WordArg(100), WordArg(100)}},
+      {"SaveState", {}},
+      {"SetColor", {WordArg(3)}},
+      {"RestoreState", {}},
+      {"DrawArc",
+       {WordArg(200), WordArg(200), WordArg(250), WordArg(200), WordArg(200), WordArg(150),
+        WordArg(20), WordArg(3)}},
+      {"NoOperation", {WordArg(1), WordArg(2), WordArg(3)}},
+      {"BoldLine", {WordArg(10), WordArg(10), WordArg(50), WordArg(12)}},
+      {"BoldLineRel", {WordArg(0), WordArg(20)}},
+      {"DrawOval", {WordArg(100), WordArg(100), WordArg(20), WordArg(10), WordArg(0)}},
+      {"DrawOvalRel", {WordArg(10), WordArg(10), WordArg(5), WordArg(5), WordArg(1)}},
+      {"DashedLine", {WordArg(10), WordArg(30), WordArg(100), WordArg(35)}},
+      {"DashedLineRel", {WordArg(0), WordArg(10)}},
+      {"DotGrid", {WordArg(50)}},
+      {"DotGridAt", {WordArg(50), WordArg(5), WordArg(5)}},
+      {"PlotPoints", {WordArg(3), FarArg(points)}},
+      {"Line", {WordArg(10), WordArg(20), WordArg(30), WordArg(50)}},
+      {"LineRel", {WordArg(5), WordArg(5)}},
+      {"MoveTo", {WordArg(100), WordArg(100)}},
+      {"MoveRel", {WordArg(1), WordArg(0)}},
+      {"PutImageRel",
+       {FarArg(image), WordArg(2), WordArg(2), WordArg(0), WordArg(0), WordArg(15), WordArg(1),
+        WordArg(1)}},
+      {"DrawCText", {WordArg(10), FarArg(cstring), WordArg(50), WordArg(300)}},
+      {"DrawCTextRel", {WordArg(10), FarArg(cstring), WordArg(0), WordArg(10)}},
+      {"DrawCTextSized", {WordArg(10), FarArg(cstring), WordArg(50), WordArg(320), WordArg(16)}},
+      {"DrawCTextSizedRel", {WordArg(10), FarArg(cstring), WordArg(0), WordArg(20), WordArg(16)}},
+      {"DrawText", {FarArg(lstring), WordArg(50), WordArg(340)}},
+      {"DrawTextRel", {FarArg(lstring), WordArg(0), WordArg(10)}},
+      {"DrawTextSized", {FarArg(lstring), WordArg(50), WordArg(360), WordArg(16)}},
+      {"DrawTextSizedRel", {FarArg(lstring), WordArg(0), WordArg(20), WordArg(16)}},
+      {"ThickLine", {WordArg(300), WordArg(50), WordArg(400), WordArg(80), WordArg(5), WordArg(0)}},
+      {"ThickLineRel", {WordArg(20), WordArg(20), WordArg(5), WordArg(1)}},
+      {"EraseRect", {WordArg(500), WordArg(10), WordArg(520), WordArg(20)}},
+      {"InvertRect", {WordArg(500), WordArg(10), WordArg(520), WordArg(40)}},
+      {"SetHighlightXorMode", {}},
+      {"Line", {WordArg(0), WordArg(0), WordArg(639), WordArg(399)}},
+      {"SetXorMode", {}},
+      {"DrawOval", {WordArg(320), WordArg(200), WordArg(50), WordArg(50), WordArg(1)}},
+      {"SetNormalMode", {}},
+      {"SaveRect", {WordArg(0), WordArg(0), WordArg(31), WordArg(15)}},
+      {"EraseRect", {WordArg(0), WordArg(0), WordArg(40), WordArg(20)}},
+      {"RestoreRect", {}},
+      {"DumpBand", {WordArg(0), WordArg(8), FarArg(band)}},
+      {"SetCursor", {WordArg(0), WordArg(0), WordArg(0)}},
+      {"ReleaseBuffers", {}},
+      {"GetWorkBuffer", {}},
+      {"OpenBuffers", {FarArg(segment), WordArg(1), FarArg(status)}},
+      {"CloseGraphics", {}},
   };
 }
 
@@ -137,14 +139,15 @@ TEST(CpuCallPathAgreement, cpu_and_native_paths_agree_on_every_entry) {
   std::array<bool, kEntryCount> seen = {};
   for (std::size_t i = 0; i < nativeCalls.size(); ++i) {
     const Call& c = nativeCalls[i];
-    SCOPED_TRACE(std::string(Entry(c.index).name));
-    Result<CallOutcome> a = native->call(c.index, c.args);
-    Result<CallOutcome> b = cpu->call(c.index, cpuCalls[i].args);
+    SCOPED_TRACE(c.entry);
+    const EntryInfo& e = Entry(EntryIndex(c.entry));
+    Result<CallOutcome> a = native->call(e.index, c.args);
+    Result<CallOutcome> b = cpu->call(e.index, cpuCalls[i].args);
     ASSERT_TRUE(a) << a.error().text();
     ASSERT_TRUE(b) << b.error().text();
-    EXPECT_EQ(a->bytesRemoved(), Entry(c.index).bytes);
-    EXPECT_EQ(b->bytesRemoved(), Entry(c.index).bytes);
-    switch (Entry(c.index).result) {
+    EXPECT_EQ(a->bytesRemoved(), e.bytes);
+    EXPECT_EQ(b->bytesRemoved(), e.bytes);
+    switch (e.result) {
       case ResultKind::None:
         break;
       case ResultKind::Byte:
@@ -158,7 +161,7 @@ TEST(CpuCallPathAgreement, cpu_and_native_paths_agree_on_every_entry) {
         EXPECT_EQ(a->dx, b->dx);
         break;
     }
-    seen[c.index] = true;
+    seen[e.index] = true;
   }
   for (int i = 0; i < kEntryCount; ++i) EXPECT_TRUE(seen[i]) << Entry(i).name;
   // The whole machine memory agrees, but for the host's stack and the CPU path's routine.
@@ -180,13 +183,13 @@ TEST_F(CpuCallPathTest, calls_outside_the_interface_are_refused) {
   ASSERT_TRUE(cpu->init(kMagicQuiet));
   EXPECT_FALSE(cpu->call(kEntryCount, {}));
   std::vector<PushedArg> tooMany(kCallMaxWords + 1, PushedArg{0, false});
-  EXPECT_FALSE(cpu->call(18, tooMany));
+  EXPECT_FALSE(cpu->call(EntryIndex("NoOperation"), tooMany));
   // A far call straight into the image's head is stopped before anything runs there.
   Result<CallOutcome> r = cpu->callFar({session->loadSegment(), kSignOnOffset}, {});
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().message.find("which is no entry"), std::string::npos) << r.error().message;
   // The path is usable again afterwards.
-  EXPECT_TRUE(cpu->call(31, {{1, false}, {0, false}}));
+  EXPECT_TRUE(test::CallEntry(*cpu, "MoveRel", {WordArg(1), WordArg(0)}));
 }
 
 }  // namespace
@@ -199,8 +202,8 @@ TEST_F(CpuCallPathTest, routine_written_over_by_an_entry_is_restored_before_the_
   ASSERT_TRUE(cpu->init(kMagicQuiet));
   // GetScreenLimits writes 639 and 399 over the first bytes of the calling routine.
   const u32 routine = u32{session->hostSegment()} << 16 | kCallCodeOffset;
-  ASSERT_TRUE(cpu->call(6, {{routine, true}, {routine + 2, true}}));
-  Result<CallOutcome> r = cpu->call(31, {{3, false}, {4, false}});
+  ASSERT_TRUE(test::CallEntry(*cpu, "GetScreenLimits", {{routine, true}, {routine + 2, true}}));
+  Result<CallOutcome> r = test::CallEntry(*cpu, "MoveRel", {WordArg(3), WordArg(4)});
   ASSERT_TRUE(r) << r.error().text();
   EXPECT_EQ(r->bytesRemoved(), 4);
   EXPECT_EQ(session->driver().state.curX, 3);

@@ -7,6 +7,7 @@
 #include "cpu/emulated_cpu.h"
 #include "host/loader.h"
 #include "host/session.h"
+#include "support/screen.h"
 
 // Unicorn 2.0.1 never frees the bitmap it builds for a page of code that the guest keeps
 // writing into (a host program's data beside its code): a leak inside the library, reported
@@ -156,28 +157,30 @@ struct FaultCase {
   const char* report;  // part of the harness's report
 };
 
-const FaultCase kFaults[] = {
-    {"far call into the sign-on text", 0, kSignOnOffset + 3,
-     "in the driver image, which is no entry"},
-    {"far call to a return stub", 0, ReturnStubOffset(4), "in the driver image, which is no entry"},
-    {"far call past an entry's trap", 0, static_cast<u16>(EntryCodeOffset(31) + 3),
-     "which is no entry"},
-    {"far call into the padding", 0, EntryCodeOffset(kEntryCount), "which is no entry"},
-    {"far call into the data segment", 0, kCodeBytes + 0x10, "which is no entry"},
-    {"entry without its arguments", 1, EntryCodeOffset(31), "MoveRel at "},
-    {"jump instead of call", 2, EntryCodeOffset(31),
-     "outside the host's code: the stack is corrupt"},
-    {"unknown interrupt", 3, 0, "unknown interrupt 60h at "},
-    {"invalid opcode", 4, 0, "Invalid instruction"},
-    {"endless loop", 5, 0, "ran past its limit"},
-    {"write beyond the 1 MiB", 6, 0, "Invalid memory write"},
-    {"entry trap in the host's code", 7, 0, "is not one of the driver's entries"},
-    {"halt before the end", 8, 0, "halted at "},
-    {"unknown DOS function", 9, 0, "unknown DOS function 30h at "},
-};
+std::vector<FaultCase> Faults() {
+  const u16 moveRel = EntryCodeOffset(test::EntryIndex("MoveRel"));
+  return {
+      {"far call into the sign-on text", 0, kSignOnOffset + 3,
+       "in the driver image, which is no entry"},
+      {"far call to a return stub", 0, ReturnStubOffset(4),
+       "in the driver image, which is no entry"},
+      {"far call past an entry's trap", 0, static_cast<u16>(moveRel + 3), "which is no entry"},
+      {"far call into the padding", 0, EntryCodeOffset(kEntryCount), "which is no entry"},
+      {"far call into the data segment", 0, kCodeBytes + 0x10, "which is no entry"},
+      {"entry without its arguments", 1, moveRel, "MoveRel at "},
+      {"jump instead of call", 2, moveRel, "outside the host's code: the stack is corrupt"},
+      {"unknown interrupt", 3, 0, "unknown interrupt 60h at "},
+      {"invalid opcode", 4, 0, "Invalid instruction"},
+      {"endless loop", 5, 0, "ran past its limit"},
+      {"write beyond the 1 MiB", 6, 0, "Invalid memory write"},
+      {"entry trap in the host's code", 7, 0, "is not one of the driver's entries"},
+      {"halt before the end", 8, 0, "halted at "},
+      {"unknown DOS function", 9, 0, "unknown DOS function 30h at "},
+  };
+}
 
 TEST_F(HostProgramTest, guest_faults_are_reported_and_stop_the_run) {
-  for (const FaultCase& c : kFaults) {
+  for (const FaultCase& c : Faults()) {
     SCOPED_TRACE(c.what);
     auto s = Session::CreateBuiltIn();
     session = std::move(s);

@@ -7,14 +7,14 @@
 #include "display/scale.h"
 #include "raster/color.h"
 #include "raster/write_mode.h"
-#include "support/driver_fixture.h"
+#include "support/screen.h"
 
 namespace pc98drv {
 namespace {
 
 class ModeSwitchTest : public test::DriverTest {
  protected:
-  ModeSwitchTest() {
+  ModeSwitchTest() : DriverTest(test::kLoaded) {
     word = session->hostAlloc(2);
     status = session->hostAlloc(2);
   }

@@ -6,8 +6,9 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <string_view>
 
-#include "support/driver_fixture.h"
+#include "host/session.h"
 
 namespace pc98drv {
 namespace {
@@ -18,6 +19,70 @@ TEST(EntryTable, names_are_found_without_regard_to_case) {
   EXPECT_EQ(FindEntry("PutImageRel")->bytes, 18);
   EXPECT_EQ(FindEntry("DrawArc")->bytes, 16);
   EXPECT_EQ(FindEntry("NoSuchEntry"), nullptr);
+}
+
+// The host calls entries by number, so the numbering is the interface. It is pinned here, once,
+// and the other tests call entries by name.
+TEST(EntryTable, entries_keep_their_numbers) {
+  const std::string_view names[kEntryCount] = {
+      "OpenGraphics",
+      "CloseGraphics",
+      "OpenBuffers",
+      "ReleaseBuffers",
+      "GetWorkBuffer",
+      "ShowSignOn",
+      "GetScreenLimits",
+      "GetColor",
+      "SetColor",
+      "GetScale",
+      "SetScale",
+      "SetClipWindow",
+      "SetOrigin",
+      "SetCursor",
+      "SetCursorStyle",
+      "SaveState",
+      "RestoreState",
+      "DrawArc",
+      "NoOperation",
+      "BoldLine",
+      "BoldLineRel",
+      "DrawOval",
+      "DrawOvalRel",
+      "DashedLine",
+      "DashedLineRel",
+      "DotGrid",
+      "DotGridAt",
+      "PlotPoints",
+      "Line",
+      "LineRel",
+      "MoveTo",
+      "MoveRel",
+      "PutImageRel",
+      "DrawCText",
+      "DrawCTextRel",
+      "DrawCTextSized",
+      "DrawCTextSizedRel",
+      "DrawText",
+      "DrawTextRel",
+      "DrawTextSized",
+      "DrawTextSizedRel",
+      "ThickLine",
+      "ThickLineRel",
+      "EraseRect",
+      "FillRect",
+      "InvertRect",
+      "SetHighlightXorMode",
+      "SetNormalMode",
+      "SetXorMode",
+      "SaveRect",
+      "RestoreRect",
+      "DumpBand",
+  };
+  ASSERT_EQ(Entries().size(), std::size(names));
+  for (int i = 0; i < kEntryCount; ++i) {
+    EXPECT_EQ(Entry(i).index, i);
+    EXPECT_EQ(Entry(i).name, names[i]) << i;
+  }
 }
 
 // Every entry runs through the image with an output cell for each far address and returns.

@@ -7,6 +7,7 @@
 #include "command/run_command.h"
 #include "display/buffers.h"
 #include "host/session.h"
+#include "support/screen.h"
 
 namespace pc98drv {
 namespace {
@@ -75,7 +76,7 @@ struct RunnerTest : ::testing::Test {
 
 TEST_F(RunnerTest, default_init_comes_first_unless_the_script_begins_with_init) {
   ASSERT_TRUE(play("SetColor 3\ninit 0x1234\n").ok());
-  EXPECT_EQ(path.order, (std::vector<int>{-1, 8, -1}));
+  EXPECT_EQ(path.order, (std::vector<int>{-1, test::EntryIndex("SetColor"), -1}));
   EXPECT_EQ(path.inits, (std::vector<u16>{kDefaultCallerMagic, 0x1234}));
   path.inits.clear();
   ASSERT_TRUE(play("# comment first\ninit 7\nSetColor 3\n").ok());
@@ -95,7 +96,7 @@ TEST_F(RunnerTest, arguments_are_pushed_as_written_and_placed_bytes_reach_the_en
                   .ok());
   ASSERT_EQ(path.calls.size(), 4u);
   const RecordingPath::Call& image = path.calls[0];
-  EXPECT_EQ(image.index, 32);
+  EXPECT_EQ(image.index, test::EntryIndex("PutImageRel"));
   ASSERT_EQ(image.args.size(), 8u);
   EXPECT_TRUE(image.args[0].far);
   EXPECT_EQ(image.args[0].value >> 16, 0x2000u);
@@ -189,7 +190,7 @@ TEST(RunnerSessionTest, native_session_logs_what_the_driver_wrote) {
 }
 
 TEST_F(RunnerTest, a_failed_call_stops_the_run_at_its_line_and_keeps_the_earlier_lines) {
-  path.failOn = 9;
+  path.failOn = test::EntryIndex("GetScale");
   const Result<Ok> r = play("GetColor\nGetScale\nGetColor\n");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().text(), "t.calls:2: error: GetScale: the walk left the image");

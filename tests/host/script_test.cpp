@@ -146,7 +146,7 @@ TEST(ScriptTest, far_address_forms_and_blocks) {
   EXPECT_EQ(s[3].entry->name, "PlotPoints");
   EXPECT_EQ(s[3].args[1].form, ScriptArg::Form::Address);
   EXPECT_EQ(s[3].args[1].address, (FarPtr{0xB000, 0x00FF}));
-  EXPECT_EQ(s[4].entry->index, 0);
+  EXPECT_EQ(s[4].entry->name, "OpenGraphics");
   EXPECT_EQ(s[4].args[0].form, ScriptArg::Form::Cell);
   EXPECT_EQ(s[4].args[2].block, 1);
   EXPECT_EQ(s[5].kind, Statement::Kind::Init);

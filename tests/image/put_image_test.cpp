@@ -6,10 +6,9 @@
 #include <set>
 
 #include "display/buffers.h"
-#include "interact/screen_fixture.h"
 #include "raster/image_rows.h"
 #include "raster/write_mode.h"
-#include "support/pictures.h"
+#include "support/screen.h"
 
 namespace pc98drv::test {
 namespace {
@@ -38,7 +37,8 @@ TEST(PutImageRel, two_row_image_at_dx_8_and_dx_9) {
     EXPECT_EQ(sc.d.state.curX, c.dx);
     EXPECT_EQ(sc.d.state.curY, 5);
     EXPECT_EQ(ColorPicture(sc.d, 8, 5, 16, 2), c.picture) << "dx " << c.dx;
-    EXPECT_EQ(ChangedBytes(before, sc.d), InPlanes(0x05, c.offsets)) << "dx " << c.dx;
+    EXPECT_EQ(ChangedBytes(before, SnapshotPlanes(sc.d)), InPlanes(0x05, c.offsets))
+        << "dx " << c.dx;
   }
 }
 
@@ -46,62 +46,11 @@ TEST(PutImageRel, through_the_entry_table_with_the_host_calling_convention) {
   Screen sc;
   SetColor(sc.d, 3);
   const FarPtr image = sc.bytes({0x80, 0x01});
-  const u32 far = u32{image.segment} << 16 | image.offset;
-  ASSERT_TRUE(sc.s->call(32, {{far, true},
-                              {2, false},
-                              {1, false},
-                              {9, false},
-                              {5, false},
-                              {0, false},
-                              {0, false},
-                              {0, false}})
+  ASSERT_TRUE(sc.call("PutImageRel", {FarArg(image), WordArg(2), WordArg(1), WordArg(9), WordArg(5),
+                                      WordArg(0), WordArg(0), WordArg(0)})
                   .ok());
   EXPECT_EQ(ColorPicture(sc.d, 8, 5, 16, 2), "0500000000000000\n0000000050000000\n");
   EXPECT_EQ(sc.d.state.curX, 9);
-}
-
-// A per-pixel model of WriteImageRows: every 1 bit of the source combined into the planes of
-// the colour, 0 bits leaving the screen alone.
-void ReferenceRows(Planes& p, const std::vector<u8>& src, int rows, int bytes, int x, int y,
-                   u8 code, bool xorMode) {
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < bytes * 8; ++c) {
-      if ((src[r * bytes + c / 8] & (0x80 >> (c % 8))) == 0) continue;
-      const int px = x + c;
-      const int off = (y + r) * 80 + px / 8;
-      const u8 bit = static_cast<u8>(0x80 >> (px % 8));
-      for (int k = 0; k < 4; ++k) {
-        if (code >> k & 1) p[k][off] = static_cast<u8>(xorMode ? p[k][off] ^ bit : p[k][off] | bit);
-      }
-    }
-  }
-}
-
-TEST(WriteImageRows, matches_the_per_pixel_model_at_every_alignment) {
-  Screen sc;
-  FillPlanesWithPattern(sc.d);
-  const Planes pattern = SnapshotPlanes(sc.d);
-  std::mt19937 random(6);
-  for (bool xorMode : {false, true}) {
-    xorMode ? SetXorMode(sc.d) : SetNormalMode(sc.d);
-    for (int color : {1, 7, 8, 15}) {
-      SetColor(sc.d, static_cast<u16>(color));
-      for (int bytes : {1, 3}) {
-        for (int x : {0, 1, 2, 3, 4, 5, 6, 7, 8, 13, 600, 615, 639 - 8 * bytes}) {
-          const int rows = 3;
-          std::vector<u8> src(rows * bytes);
-          for (u8& b : src) b = static_cast<u8>(random());
-          RestorePlanes(sc.d, pattern);
-          Planes expected = pattern;
-          ReferenceRows(expected, src, rows, bytes, x, 396, ColorCodeTable[color], xorMode);
-          WriteImageRows(sc.d, sc.bytes(src), rows, static_cast<i16>(bytes), static_cast<i16>(x),
-                         396);
-          ASSERT_EQ(SnapshotPlanes(sc.d), expected)
-              << "x " << x << " bytes " << bytes << " colour " << color << " xor " << xorMode;
-        }
-      }
-    }
-  }
 }
 
 TEST(PutImageRel, source_in_video_memory_is_read_as_the_planes_are_written) {
@@ -128,7 +77,8 @@ TEST(PutImageRel, colour_7_writes_plane_E000_alone_aligned_and_unaligned) {
     SetColor(sc.d, 7);
     const Planes before = SnapshotPlanes(sc.d);
     Put(sc, {0xFF, 0xFF}, 1, 2, dx, 0);
-    for (const std::string& at : ChangedBytes(before, sc.d)) EXPECT_EQ(at[0], '3') << at;
+    for (const PlaneByte& at : ChangedBytes(before, SnapshotPlanes(sc.d)))
+      EXPECT_EQ(at.plane, 3) << at;
     EXPECT_EQ(PlanePicture(sc.d, 3, 16, 0, 20, 1),
               dx == 16 ? "################....\n" : "...################.\n");
   }
@@ -190,7 +140,7 @@ TEST(PutImageRel, edges_exactly_at_the_window_minimum_draw_nothing_but_move) {
 }
 
 TEST(PutImageRel, scale_2_draws_at_screen_resolution_with_a_doubled_host_extent) {
-  Screen sc(2);
+  Screen sc({.maxScale = 2});
   SetScale(sc.d, 2);
   SetColor(sc.d, 15);
   SetClipWindow(sc.d, 0, 0, 100, 100);
@@ -345,7 +295,7 @@ TEST(OrientImage, refuses_past_the_limit_and_without_a_work_buffer) {
   EXPECT_FALSE(OrientImage(sc.d, image, -1, 0, 1));
   EXPECT_EQ(image, host);
 
-  Screen closed(1, false);
+  Screen closed({.open = false});
   image = closed.bytes({0xFF});
   const FarPtr before = image;
   EXPECT_FALSE(OrientImage(closed.d, image, 7, 0, 2));
@@ -363,7 +313,7 @@ TEST(PutImageRel, oriented_image_clips_with_the_result_rows) {
 
 TEST(PutImageRel, extreme_values_stay_inside_the_planes_buffer_and_image) {
   for (bool open : {true, false}) {
-    Screen sc(open ? 2 : 1, open);
+    Screen sc({.open = open, .maxScale = static_cast<u16>(open ? 2 : 1)});
     std::mt19937 random(32);
     auto pick = [&] { return kExtremes[random() % kExtremes.size()]; };
     const FarPtr image = sc.bytes(std::vector<u8>(64, 0xFF));

@@ -5,10 +5,9 @@
 #include <random>
 
 #include "display/buffers.h"
-#include "interact/screen_fixture.h"
 #include "raster/pixels.h"
 #include "shapes/rect.h"
-#include "support/pictures.h"
+#include "support/screen.h"
 
 namespace pc98drv::test {
 namespace {
@@ -45,8 +44,7 @@ TEST_F(BandDumpTest, first_row_and_the_descriptor) {
 
 TEST_F(BandDumpTest, through_the_entry_table_with_the_host_calling_convention) {
   const FarPtr at = sc.bytes(std::vector<u8>(6, 0));
-  ASSERT_TRUE(
-      sc.s->call(51, {{399, false}, {2, false}, {u32{at.segment} << 16 | at.offset, true}}).ok());
+  ASSERT_TRUE(sc.call("DumpBand", {WordArg(399), WordArg(2), FarArg(at)}).ok());
   EXPECT_EQ(d.memory.load16(at.segment, static_cast<u16>(at.offset + 2)), sc.workBuffer());
   EXPECT_EQ(d.memory.load16(at.segment, static_cast<u16>(at.offset + 4)), 80);
   for (int i = 0; i < 80; ++i) ASSERT_EQ(sc.wb(static_cast<u16>(i)), ored(399 * 80 + i)) << i;
@@ -84,7 +82,7 @@ TEST_F(BandDumpTest, fourth_plane_does_not_count) {
 
 TEST_F(BandDumpTest, extreme_values_stay_inside_the_buffer_and_the_descriptor) {
   for (bool open : {true, false}) {
-    Screen s2(1, open);
+    Screen s2({.open = open});
     Driver& z = s2.d;
     std::mt19937 random(51);
     auto pick = [&] { return kExtremes[random() % kExtremes.size()]; };

@@ -4,10 +4,9 @@
 
 #include <random>
 
-#include "interact/screen_fixture.h"
 #include "raster/pixels.h"
 #include "shapes/rect.h"
-#include "support/pictures.h"
+#include "support/screen.h"
 
 namespace pc98drv::test {
 namespace {
@@ -57,8 +56,8 @@ TEST_F(CursorTest, arrow_touches_one_byte_per_row_aligned_and_two_unaligned) {
     }
     // Every covered byte changes in the pattern except where mask and image leave it as it was,
     // so compare the set of touched bytes with what the arrow may touch.
-    for (const std::string& at : ChangedBytes(before, d)) {
-      const int off = std::stoi(at.substr(2));
+    for (const PlaneByte& at : ChangedBytes(before, SnapshotPlanes(d))) {
+      const int off = static_cast<int>(at.offset);
       EXPECT_NE(std::find(offsets.begin(), offsets.end(), off), offsets.end()) << at;
     }
     EXPECT_EQ(d.interact.cursorSaveArea.bytesPerRow, x == 16 ? 1 : 2);
@@ -95,8 +94,8 @@ TEST_F(CursorTest, rows_near_the_bottom) {
     SetCursor(d, 1, 0, y);
     EXPECT_EQ(d.state.cursorVisible, rows > 0 ? 1 : 0) << y;
     int lastRow = -1;
-    for (const std::string& at : ChangedBytes(before, d))
-      lastRow = std::max(lastRow, std::stoi(at.substr(2)) / 80);
+    for (const PlaneByte& at : ChangedBytes(before, SnapshotPlanes(d)))
+      lastRow = std::max(lastRow, static_cast<int>(at.offset / 80));
     EXPECT_EQ(lastRow, rows > 0 ? y + rows - 1 : -1) << y;
     if (rows > 0) {
       EXPECT_EQ(d.interact.cursorSaveArea.rows, rows);
@@ -120,7 +119,7 @@ TEST_F(CursorTest, moving_restores_the_old_place_and_hiding_restores_all_four_pl
 }
 
 TEST_F(CursorTest, arrow_maps_through_clip_window_origin_and_scale) {
-  Screen zoomed(2);
+  Screen zoomed({.maxScale = 2});
   Driver& z = zoomed.d;
   SetScale(z, 2);
   SetClipWindow(z, 10, 10, 600, 300);
@@ -196,9 +195,9 @@ TEST_F(CursorTest, crosshair_near_the_end_of_host_coordinates_keeps_its_visible_
 TEST_F(CursorTest, entries_through_the_entry_table_with_the_host_calling_convention) {
   FillPlanesWithPattern(d);
   const Planes before = SnapshotPlanes(d);
-  ASSERT_TRUE(sc.s->call(13, {{1, false}, {16, false}, {30, false}}).ok());  // show, x, y
+  ASSERT_TRUE(sc.call("SetCursor", {WordArg(1), WordArg(16), WordArg(30)}).ok());  // show, x, y
   EXPECT_EQ(d.interact.cursorSaveArea.offset, 30 * 80 + 2);
-  ASSERT_TRUE(sc.s->call(14, {{1, false}, {7, false}}).ok());  // style, size
+  ASSERT_TRUE(sc.call("SetCursorStyle", {WordArg(1), WordArg(7)}).ok());  // style, size
   EXPECT_EQ(SnapshotPlanes(d), before);
   EXPECT_EQ(d.state.cursorStyle, 1);
   EXPECT_EQ(d.state.cursorSize, 7);
@@ -219,7 +218,7 @@ TEST_F(CursorTest, style_change_removes_a_visible_arrow_and_leaves_the_cursor_hi
 TEST_F(CursorTest, extreme_values_stay_inside_the_planes) {
   for (bool open : {true, false}) {
     for (u8 style : {0, 1}) {
-      Screen s2(open ? 2 : 1, open);
+      Screen s2({.open = open, .maxScale = static_cast<u16>(open ? 2 : 1)});
       Driver& z = s2.d;
       std::mt19937 random(13);
       auto pick = [&] { return kExtremes[random() % kExtremes.size()]; };

@@ -5,10 +5,9 @@
 #include <random>
 
 #include "display/buffers.h"
-#include "interact/screen_fixture.h"
 #include "raster/pixels.h"
 #include "shapes/rect.h"
-#include "support/pictures.h"
+#include "support/screen.h"
 
 namespace pc98drv::test {
 namespace {
@@ -58,11 +57,11 @@ TEST_F(SaveRectTest, offsets_sizes_and_the_saved_image_layout) {
 
 TEST_F(SaveRectTest, entries_through_the_entry_table_with_the_host_calling_convention) {
   const Planes before = SnapshotPlanes(d);
-  ASSERT_TRUE(sc.s->call(49, {{3, false}, {10, false}, {10, false}, {10, false}}).ok());
+  ASSERT_TRUE(sc.call("SaveRect", {WordArg(3), WordArg(10), WordArg(10), WordArg(10)}).ok());
   EXPECT_EQ(d.state.savedRectOffset, 800);
   EXPECT_EQ(d.state.savedRectBytes, 2);
   EraseRect(d, 0, 0, 639, 399);
-  ASSERT_TRUE(sc.s->call(50, {}).ok());
+  ASSERT_TRUE(sc.call("RestoreRect").ok());
   for (int k : {0, 1, 2}) {
     EXPECT_EQ(plane(k, 800), before[k][800]);
     EXPECT_EQ(plane(k, 801), before[k][801]);
@@ -109,7 +108,7 @@ TEST_F(SaveRectTest, restore_without_a_save_changes_nothing) {
   RestoreRect(fresh.d);
   EXPECT_EQ(SnapshotPlanes(fresh.d), before);
   // At load, with no work buffer at all.
-  Screen closed(1, false);
+  Screen closed({.open = false});
   RestoreRect(closed.d);
   EXPECT_EQ(closed.d.state.saveRectValid, 0);
 }
@@ -141,7 +140,7 @@ TEST_F(SaveRectTest, save_then_release_then_restore_does_not_use_a_freed_buffer)
 
 TEST_F(SaveRectTest, extreme_values_stay_inside_the_displayed_rows_and_the_buffer) {
   for (bool open : {true, false}) {
-    Screen s2(1, open);
+    Screen s2({.open = open});
     Driver& z = s2.d;
     std::mt19937 random(49);
     auto pick = [&] { return kExtremes[random() % kExtremes.size()]; };

@@ -8,8 +8,8 @@
 #include "raster/color.h"
 #include "raster/pixels.h"
 #include "raster/write_mode.h"
-#include "support/driver_fixture.h"
-#include "support/pictures.h"
+#include "support/reference_writer.h"
+#include "support/screen.h"
 
 namespace pc98drv {
 namespace {
@@ -18,16 +18,9 @@ using Pixels = std::set<std::pair<int, int>>;
 
 class RasterLineTest : public test::DriverTest {
  protected:
-  RasterLineTest() { Open(); }
   Pixels drawn(int k = 0) const {
-    Pixels p;
-    for (int y = 0; y < 400; ++y) {
-      for (int x = 0; x < 640; ++x) {
-        if (d.video.plane(k)[static_cast<u16>(y * 80 + x / 8)] & (0x80 >> (x & 7)))
-          p.insert({x, y});
-      }
-    }
-    return p;
+    const auto set = setPixels(k);
+    return Pixels(set.begin(), set.end());
   }
   Pixels line(int x1, int y1, int x2, int y2) {
     EraseRectPixels(d, 0, 0, 639, 399);
@@ -94,6 +87,13 @@ TEST_F(RasterLineTest, xor_lines_cancel_and_a_shared_end_stays) {
   RasterLine(d, 20, 5, 40, 30);
   EXPECT_EQ(drawn().count({20, 5}), 0u);
   EXPECT_EQ(drawn().count({21, 6}), 1u);
+}
+
+// Every segment of the table, sloped ones in both directions (rows and columns come in the order
+// the contract asks), over all 16 colour codes and both write modes: all four planes byte for
+// byte.
+TEST_F(RasterLineTest, every_segment_code_and_mode_matches_the_reference_writer) {
+  EXPECT_EQ(test::CompareLineWriters(d, &RasterLine, &test::ReferenceWriter::line, false), "");
 }
 
 }  // namespace

@@ -7,15 +7,17 @@
 #include <random>
 
 #include "display/buffers.h"
+#include "display/work_buffer.h"
 #include "raster/write_mode.h"
-#include "shapes/shape_canvas.h"
+#include "support/screen.h"
 
 namespace pc98drv {
 namespace {
 
 using test::FirstDifference;
 using test::kPad;
-using test::ShapeCanvas;
+using test::kPadded;
+using test::Screen;
 using Points = std::vector<std::pair<int, int>>;
 
 bool Nearest(u32 n, u32 g) {
@@ -59,7 +61,7 @@ TEST(MulDivNearest, rounds_halves_up_and_keeps_the_sign) {
 }
 
 // Offsets of the set pixels from the centre (50, 50).
-Points FromCentre(const ShapeCanvas& c) {
+Points FromCentre(const Screen& c) {
   Points out;
   for (auto [x, y] : c.setPixels()) out.emplace_back(x - 50, y - 50);
   return out;
@@ -76,9 +78,9 @@ int Span(const Points& pts, int row, int* lo, int* hi) {
 }
 
 TEST(DrawArc, vertical_directions_give_the_right_half_and_swapped_the_left) {
-  ShapeCanvas right, left;
-  DrawArc(right.d(), 50, 50, 50, 40, 50, 60, 20, 5);
-  DrawArc(left.d(), 50, 50, 50, 60, 50, 40, 20, 5);
+  Screen right(kPadded), left(kPadded);
+  DrawArc(right.d, 50, 50, 50, 40, 50, 60, 20, 5);
+  DrawArc(left.d, 50, 50, 50, 60, 50, 40, 20, 5);
   const Points r = FromCentre(right);
   int lo, hi;
   struct Row {
@@ -100,25 +102,25 @@ TEST(DrawArc, vertical_directions_give_the_right_half_and_swapped_the_left) {
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(mirrored, sorted);
   // Drawn as two halves, the ring leaves the centre column empty where the radial edges lie.
-  DrawArc(right.d(), 50, 50, 50, 60, 50, 40, 20, 5);
+  DrawArc(right.d, 50, 50, 50, 60, 50, 40, 20, 5);
   for (int y : {-24, -22, -20, 20, 24}) {
-    EXPECT_EQ(test::PixelCode(right.d(), 50 + kPad, 50 + y + kPad), 0) << y;
-    EXPECT_NE(test::PixelCode(right.d(), 51 + kPad, 50 + y + kPad), 0) << y;
-    EXPECT_NE(test::PixelCode(right.d(), 49 + kPad, 50 + y + kPad), 0) << y;
+    EXPECT_EQ(test::PixelCode(right.d, 50 + kPad, 50 + y + kPad), 0) << y;
+    EXPECT_NE(test::PixelCode(right.d, 51 + kPad, 50 + y + kPad), 0) << y;
+    EXPECT_NE(test::PixelCode(right.d, 49 + kPad, 50 + y + kPad), 0) << y;
   }
-  EXPECT_EQ(right.d().state.curX, 50 - 1);  // the right end of the lowest row of the left half
-  EXPECT_EQ(right.d().state.curY, 50 + 24);
+  EXPECT_EQ(right.d.state.curX, 50 - 1);  // the right end of the lowest row of the left half
+  EXPECT_EQ(right.d.state.curY, 50 + 24);
 }
 
 TEST(DrawArc, one_direction_draws_only_the_radial_edge) {
-  ShapeCanvas c;
-  DrawArc(c.d(), 50, 50, 60, 50, 70, 50, 20, 5);
+  Screen c(kPadded);
+  DrawArc(c.d, 50, 50, 60, 50, 70, 50, 20, 5);
   EXPECT_EQ(FromCentre(c), (Points{{20, 0}, {21, 0}, {22, 0}, {23, 0}, {24, 0}}));
 }
 
 TEST(DrawArc, width_one_leaves_gaps_where_the_arc_runs_flat) {
-  ShapeCanvas c;
-  DrawArc(c.d(), 50, 50, 50, 40, 60, 50, 20, 1);  // right half from the top to the right
+  Screen c(kPadded);
+  DrawArc(c.d, 50, 50, 50, 40, 60, 50, 20, 1);  // right half from the top to the right
   const Points p = FromCentre(c);
   int lo, hi;
   EXPECT_EQ(Span(p, -20, &lo, &hi), 1);
@@ -131,18 +133,18 @@ TEST(DrawArc, width_one_leaves_gaps_where_the_arc_runs_flat) {
 }
 
 TEST(DrawArc, width_two_draws_as_three_and_opposite_sides_draw_nothing) {
-  ShapeCanvas two, three, blank;
-  DrawArc(two.d(), 50, 50, 80, 20, 80, 90, 15, 2);
-  DrawArc(three.d(), 50, 50, 80, 20, 80, 90, 15, 3);
+  Screen two(kPadded), three(kPadded), blank(kPadded);
+  DrawArc(two.d, 50, 50, 80, 20, 80, 90, 15, 2);
+  DrawArc(three.d, 50, 50, 80, 20, 80, 90, 15, 3);
   EXPECT_EQ(FirstDifference(two, three), "");
-  MoveTo(blank.d(), 3, 4);
-  DrawArc(blank.d(), 50, 50, 55, 40, 45, 60, 15, 3);
-  DrawArc(blank.d(), 50, 50, 55, 40, 55, 60, 0, 3);         // r = 0
-  DrawArc(blank.d(), 50, 50, 55, 40, 55, 60, 10, -21);      // R <= 0
-  DrawArc(blank.d(), 5000, 50, 5005, 40, 5005, 60, 10, 3);  // outside the window
-  EXPECT_EQ(FirstDifference(blank, ShapeCanvas()), "");
-  EXPECT_EQ(blank.d().state.curX, 3);
-  EXPECT_EQ(blank.d().state.curY, 4);
+  MoveTo(blank.d, 3, 4);
+  DrawArc(blank.d, 50, 50, 55, 40, 45, 60, 15, 3);
+  DrawArc(blank.d, 50, 50, 55, 40, 55, 60, 0, 3);         // r = 0
+  DrawArc(blank.d, 50, 50, 55, 40, 55, 60, 10, -21);      // R <= 0
+  DrawArc(blank.d, 5000, 50, 5005, 40, 5005, 60, 10, 3);  // outside the window
+  EXPECT_EQ(FirstDifference(blank, Screen(kPadded)), "");
+  EXPECT_EQ(blank.d.state.curX, 3);
+  EXPECT_EQ(blank.d.state.curY, 4);
 }
 
 // The table covers host rows clipYMin to the lower of clipYMax and the row on screen row 399,
@@ -153,12 +155,12 @@ TEST(DrawArc, table_rows_follow_the_window_and_the_origin) {
     int rows;
   } cases[] = {{0, 201}, {250, 150}};
   for (const Case& k : cases) {
-    ShapeCanvas c;
-    WorkBufferView buffer(c.d());
+    Screen c(kPadded);
+    WorkBufferView buffer(c.d);
     for (u32 i = 0; i < kWorkBufferBytes; ++i) buffer.store8(static_cast<u16>(i), 0xA5);
-    SetClipWindow(c.d(), 0, 100, 639, 300);
-    SetOrigin(c.d(), 0, k.originY);
-    DrawArc(c.d(), 300, 200, 300, 150, 300, 250, 30, 5);
+    SetClipWindow(c.d, 0, 100, 639, 300);
+    SetOrigin(c.d, 0, k.originY);
+    DrawArc(c.d, 300, 200, 300, 150, 300, 250, 30, 5);
     const u16 last = static_cast<u16>(4 * (k.rows - 1));
     EXPECT_NE(c.workWord(last), AsSigned(0xA5A5)) << k.originY;
     EXPECT_EQ(c.workWord(static_cast<u16>(last + 4)), AsSigned(0xA5A5)) << k.originY;
@@ -172,27 +174,27 @@ TEST(DrawArc, table_rows_follow_the_window_and_the_origin) {
 // At divisor 2 the table reaches the host row that divisor puts on screen row 399, so an arc in
 // the lower half of a full-screen window is drawn whole; rows are host rows, drawn by Line.
 TEST(DrawArc, at_divisor_2_the_table_covers_the_whole_window) {
-  ShapeCanvas c;
-  SetClipWindow(c.d(), 0, 0, 1279, 799);
-  SetScale(c.d(), 2);
-  DrawArc(c.d(), 600, 700, 600, 650, 600, 750, 30, 5);
+  Screen c(kPadded);
+  SetClipWindow(c.d, 0, 0, 1279, 799);
+  SetScale(c.d, 2);
+  DrawArc(c.d, 600, 700, 600, 650, 600, 750, 30, 5);
   int top = 400, bottom = -1;
   for (int y = 0; y < 400; ++y) {
     for (int x = 300; x < 330; ++x) {
-      if (test::PixelCode(c.d(), x, y) != 0) top = std::min(top, y), bottom = std::max(bottom, y);
+      if (test::PixelCode(c.d, x, y) != 0) top = std::min(top, y), bottom = std::max(bottom, y);
     }
   }
   EXPECT_EQ(top, (700 - 34) / 2);
   EXPECT_EQ(bottom, (700 + 34) / 2);
-  EXPECT_EQ(test::PlanePicture(c.d(), 0, 312, 350, 8, 1), "...###..\n");  // host x 630..634
-  EXPECT_EQ(c.d().state.curY, 734);
+  EXPECT_EQ(test::PlanePicture(c.d, 0, 312, 350, 8, 1), "...###..\n");  // host x 630..634
+  EXPECT_EQ(c.d.state.curY, 734);
 }
 
 TEST(DrawArc, xor_rows_are_inverted_once_at_divisor_1) {
-  ShapeCanvas orCanvas, xorCanvas;
-  SetXorMode(xorCanvas.d());
-  DrawArc(orCanvas.d(), 100, 100, 160, 40, 140, 170, 30, 9);
-  DrawArc(xorCanvas.d(), 100, 100, 160, 40, 140, 170, 30, 9);
+  Screen orCanvas(kPadded), xorCanvas(kPadded);
+  SetXorMode(xorCanvas.d);
+  DrawArc(orCanvas.d, 100, 100, 160, 40, 140, 170, 30, 9);
+  DrawArc(xorCanvas.d, 100, 100, 160, 40, 140, 170, 30, 9);
   EXPECT_EQ(FirstDifference(orCanvas, xorCanvas), "");
 }
 

@@ -1,85 +1,126 @@
 // Extreme arguments and states outside the contracts at every shape entry: they may draw
-// nonsense, but memory outside the four plane windows and the WorkBuffer stays as it was, and
-// every call returns.
+// nonsense, but memory outside the four plane windows and the WorkBuffer (or the scale table
+// for SetScale) stays as it was, and every call returns.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
 #include <random>
+#include <string>
 
 #include "display/buffers.h"
+#include "display/scale.h"
+#include "raster/color.h"
 #include "raster/write_mode.h"
 #include "shapes/arc.h"
 #include "shapes/bold_line.h"
 #include "shapes/dashed_line.h"
 #include "shapes/dot_grid.h"
+#include "shapes/line.h"
 #include "shapes/oval.h"
 #include "shapes/points.h"
-#include "shapes/shape_canvas.h"
+#include "shapes/rect.h"
 #include "shapes/thick_line.h"
+#include "support/screen.h"
 
 namespace pc98drv {
 namespace {
 
-using test::ShapeCanvas;
+using test::MemoryGuard;
+using test::Screen;
+
+const i16 kEntryExtremes[] = {-32768, -32767, -1000, -1,  0,    1,     7,
+                              399,    400,    639,   640, 1000, 32766, 32767};
+
+// Each round a random window, origin and divisor, then one rectangle or line entry. SetScale may
+// write its table and nothing else; the drawing entries only the planes' 32 KB windows.
+TEST(ShapesBadInput, extreme_rectangles_lines_windows_and_divisors_stay_in_the_planes) {
+  Screen screen({.maxScale = 2, .window = false});
+  Driver& d = screen.d;
+  const u32 tableStart = u32{d.state.scaleTableSeg} * 16, tableBytes = 161u * 16;
+  MemoryGuard guard(d.memory, 0, kPlaneWindow);
+  std::mt19937 random(1991);
+  auto pick = [&] { return kEntryExtremes[random() % std::size(kEntryExtremes)]; };
+  for (int round = 0; round < 400; ++round) {
+    SetClipWindow(d, pick(), pick(), pick(), pick());
+    SetOrigin(d, pick(), pick());
+    const u16 divisors[] = {1, 2, 3, 0, 0x8000, 0xFFFF};
+    SetScale(d, divisors[random() % std::size(divisors)]);
+    ASSERT_EQ(guard.firstStray({{tableStart, tableBytes}}), -1) << "SetScale in round " << round;
+    guard.rearm(tableStart, tableBytes);  // what SetScale built must now stay
+    SetColor(d, static_cast<u16>(random()));
+    if (random() % 2)
+      SetXorMode(d);
+    else
+      SetNormalMode(d);
+    const i16 a = pick(), b = pick(), c = pick(), e = pick();
+    switch (round % 6) {
+      case 0:
+        FillRect(d, a, b, c, e);
+        break;
+      case 1:
+        EraseRect(d, a, b, c, e);
+        break;
+      case 2:
+        InvertRect(d, a, b, c, e);
+        break;
+      case 3:
+        Line(d, a, b, c, e);
+        break;
+      case 4:
+        MoveTo(d, a, b);
+        LineRel(d, c, e);
+        break;
+      default:
+        Line(d, a, b, static_cast<i16>(a + 1), e);
+        break;
+    }
+    ASSERT_EQ(guard.firstStray(), -1) << "drawing entry in round " << round;
+  }
+}
 
 constexpr std::array<i16, 11> kExtremes = {-32768, -32767, -16385, -1,    0,    1,
                                            2,      399,    639,    16384, 32767};
-
-// The whole 1 MiB with the regions the driver may write blanked out.
-std::vector<u8> Untouchable(const Driver& d) {
-  const u8* m = d.memory.data();
-  std::vector<u8> out(m, m + Memory::size());
-  auto blank = [&](u32 linear, u32 bytes) {
-    std::fill(out.begin() + linear, out.begin() + linear + bytes, 0);
-  };
-  for (u16 seg : kPlaneSegments) blank(u32{seg} << 4, kPlaneWindow);
-  if (d.limits.workBuffer.segment != 0)
-    blank(u32{d.limits.workBuffer.segment} << 4, kWorkBufferBytes);
-  return out;
-}
 
 using Args = std::array<i16, 8>;
 struct Entry {
   const char* name;
   int arity;
-  std::function<void(ShapeCanvas&, const Args&)> call;
+  std::function<void(Screen&, const Args&)> call;
 };
 
 std::vector<Entry> Entries() {
   return {
-      {"DashedLine", 4,
-       [](ShapeCanvas& c, const Args& a) { DashedLine(c.d(), a[0], a[1], a[2], a[3]); }},
-      {"DashedLineRel", 2, [](ShapeCanvas& c, const Args& a) { DashedLineRel(c.d(), a[0], a[1]); }},
-      {"BoldLine", 4,
-       [](ShapeCanvas& c, const Args& a) { BoldLine(c.d(), a[0], a[1], a[2], a[3]); }},
-      {"BoldLineRel", 2, [](ShapeCanvas& c, const Args& a) { BoldLineRel(c.d(), a[0], a[1]); }},
+      {"DashedLine", 4, [](Screen& c, const Args& a) { DashedLine(c.d, a[0], a[1], a[2], a[3]); }},
+      {"DashedLineRel", 2, [](Screen& c, const Args& a) { DashedLineRel(c.d, a[0], a[1]); }},
+      {"BoldLine", 4, [](Screen& c, const Args& a) { BoldLine(c.d, a[0], a[1], a[2], a[3]); }},
+      {"BoldLineRel", 2, [](Screen& c, const Args& a) { BoldLineRel(c.d, a[0], a[1]); }},
       {"ThickLine", 6,
-       [](ShapeCanvas& c, const Args& a) {
-         ThickLine(c.d(), a[0], a[1], a[2], a[3], a[4], static_cast<u16>(a[5] & 3));
+       [](Screen& c, const Args& a) {
+         ThickLine(c.d, a[0], a[1], a[2], a[3], a[4], static_cast<u16>(a[5] & 3));
        }},
       {"ThickLineRel", 4,
-       [](ShapeCanvas& c, const Args& a) {
-         ThickLineRel(c.d(), a[0], a[1], a[2], static_cast<u16>(a[3] & 3));
+       [](Screen& c, const Args& a) {
+         ThickLineRel(c.d, a[0], a[1], a[2], static_cast<u16>(a[3] & 3));
        }},
       {"DrawOval", 5,
-       [](ShapeCanvas& c, const Args& a) {
-         DrawOval(c.d(), a[0], a[1], a[2], a[3], static_cast<u16>(a[4] & 1));
+       [](Screen& c, const Args& a) {
+         DrawOval(c.d, a[0], a[1], a[2], a[3], static_cast<u16>(a[4] & 1));
        }},
       {"DrawOvalRel", 5,
-       [](ShapeCanvas& c, const Args& a) {
-         DrawOvalRel(c.d(), a[0], a[1], a[2], a[3], static_cast<u16>(a[4] & 1));
+       [](Screen& c, const Args& a) {
+         DrawOvalRel(c.d, a[0], a[1], a[2], a[3], static_cast<u16>(a[4] & 1));
        }},
       {"DrawArc", 8,
-       [](ShapeCanvas& c, const Args& a) {
-         DrawArc(c.d(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+       [](Screen& c, const Args& a) {
+         DrawArc(c.d, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
        }},
-      {"DotGrid", 1, [](ShapeCanvas& c, const Args& a) { DotGrid(c.d(), a[0]); }},
-      {"DotGridAt", 3, [](ShapeCanvas& c, const Args& a) { DotGridAt(c.d(), a[0], a[1], a[2]); }},
+      {"DotGrid", 1, [](Screen& c, const Args& a) { DotGrid(c.d, a[0]); }},
+      {"DotGridAt", 3, [](Screen& c, const Args& a) { DotGridAt(c.d, a[0], a[1], a[2]); }},
       {"PlotPoints", 2,
-       [](ShapeCanvas& c, const Args& a) {
+       [](Screen& c, const Args& a) {
          // The list's address itself is extreme: any segment, any offset.
-         PlotPoints(c.d(), a[0], FarPtr{static_cast<u16>(a[1] * 7), static_cast<u16>(a[1])});
+         PlotPoints(c.d, a[0], FarPtr{static_cast<u16>(a[1] * 7), static_cast<u16>(a[1])});
        }},
   };
 }
@@ -134,13 +175,13 @@ TEST(ShapesBadInput, extreme_arguments_stay_inside_planes_and_work_buffer) {
   for (const BadState& state : states) {
     for (bool xorMode : {false, true}) {
       if (xorMode && &state != &states[0]) continue;  // the write mode changes no address
-      ShapeCanvas c;
-      state.set(c.d());
-      if (xorMode) SetXorMode(c.d());
-      const std::vector<u8> before = Untouchable(c.d());
+      Screen c(test::kPadded);
+      state.set(c.d);
+      if (xorMode) SetXorMode(c.d);
+      const MemoryGuard guard(c.d.memory, c.workBuffer(), kPlaneWindow);
       for (const Entry& e : Entries()) {
         for (const Args& a : ArgumentRows(e.arity, rng)) e.call(c, a);
-        ASSERT_TRUE(Untouchable(c.d()) == before) << e.name << " under " << state.name;
+        ASSERT_EQ(guard.firstStray(), -1) << e.name << " under " << state.name;
       }
     }
   }

@@ -8,7 +8,7 @@
 #include "display/scale.h"
 #include "raster/line.h"
 #include "raster/pixels.h"
-#include "support/driver_fixture.h"
+#include "support/screen.h"
 
 namespace pc98drv {
 namespace {
@@ -18,19 +18,10 @@ using Pixels = std::set<std::pair<int, int>>;
 // Window (0, 0)-(100, 100), origin (0, 0), divisor 1 unless a test says otherwise.
 class ClippedLineTest : public test::DriverTest {
  protected:
-  ClippedLineTest() {
-    Open(2);
-    SetClipWindow(d, 0, 0, 100, 100);
-  }
+  ClippedLineTest() : DriverTest({.maxScale = 2}) { SetClipWindow(d, 0, 0, 100, 100); }
   Pixels drawn() const {
-    Pixels p;
-    for (int y = 0; y < 400; ++y) {
-      for (int x = 0; x < 640; ++x) {
-        if (d.video.plane(0)[static_cast<u16>(y * 80 + x / 8)] & (0x80 >> (x & 7)))
-          p.insert({x, y});
-      }
-    }
-    return p;
+    const auto set = setPixels();
+    return Pixels(set.begin(), set.end());
   }
   Pixels line(int x1, int y1, int x2, int y2) {
     EraseRectPixels(d, 0, 0, 639, 399);

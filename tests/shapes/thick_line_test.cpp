@@ -7,14 +7,15 @@
 #include "shapes/line.h"
 #include "shapes/oval.h"
 #include "shapes/rect.h"
-#include "shapes/shape_canvas.h"
+#include "support/screen.h"
 
 namespace pc98drv {
 namespace {
 
 using test::FirstDifference;
 using test::kPad;
-using test::ShapeCanvas;
+using test::kPadded;
+using test::Screen;
 
 TEST(ThickLine, offset_vectors_and_corners_of_the_four_cases) {
   struct Case {
@@ -52,8 +53,8 @@ TEST(ThickLine, int_sqrt_rounds_quotients_and_stops_after_eight_steps) {
 // The worked band: host rows -2..6 get these spans in the SpanTable, whose entry i is host row
 // clipYMin + i, and each becomes one row of pixels.
 TEST(ThickLine, polygon_fill_span_table_and_rows) {
-  ShapeCanvas c;
-  ThickLine(c.d(), 0, 0, 10, 4, 5, 1);
+  Screen c(kPadded);
+  ThickLine(c.d, 0, 0, 10, 4, 5, 1);
   const int spans[9][2] = {{1, 2},  {1, 4},  {0, 7},  {0, 9}, {-1, 11},
                            {1, 11}, {3, 10}, {6, 10}, {8, 9}};
   for (int row = -2; row <= 6; ++row) {
@@ -75,15 +76,15 @@ TEST(ThickLine, polygon_fill_span_table_and_rows) {
             "........#####..\n"
             "..........##...\n"
             "...............\n");
-  EXPECT_EQ(c.d().state.curX, 10);
-  EXPECT_EQ(c.d().state.curY, 4);
+  EXPECT_EQ(c.d.state.curX, 10);
+  EXPECT_EQ(c.d.state.curY, 4);
 }
 
 TEST(ThickLine, polygon_rows_above_the_window_top_are_not_filled) {
-  ShapeCanvas c;
-  SetClipWindow(c.d(), -kPad, 0, 639 - kPad, 399 - kPad);
-  SetOrigin(c.d(), 0, kPad);
-  ThickLine(c.d(), 0, 0, 10, 4, 5, 1);
+  Screen c(kPadded);
+  SetClipWindow(c.d, -kPad, 0, 639 - kPad, 399 - kPad);
+  SetOrigin(c.d, 0, kPad);
+  ThickLine(c.d, 0, 0, 10, 4, 5, 1);
   EXPECT_EQ(c.picture(-2, -3, 15, 5),
             "...............\n"
             "...............\n"
@@ -97,21 +98,21 @@ TEST(ThickLine, polygon_rows_above_the_window_top_are_not_filled) {
 // Rows past fillBottom (the host row on screen row 399) are not recorded, so nothing reaches
 // the bytes past the displayed rows; a band wholly below it is not drawn, not even its discs.
 TEST(ThickLine, fill_bottom_limits_rows_and_rejects_bands_below_it) {
-  ShapeCanvas c, blank;
-  SetClipWindow(c.d(), 0, 0, 639, 399);
-  SetOrigin(c.d(), 0, 300);  // fillBottom = 99, on screen row 399
-  ThickLine(c.d(), 10, 80, 200, 130, 31, 1);
-  EXPECT_NE(test::PixelCode(c.d(), 80, 399), 0);
+  Screen c(kPadded), blank(kPadded);
+  SetClipWindow(c.d, 0, 0, 639, 399);
+  SetOrigin(c.d, 0, 300);  // fillBottom = 99, on screen row 399
+  ThickLine(c.d, 10, 80, 200, 130, 31, 1);
+  EXPECT_NE(test::PixelCode(c.d, 80, 399), 0);
   for (int k = 0; k < 4; ++k) {
-    for (u16 off = 32000; off < 0x8000; ++off) ASSERT_EQ(c.d().video.plane(k)[off], 0) << off;
+    for (u16 off = 32000; off < 0x8000; ++off) ASSERT_EQ(c.d.video.plane(k)[off], 0) << off;
   }
-  ShapeCanvas below;
-  SetClipWindow(below.d(), 0, 0, 639, 399);
-  SetOrigin(below.d(), 0, 300);
-  ThickLine(below.d(), 10, 120, 50, 140, 9, 2);  // every corner below row 99: no band, no discs
+  Screen below(kPadded);
+  SetClipWindow(below.d, 0, 0, 639, 399);
+  SetOrigin(below.d, 0, 300);
+  ThickLine(below.d, 10, 120, 50, 140, 9, 2);  // every corner below row 99: no band, no discs
   EXPECT_EQ(FirstDifference(below, blank), "");
-  EXPECT_EQ(below.d().state.curX, 50);
-  EXPECT_EQ(below.d().state.curY, 140);
+  EXPECT_EQ(below.d.state.curX, 50);
+  EXPECT_EQ(below.d.state.curY, 140);
 }
 
 struct Call {
@@ -119,10 +120,10 @@ struct Call {
   i16 a, b, c, e;
 };
 
-void Draw(ShapeCanvas& k, const Call& call) {
-  if (call.kind == Call::kLine) Line(k.d(), call.a, call.b, call.c, call.e);
-  if (call.kind == Call::kRect) FillRect(k.d(), call.a, call.b, call.c, call.e);
-  if (call.kind == Call::kDisc) DrawOval(k.d(), call.a, call.b, call.c, call.c, 1);
+void Draw(Screen& k, const Call& call) {
+  if (call.kind == Call::kLine) Line(k.d, call.a, call.b, call.c, call.e);
+  if (call.kind == Call::kRect) FillRect(k.d, call.a, call.b, call.c, call.e);
+  if (call.kind == Call::kDisc) DrawOval(k.d, call.a, call.b, call.c, call.c, 1);
 }
 
 // Each form of band against the primitive calls that make it, compared under XOR so that every
@@ -176,15 +177,15 @@ TEST(ThickLine, bands_are_made_of_their_lines_rectangles_and_discs) {
        {{Call::kRect, 5, 3, 5, 7}, {Call::kDisc, 5, 5, 2, 0}, {Call::kDisc, 5, 5, 2, 0}}},
   };
   for (const Case& c : cases) {
-    ShapeCanvas band, parts;
-    SetXorMode(band.d());
-    SetXorMode(parts.d());
+    Screen band(kPadded), parts(kPadded);
+    SetXorMode(band.d);
+    SetXorMode(parts.d);
     const i16* b = c.band;
-    ThickLine(band.d(), b[0], b[1], b[2], b[3], b[4], static_cast<u16>(b[5]));
+    ThickLine(band.d, b[0], b[1], b[2], b[3], b[4], static_cast<u16>(b[5]));
     for (const Call& call : c.calls) Draw(parts, call);
     EXPECT_EQ(FirstDifference(band, parts), "") << c.name;
-    EXPECT_EQ(band.d().state.curX, b[2]) << c.name;
-    EXPECT_EQ(band.d().state.curY, b[3]) << c.name;
+    EXPECT_EQ(band.d.state.curX, b[2]) << c.name;
+    EXPECT_EQ(band.d.state.curY, b[3]) << c.name;
   }
 }
 
@@ -192,9 +193,9 @@ TEST(ThickLine, width_one_fills_the_segments_own_pixels) {
   const i16 ends[][2] = {{10, 4}, {3, 10}, {-10, 3}, {-4, -9}, {10, 0}, {7, 7}};
   for (auto [x2, y2] : ends) {
     for (i16 width : {0, 1}) {
-      ShapeCanvas band, line;
-      ThickLine(band.d(), 0, 0, x2, y2, width, 1);
-      Line(line.d(), 0, 0, x2, y2);
+      Screen band(kPadded), line(kPadded);
+      ThickLine(band.d, 0, 0, x2, y2, width, 1);
+      Line(line.d, 0, 0, x2, y2);
       EXPECT_EQ(FirstDifference(band, line), "") << x2 << "," << y2 << " w " << width;
     }
   }
@@ -205,52 +206,52 @@ TEST(ThickLine, xor_inverts_each_filled_band_pixel_once) {
   const i16 bands[][5] = {{0, 0, 60, 25, 9},  {0, 0, 13, 70, 15}, {50, 0, 0, 40, 21},
                           {0, 0, 40, 40, 11}, {40, 0, 0, 40, 8},  {0, 0, 3, 2, 7}};
   for (const auto& b : bands) {
-    ShapeCanvas orCanvas, xorCanvas;
-    SetXorMode(xorCanvas.d());
-    ThickLine(orCanvas.d(), b[0], b[1], b[2], b[3], b[4], 1);
-    ThickLine(xorCanvas.d(), b[0], b[1], b[2], b[3], b[4], 1);
+    Screen orCanvas(kPadded), xorCanvas(kPadded);
+    SetXorMode(xorCanvas.d);
+    ThickLine(orCanvas.d, b[0], b[1], b[2], b[3], b[4], 1);
+    ThickLine(xorCanvas.d, b[0], b[1], b[2], b[3], b[4], 1);
     EXPECT_EQ(FirstDifference(orCanvas, xorCanvas), "") << b[2] << "," << b[3];
-    ThickLine(xorCanvas.d(), b[0], b[1], b[2], b[3], b[4], 1);
-    EXPECT_EQ(FirstDifference(xorCanvas, ShapeCanvas()), "") << b[2] << "," << b[3];
+    ThickLine(xorCanvas.d, b[0], b[1], b[2], b[3], b[4], 1);
+    EXPECT_EQ(FirstDifference(xorCanvas, Screen(kPadded)), "") << b[2] << "," << b[3];
   }
 }
 
 TEST(ThickLine, band_outside_the_window_draws_nothing_and_moves_to_the_end) {
-  ShapeCanvas c, blank;
-  SetClipWindow(c.d(), 0, 0, 100, 100);
-  ThickLine(c.d(), 150, 10, 190, 30, 9, 2);
-  ThickLine(c.d(), 150, 10, 190, 50, 9, 2);
-  ThickLine(c.d(), 150, 10, 190, 50, 9, 0);
+  Screen c(kPadded), blank(kPadded);
+  SetClipWindow(c.d, 0, 0, 100, 100);
+  ThickLine(c.d, 150, 10, 190, 30, 9, 2);
+  ThickLine(c.d, 150, 10, 190, 50, 9, 2);
+  ThickLine(c.d, 150, 10, 190, 50, 9, 0);
   EXPECT_EQ(FirstDifference(c, blank), "");
-  EXPECT_EQ(c.d().state.curX, 190);
-  EXPECT_EQ(c.d().state.curY, 50);
-  MoveTo(c.d(), 7, 8);
-  ThickLineRel(c.d(), 3, 0, 5, 2);
-  EXPECT_EQ(c.d().state.curX, 10);
-  EXPECT_EQ(c.d().state.curY, 8);
+  EXPECT_EQ(c.d.state.curX, 190);
+  EXPECT_EQ(c.d.state.curY, 50);
+  MoveTo(c.d, 7, 8);
+  ThickLineRel(c.d, 3, 0, 5, 2);
+  EXPECT_EQ(c.d.state.curX, 10);
+  EXPECT_EQ(c.d.state.curY, 8);
 }
 
 // At divisor 2 the polygon fill follows the mapping like the outline does: one span per screen
 // row, cut to the window, covering rows that divisor 1 would have put below the screen.
 TEST(ThickLine, polygon_fill_at_a_zoom_follows_the_mapping) {
-  ShapeCanvas filled, outline;
-  for (ShapeCanvas* k : {&filled, &outline}) {
-    SetClipWindow(k->d(), 0, 0, 1279, 799);
-    SetOrigin(k->d(), 0, 0);
-    SetScale(k->d(), 2);
+  Screen filled(kPadded), outline(kPadded);
+  for (Screen* k : {&filled, &outline}) {
+    SetClipWindow(k->d, 0, 0, 1279, 799);
+    SetOrigin(k->d, 0, 0);
+    SetScale(k->d, 2);
   }
-  SetXorMode(filled.d());
-  ThickLine(filled.d(), 100, 600, 900, 760, 41, 1);
-  ThickLine(outline.d(), 100, 600, 900, 760, 41, 0);
+  SetXorMode(filled.d);
+  ThickLine(filled.d, 100, 600, 900, 760, 41, 1);
+  ThickLine(outline.d, 100, 600, 900, 760, 41, 0);
   int rows = 0;
   for (int y = 0; y < 400; ++y) {
     int first = -1, last = -1, outFirst = -1, outLast = -1;
     for (int x = 0; x < 640; ++x) {
-      if (test::PixelCode(filled.d(), x, y) != 0) {
+      if (test::PixelCode(filled.d, x, y) != 0) {
         if (first < 0) first = x;
         last = x;
       }
-      if (test::PixelCode(outline.d(), x, y) != 0) {
+      if (test::PixelCode(outline.d, x, y) != 0) {
         if (outFirst < 0) outFirst = x;
         outLast = x;
       }
@@ -262,7 +263,7 @@ TEST(ThickLine, polygon_fill_at_a_zoom_follows_the_mapping) {
     ++rows;
     // Each row is one solid span inside the outline's reach on that row.
     for (int x = first; x <= last; ++x)
-      ASSERT_NE(test::PixelCode(filled.d(), x, y), 0) << x << "," << y;
+      ASSERT_NE(test::PixelCode(filled.d, x, y), 0) << x << "," << y;
     EXPECT_GE(first, outFirst - 1) << y;
     EXPECT_LE(last, outLast + 1) << y;
   }

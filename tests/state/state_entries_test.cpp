@@ -7,12 +7,14 @@
 #include "raster/color.h"
 #include "raster/write_mode.h"
 #include "shapes/line.h"
-#include "support/driver_fixture.h"
+#include "support/screen.h"
 
 namespace pc98drv {
 namespace {
 
-using StateTest = test::DriverTest;
+struct StateTest : test::DriverTest {
+  StateTest() : DriverTest(test::kLoaded) {}
+};
 
 TEST_F(StateTest, load_time_values_as_the_host_sees_them) {
   const FarPtr x = session->hostAlloc(2), y = session->hostAlloc(2);
@@ -68,11 +70,11 @@ TEST_F(StateTest, restore_maps_the_saved_colour_through_the_highlight_map) {
 }
 
 TEST_F(StateTest, save_set_scale_1_restore_keeps_the_divisor_and_its_table) {
-  Open(4);
+  openGraphics(4);
   SetScale(d, 2);
   SaveState(d);
   SetScale(d, 1);
-  FullScreen();
+  fullScreen();
   Line(d, 0, 0, 10, 10);
   RestoreState(d);
   EXPECT_EQ(GetScale(d), 2);

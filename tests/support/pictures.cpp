@@ -33,8 +33,8 @@ std::string ColorPicture(const Driver& d, int x0, int y0, int w, int h) {
 
 void FillPlanesWithPattern(Driver& d) {
   for (int k = 0; k < 4; ++k) {
-    for (u32 i = 0; i < 0x8000; ++i)
-      d.video.plane(k)[static_cast<u16>(i)] = static_cast<u8>(i * 7 + k * 31 + 0x5A);
+    u8* plane = d.video.plane(k).base();
+    for (u32 i = 0; i < kPlaneWindow; ++i) plane[i] = static_cast<u8>(i * 7 + k * 31 + 0x5A);
   }
 }
 

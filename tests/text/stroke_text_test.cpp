@@ -6,13 +6,14 @@
 #include "raster/pixels.h"
 #include "raster/write_mode.h"
 #include "shapes/rect.h"
+#include "support/screen.h"
 #include "text/bitmap_text.h"
-#include "text_fixture.h"
 
 namespace pc98drv::test {
 namespace {
 
-struct StrokeTextTest : TextTest {
+struct StrokeTextTest : DriverTest {
+  StrokeTextTest() : DriverTest(kUnopened) {}
   FarPtr Escape() { return session->hostBytes(std::vector<u8>{0x00, 0xFF}); }
 
   // The smallest rectangle holding every set pixel of plane A800h; all -1 when none is set.
@@ -40,8 +41,8 @@ std::ostream& operator<<(std::ostream& o, const StrokeTextTest::PixelBox& b) {
 
 TEST_F(StrokeTextTest, size_two_draws_strokes_twice_the_font_units) {
   SetColor(d, 1);
-  DrawTextSized(d, LString("L"), 2, 15, 2);  // M(0,-7) D(0,7) D(4,0) M(4,0), doubled
-  EXPECT_EQ(Picture(0, 0, 12, 17),
+  DrawTextSized(d, lString("L"), 2, 15, 2);  // M(0,-7) D(0,7) D(4,0) M(4,0), doubled
+  EXPECT_EQ(picture(0, 0, 12, 17),
             "............\n"
             "..#.........\n"
             "..#.........\n"
@@ -67,25 +68,25 @@ TEST_F(StrokeTextTest, size_one_at_divisor_one_hands_the_string_to_the_bitmap_fo
   SetClipWindow(expected->driver(), 0, 0, 100, 399);
   SetClipWindow(d, 0, 0, 100, 399);
   d.state.symbolPending = 0xFF;
-  DrawTextSized(d, LString("Sized"), 70, 50, 1);
+  DrawTextSized(d, lString("Sized"), 70, 50, 1);
   DrawText(expected->driver(), expected->hostBytes(std::vector<u8>{5, 'S', 'i', 'z', 'e', 'd'}), 70,
            50);
   EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())),
-            std::vector<u32>{});
+            std::vector<PlaneByte>{});
   EXPECT_EQ(d.state.symbolPending, 0);
   EXPECT_EQ(d.state.curX, 70);
   EXPECT_EQ(d.state.curY, 50);
   // A single character of 20h or below bypasses the bitmap font: code 01h is a stroke symbol.
   SetClipWindow(d, 0, 0, 639, 399);
   EraseRect(d, 0, 0, 639, 399);
-  DrawTextSized(d, LString("\x01"), 10, 200, 1);
+  DrawTextSized(d, lString("\x01"), 10, 200, 1);
   EXPECT_EQ(SetPixels(), (PixelBox{10, 197, 18, 200}));
 }
 
 TEST_F(StrokeTextTest, negative_size_writes_a_column_ten_units_per_character) {
   SetColor(d, 1);
-  DrawTextSized(d, LString("LL"), 50, 50, -1);
-  EXPECT_EQ(Picture(48, 42, 8, 20),
+  DrawTextSized(d, lString("LL"), 50, 50, -1);
+  EXPECT_EQ(picture(48, 42, 8, 20),
             "........\n"
             "..#.....\n"
             "..#.....\n"
@@ -112,8 +113,8 @@ TEST_F(StrokeTextTest, negative_size_writes_a_column_ten_units_per_character) {
 
 TEST_F(StrokeTextTest, overline_is_eight_units_long_eight_units_above_the_reference_point) {
   SetColor(d, 1);
-  DrawTextSized(d, LString("\xCC"), 100, 100, 2);  // 'L' with bit 7
-  EXPECT_EQ(Picture(98, 83, 20, 4),
+  DrawTextSized(d, lString("\xCC"), 100, 100, 2);  // 'L' with bit 7
+  EXPECT_EQ(picture(98, 83, 20, 4),
             "....................\n"
             "..#################.\n"  // row 84: x 100..116
             "....................\n"
@@ -125,27 +126,27 @@ TEST_F(StrokeTextTest, escape_selects_the_large_symbol_for_the_next_character_on
   EXPECT_EQ(d.state.symbolPending, 0xFF);
   EXPECT_EQ(d.state.curX, 0);  // the escape leaves the position alone
   EXPECT_EQ(SetPixels(), PixelBox{});
-  DrawTextSized(d, LString(std::string(1, '\0')), 20, 100, 1);
+  DrawTextSized(d, lString(std::string(1, '\0')), 20, 100, 1);
   EXPECT_EQ(SetPixels(), (PixelBox{20, 94, 32, 100}));  // 12 x 6
   EXPECT_EQ(d.state.symbolPending, 0);
   EraseRect(d, 0, 0, 639, 399);
-  DrawTextSized(d, LString(std::string(1, '\0')), 20, 100, 1);
+  DrawTextSized(d, lString(std::string(1, '\0')), 20, 100, 1);
   EXPECT_EQ(SetPixels(), (PixelBox{20, 97, 28, 100}));  // 8 x 3
 }
 
 TEST_F(StrokeTextTest, escape_before_a_longer_string_at_size_one_is_dropped) {
   DrawTextSized(d, Escape(), 0, 0, 1);
-  DrawTextSized(d, LString(std::string("\0\0", 2)), 20, 100, 1);  // bitmap: codes below 20h, blank
+  DrawTextSized(d, lString(std::string("\0\0", 2)), 20, 100, 1);  // bitmap: codes below 20h, blank
   EXPECT_EQ(SetPixels(), PixelBox{});
   EXPECT_EQ(d.state.symbolPending, 0);
-  DrawTextSized(d, LString(std::string(1, '\0')), 20, 100, 1);
+  DrawTextSized(d, lString(std::string(1, '\0')), 20, 100, 1);
   EXPECT_EQ(SetPixels(), (PixelBox{20, 97, 28, 100}));
 }
 
 TEST_F(StrokeTextTest, pending_symbol_survives_bitmap_entries_and_only_stroke_entries_clear_it) {
   DrawTextSized(d, Escape(), 0, 0, 1);
-  DrawText(d, LString("AB"), 10, 10);
-  DrawCText(d, 5, CString("CD"), 10, 30);
+  DrawText(d, lString("AB"), 10, 10);
+  DrawCText(d, 5, cString("CD"), 10, 30);
   EXPECT_EQ(d.state.symbolPending, 0xFF);
   // DrawTextSizedRel knows no escape: the escape string is empty, moves and clears.
   MoveTo(d, 40, 40);
@@ -158,12 +159,12 @@ TEST_F(StrokeTextTest, pending_symbol_survives_bitmap_entries_and_only_stroke_en
 TEST_F(StrokeTextTest, c_string_entries_take_the_escape_from_the_copy_buffer) {
   // A copied FFh leaves the escape's second byte behind; an empty C string then reads as the
   // escape.
-  CopyCString(d, 10, CString("\xFF"));
-  DrawCTextSized(d, 10, CString(""), 7, 8, 2);
+  CopyCString(d, 10, cString("\xFF"));
+  DrawCTextSized(d, 10, cString(""), 7, 8, 2);
   EXPECT_EQ(d.state.symbolPending, 0xFF);
   EXPECT_EQ(d.state.curX, 7);
   EXPECT_EQ(d.state.curY, 8);
-  DrawCTextSizedRel(d, 10, CString(std::string(1, '\x04')), 13, 92, 1);  // large triangle right
+  DrawCTextSizedRel(d, 10, cString(std::string(1, '\x04')), 13, 92, 1);  // large triangle right
   EXPECT_EQ(d.state.curX, 20);
   EXPECT_EQ(d.state.curY, 100);
   EXPECT_EQ(SetPixels(), (PixelBox{20, 88, 32, 100}));  // 12 x 12
@@ -171,12 +172,12 @@ TEST_F(StrokeTextTest, c_string_entries_take_the_escape_from_the_copy_buffer) {
 
 TEST_F(StrokeTextTest, size_zero_and_empty_strings_draw_nothing_but_set_the_position) {
   d.state.symbolPending = 0xFF;
-  DrawTextSized(d, LString("ABC"), 10, 20, 0);
+  DrawTextSized(d, lString("ABC"), 10, 20, 0);
   EXPECT_EQ(SetPixels(), PixelBox{});
   EXPECT_EQ(d.state.curX, 10);
   EXPECT_EQ(d.state.curY, 20);
   EXPECT_EQ(d.state.symbolPending, 0);
-  DrawTextSizedRel(d, LString(""), 3, 4, 5);
+  DrawTextSizedRel(d, lString(""), 3, 4, 5);
   EXPECT_EQ(SetPixels(), PixelBox{});
   EXPECT_EQ(d.state.curX, 13);
   EXPECT_EQ(d.state.curY, 24);
@@ -205,11 +206,11 @@ TEST_F(StrokeTextTest, position_returns_to_the_start_after_every_stroke_string) 
     MoveTo(d, 100, 100);
     const i16 x = c.relative ? 107 : 300, y = c.relative ? 95 : 200;
     if (c.cString) {
-      c.relative ? DrawCTextSizedRel(d, 50, CString(c.text), 7, -5, c.size)
-                 : DrawCTextSized(d, 50, CString(c.text), x, y, c.size);
+      c.relative ? DrawCTextSizedRel(d, 50, cString(c.text), 7, -5, c.size)
+                 : DrawCTextSized(d, 50, cString(c.text), x, y, c.size);
     } else {
-      c.relative ? DrawTextSizedRel(d, LString(c.text), 7, -5, c.size)
-                 : DrawTextSized(d, LString(c.text), x, y, c.size);
+      c.relative ? DrawTextSizedRel(d, lString(c.text), 7, -5, c.size)
+                 : DrawTextSized(d, lString(c.text), x, y, c.size);
     }
     EXPECT_EQ(d.state.curX, x);
     EXPECT_EQ(d.state.curY, y);
@@ -220,9 +221,9 @@ TEST_F(StrokeTextTest, position_returns_to_the_start_after_every_stroke_string) 
 TEST_F(StrokeTextTest, strokes_are_cut_at_the_window_edge) {
   SetClipWindow(d, 0, 0, 100, 100);
   SetColor(d, 1);
-  DrawTextSized(d, LString("HHHH"), 70, 90, 3);  // the second H's bar runs from x 94 to 106
+  DrawTextSized(d, lString("HHHH"), 70, 90, 3);  // the second H's bar runs from x 94 to 106
   EXPECT_EQ(SetPixels(), (PixelBox{70, 69, 100, 90}));
-  EXPECT_EQ(Picture(96, 78, 6, 1), "#####.\n");
+  EXPECT_EQ(picture(96, 78, 6, 1), "#####.\n");
 }
 
 TEST_F(StrokeTextTest, size_one_at_another_divisor_draws_strokes_mapped_like_lines) {
@@ -232,8 +233,8 @@ TEST_F(StrokeTextTest, size_one_at_another_divisor_draws_strokes_mapped_like_lin
   SetClipWindow(d, 0, 0, 639, 399);
   SetScale(d, 2);
   SetColor(d, 1);
-  DrawTextSized(d, LString("L"), 10, 20, 1);  // host (10,13)-(10,20)-(14,20): screen halves
-  EXPECT_EQ(Picture(3, 5, 6, 7),
+  DrawTextSized(d, lString("L"), 10, 20, 1);  // host (10,13)-(10,20)-(14,20): screen halves
+  EXPECT_EQ(picture(3, 5, 6, 7),
             "......\n"
             "..#...\n"
             "..#...\n"
@@ -248,10 +249,10 @@ TEST_F(StrokeTextTest, stroke_string_twice_under_xor_restores_the_screen) {
   const Planes before = SnapshotPlanes(d);
   SetXorMode(d);
   SetColor(d, 6);
-  DrawTextSized(d, LString("Xor \xC1\x13g"), 30, 60, 3);
-  EXPECT_NE(ChangedBytes(before, SnapshotPlanes(d)), std::vector<u32>{});
-  DrawTextSized(d, LString("Xor \xC1\x13g"), 30, 60, 3);
-  EXPECT_EQ(ChangedBytes(before, SnapshotPlanes(d)), std::vector<u32>{});
+  DrawTextSized(d, lString("Xor \xC1\x13g"), 30, 60, 3);
+  EXPECT_NE(ChangedBytes(before, SnapshotPlanes(d)), std::vector<PlaneByte>{});
+  DrawTextSized(d, lString("Xor \xC1\x13g"), 30, 60, 3);
+  EXPECT_EQ(ChangedBytes(before, SnapshotPlanes(d)), std::vector<PlaneByte>{});
 }
 
 }  // namespace

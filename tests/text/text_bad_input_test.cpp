@@ -2,26 +2,16 @@
 // TextCopyBuffer's character bytes, the screen rows of the planes, nor hangs or crashes.
 
 #include "raster/glyph.h"
+#include "support/screen.h"
 #include "text/bitmap_text.h"
 #include "text/stroke_text.h"
-#include "text_fixture.h"
 
 namespace pc98drv::test {
 namespace {
 
-using TextBadInputTest = TextTest;
-
-inline constexpr u32 kScreenBytes = 32000;  // rows 0..399 of a plane window
-
-// Every changed byte lies in rows firstRow..lastRow of its plane.
-void ExpectChangesOnlyInRows(const Planes& before, const Planes& after, int firstRow, int lastRow) {
-  for (u32 changed : ChangedBytes(before, after)) {
-    const u32 offset = changed % kPlaneWindow;
-    EXPECT_LT(offset, kScreenBytes) << changed;
-    EXPECT_GE(int(offset / 80), firstRow) << changed;
-    EXPECT_LE(int(offset / 80), lastRow) << changed;
-  }
-}
+struct TextBadInputTest : DriverTest {
+  TextBadInputTest() : DriverTest(kUnopened) {}
+};
 
 TEST_F(TextBadInputTest, copy_cstring_limits_stay_inside_the_buffer) {
   const FarPtr text = session->hostBytes(std::vector<u8>(300, 'x'));  // no NUL in reach
@@ -52,7 +42,7 @@ TEST_F(TextBadInputTest, strings_past_the_segment_end_wrap_inside_their_segment)
   DrawGlyph8x8(expected->driver(), wrapped, 48, 60);
   DrawText(d, FarPtr{seg, 0xFFFE}, 40, 60);
   EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())),
-            std::vector<u32>{});
+            std::vector<PlaneByte>{});
 
   // A C string at the segment's end: the copy wraps too, 255 bytes at most.
   for (u16 i = 0; i < 300; ++i) m.store8(seg, static_cast<u16>(0xFFF0 + i), 'z');
@@ -71,7 +61,7 @@ TEST_F(TextBadInputTest, overline_above_row_zero_is_left_out) {
     SCOPED_TRACE(y);
     FillPlanesWithPattern(d);
     const Planes before = SnapshotPlanes(d);
-    DrawText(d, LString("\xC1\xFF\xDF"), 0, y);  // top rows 0 and 1; overlines at -2 and -1
+    DrawText(d, lString("\xC1\xFF\xDF"), 0, y);  // top rows 0 and 1; overlines at -2 and -1
     ExpectChangesOnlyInRows(before, SnapshotPlanes(d), 0, y);
     EXPECT_FALSE(ChangedBytes(before, SnapshotPlanes(d)).empty());
   }
@@ -79,38 +69,19 @@ TEST_F(TextBadInputTest, overline_above_row_zero_is_left_out) {
   FillPlanesWithPattern(d);
   const Planes before = SnapshotPlanes(d);
   SetColor(d, 1);
-  DrawText(d, LString("\xA0"), 0, 9);
-  EXPECT_EQ(ChangedBytes(before, SnapshotPlanes(d)), std::vector<u32>{0});
-}
-
-TEST_F(TextBadInputTest, glyphs_off_the_screen_write_only_their_rows_on_the_screen) {
-  struct Case {
-    i16 x, y;
-    int firstRow, lastRow;  // rows that may change
-  };
-  const Case cases[] = {
-      {100, -1, 0, -1},     {100, 3, 0, 3},   {100, 405, 396, 399}, {100, 32767, 0, -1},
-      {100, -32768, 0, -1}, {-8, 50, 0, -1},  {-1, 50, 0, -1},      {636, 50, 41, 50},
-      {639, 399, 390, 399}, {640, 50, 0, -1}, {32767, 50, 0, -1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-    FillPlanesWithPattern(d);
-    const Planes before = SnapshotPlanes(d);
-    DrawGlyph8x8(d, 0xFF, c.x, c.y);  // the block with an overline
-    ExpectChangesOnlyInRows(before, SnapshotPlanes(d), c.firstRow, c.lastRow);
-  }
+  DrawText(d, lString("\xA0"), 0, 9);
+  EXPECT_EQ(ChangedBytes(before, SnapshotPlanes(d)), (std::vector<PlaneByte>{{0, 0}}));
 }
 
 TEST_F(TextBadInputTest, origin_off_the_screen_writes_no_row_beyond_it) {
   SetOrigin(d, 600, 380);  // the host promises a window that maps on the screen; here it does not
   FillPlanesWithPattern(d);
   const Planes before = SnapshotPlanes(d);
-  DrawText(d, LString("Beyond the edge"), 0, 20);  // bottom row 400, cells from column 600 on
+  DrawText(d, lString("Beyond the edge"), 0, 20);  // bottom row 400, cells from column 600 on
   ExpectChangesOnlyInRows(before, SnapshotPlanes(d), 393, 399);
   EXPECT_FALSE(ChangedBytes(before, SnapshotPlanes(d)).empty());
-  for (u32 changed : ChangedBytes(before, SnapshotPlanes(d)))
-    EXPECT_GE(changed % kPlaneWindow % 80, 75u);
+  for (const PlaneByte& changed : ChangedBytes(before, SnapshotPlanes(d)))
+    EXPECT_GE(changed.offset % 80, 75u) << changed;
 }
 
 TEST_F(TextBadInputTest, huge_sizes_draw_clipped_nonsense_and_return_to_the_start) {
@@ -118,9 +89,9 @@ TEST_F(TextBadInputTest, huge_sizes_draw_clipped_nonsense_and_return_to_the_star
   for (i16 size : {1261, 5000, 32767, -1261, -32767, -32768}) {
     SCOPED_TRACE(size);
     d.state.symbolPending = 0xFF;
-    DrawTextSized(d, LString("W\xC1\x13~"), 320, 200, size);
+    DrawTextSized(d, lString("W\xC1\x13~"), 320, 200, size);
     DrawCTextSizedRel(d, 10,
-                      CString("\xDF"
+                      cString("\xDF"
                               "g"),
                       0, 0, size);
     EXPECT_EQ(d.state.curX, 320);

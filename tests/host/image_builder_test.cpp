@@ -1,16 +1,15 @@
+// The image this build writes: its head, its data segment, its size, and every entry's return
+// through it.
+#include "host/image_builder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "core/image_head.h"
-#include "display/buffers.h"
 #include "frame/entry_table.h"
-#include "host/image_builder.h"
-#include "host/loader.h"
 #include "host/session.h"
+#include "support/screen.h"
 
 namespace pc98drv {
 namespace {
@@ -66,12 +65,6 @@ TEST(Image, resident_size_is_1205_paragraphs_from_the_segment_sizes) {
   EXPECT_EQ(kResidentParagraphs, 328 + 2 + 875);
 }
 
-TEST(Image, loader_relocates_the_driver_name_segment) {
-  auto s = Session::CreateBuiltIn();
-  EXPECT_EQ(s->memory().load16(s->loadSegment(), 5), s->loadSegment() + 875);
-  EXPECT_EQ(s->head().driverName, "NEC 9801 Graphics  640x400  16 Color");
-}
-
 // Every entry called through its table word removes exactly the bytes of its argument list and
 // returns to the caller with the stack as it was before the arguments were pushed.
 TEST(Image, every_entry_removes_exactly_its_bytes_through_the_image) {
@@ -102,74 +95,17 @@ TEST(Image, every_entry_removes_exactly_its_bytes_through_the_image) {
 TEST(Image, results_come_back_in_ax_al_and_dx_ax) {
   auto s = Session::CreateBuiltIn();
   ASSERT_TRUE(s->init(0xA55A).ok());
-  EXPECT_EQ(s->call(9, {})->ax, 1);               // GetScale
-  EXPECT_EQ(s->call(7, {})->ax & 0xFF, 15);       // GetColor
-  const Result<CallOutcome> wb = s->call(4, {});  // GetWorkBuffer before any open
+  EXPECT_EQ(test::CallEntry(*s, "GetScale")->ax, 1);
+  EXPECT_EQ(test::CallEntry(*s, "GetColor")->ax & 0xFF, 15);
+  const Result<CallOutcome> wb = test::CallEntry(*s, "GetWorkBuffer");  // before any open
   EXPECT_EQ(wb->ax, 0);
   EXPECT_EQ(wb->dx, 0);
   const FarPtr word = s->hostAlloc(2), status = s->hostAlloc(2);
-  s->call(0, {{u32{word.segment} << 16 | word.offset, true},
-              {1, false},
-              {u32{status.segment} << 16 | status.offset, true}});
-  const Result<CallOutcome> after = s->call(4, {});
+  test::CallEntry(*s, "OpenGraphics", {test::FarArg(word), test::WordArg(1), test::FarArg(status)});
+  const Result<CallOutcome> after = test::CallEntry(*s, "GetWorkBuffer");
   EXPECT_EQ(after->dx, s->driver().limits.workBuffer.segment);
   EXPECT_NE(after->dx, 0);
   EXPECT_EQ(after->ax, 0);
-}
-
-std::vector<u8> WithByte(std::vector<u8> v, std::size_t at, u8 b) {
-  v[at] = b;
-  return v;
-}
-
-TEST(Loader, refuses_files_that_are_no_driver_image_and_changes_no_memory) {
-  const auto good = BuildImage();
-  const std::vector<std::pair<const char*, std::vector<u8>>> cases = {
-      {"empty file", {}},
-      {"not MZ", WithByte(good, 0, 'X')},
-      {"truncated", std::vector<u8>(good.begin(), good.begin() + 700)},
-      {"header past the end", WithByte(good, 9, 0x40)},
-      {"foreign program", WithByte(good, kMzHeaderBytes, 0x90)},
-      {"entry that is no trap", WithByte(good, kMzHeaderBytes + 0xE1, 0x90)},
-      {"relocation outside", WithByte(good, 0x1F, 0x40)},
-  };
-  for (const auto& [what, bytes] : cases) {
-    Memory memory;
-    memory.store8(0x2000, 0, 0x77);
-    const auto r = LoadImage(bytes, "x.drv", memory, 0x2000);
-    EXPECT_FALSE(r.ok()) << what;
-    if (!r.ok()) {
-      EXPECT_EQ(r.error().text().find('\n'), std::string::npos) << what;
-    }
-    EXPECT_EQ(memory.load8(0x2000, 0), 0x77) << what;
-    EXPECT_EQ(memory.load8(0x2000, 1), 0) << what;
-  }
-}
-
-int RunTool(const std::string& args) {
-  const int status =
-      std::system((std::string(PC98DRV_TOOL) + " " + args + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-TEST(Tool, info_on_a_foreign_file_exits_2_and_on_the_image_0) {
-  const std::string dir = PC98DRV_BINARY_DIR;
-  const std::string image = dir + "/image_test.drv", foreign = dir + "/image_test.txt";
-  std::ofstream(foreign) << "plain text, no MZ header\n";
-  EXPECT_EQ(RunTool("image -o " + image), 0);
-  EXPECT_EQ(RunTool("info " + image), 0);
-  EXPECT_EQ(RunTool("info " + foreign), 2);
-  EXPECT_EQ(RunTool("info " + dir + "/no-such-file"), 2);
-  EXPECT_EQ(RunTool("info " + dir), 2);  // a directory
-  // The loader behind `run --image`: a foreign file stops the run before anything is written.
-  const std::string script = dir + "/image_test.calls", png = dir + "/image_test.png";
-  std::ofstream(script) << "FillRect 0 0 10 10\n";
-  std::remove(png.c_str());
-  EXPECT_EQ(RunTool("run " + script + " --image " + image + " --png " + png), 0);
-  EXPECT_TRUE(std::ifstream(png).good());
-  std::remove(png.c_str());
-  EXPECT_EQ(RunTool("run " + script + " --image " + foreign + " --png " + png), 2);
-  EXPECT_FALSE(std::ifstream(png).good());
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+# Copies the browser files of the PNG encoder and its dependencies out of node_modules: the ES
+# modules and the licences, nothing else. The page's import map names these paths.
+foreach(pair "fast-png;lib" "fflate;esm" "iobuffer;lib")
+  list(GET pair 0 package)
+  list(GET pair 1 folder)
+  set(from ${NODE_MODULES}/${package})
+  if(NOT EXISTS ${from}/package.json)
+    message(FATAL_ERROR "${from} is missing: run `npm ci` in the playground folder "
+                        "(scripts/install-deps.sh --playground does)")
+  endif()
+  file(REMOVE_RECURSE ${VENDOR_DIR}/${package})
+  file(COPY ${from}/${folder} DESTINATION ${VENDOR_DIR}/${package} FILES_MATCHING PATTERN "*.js")
+  file(COPY ${from}/LICENSE ${from}/package.json DESTINATION ${VENDOR_DIR}/${package})
+endforeach()
+file(TOUCH ${VENDOR_DIR}/stamp)

@@ -1,0 +1,72 @@
+// Scripts with errors, opened from a link: the page reports each with the very line `pc98drv run`
+// prints for the same file (FILE:LINE: error: MESSAGE), marks that line in the editor and keeps
+// the log lines of the calls made before a failed one.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { launchBrowser, linkTo, markedLine, newPage, runTool, settled, startServer } from './support.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const bigData = (name) => `data ${name}${' 1'.repeat(30000)}`;
+
+// The driver's code segment lies at 1102h in a fresh session: writing two words over entries 7
+// and 8 of its entry table sends the next GetColor into the middle of the code.
+const kCases = [
+  { what: 'a wrong number of arguments', text: 'SetColor 1\n# two words\nFillRect 1 2 3\nLine 0 0 1 1\n', line: 3 },
+  { what: 'an unknown entry', text: 'SetColor 1\nFrobnicate 3\n', line: 2 },
+  { what: 'an undefined block', text: 'SetColor 1\nDrawText @nope 1 2\n', line: 2 },
+  { what: 'a bad escape in a string', text: 'DrawText "a\\q" 1 2\n', line: 1 },
+  { what: 'data too large for the host', text: `GetColor\n${bigData('a')}\n${bigData('b')}\n`, line: 3 },
+  {
+    what: 'a call that cannot complete',
+    text: 'GetColor\nGetScreenLimits 1102:0081 1102:0083\nGetColor\n',
+    line: 3,
+    logged: true,
+  },
+];
+
+for (const c of kCases) {
+  test(`${c.what} is shown at its line as run reports it`, async () => {
+    const expected = runTool(c.text);
+    assert.notEqual(expected.status, 0);
+    const message = expected.stderr.trimEnd();
+    assert.match(message, new RegExp(`^script\\.calls:${c.line}: error: `));
+
+    const page = await newPage(browser);
+    await page.goto(linkTo(server.url, c.text));
+    assert.equal(await settled(page), 'error');
+    assert.equal(await page.textContent('#message'), message);
+    assert.equal(await page.isVisible('#message'), true);
+    assert.equal(await markedLine(page, 'error'), c.line);
+    assert.equal(await page.textContent('#log'), c.logged ? expected.stdout : '');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+}
+
+test('a mended script clears the error and its mark', async () => {
+  const page = await newPage(browser);
+  await page.goto(linkTo(server.url, 'SetColor 1\nFrobnicate 3\n'));
+  assert.equal(await settled(page), 'error');
+  await page.fill('#script', 'SetColor 1\nFillRect 0 0 9 9\n');
+  await page.evaluate(() => {
+    document.body.dataset.state = 'edited';
+  });
+  await page.click('#run');
+  assert.equal(await settled(page), 'done');
+  assert.equal(await page.isVisible('#message'), false);
+  assert.equal(await markedLine(page, 'error'), 0);
+  await page.close();
+});

@@ -1,0 +1,81 @@
+// Every example, picked from the page's list, against `pc98drv run` of the same file: the screen
+// canvas pixel for pixel, each plane picture bit for bit, the log line for line, and the
+// downloaded PNG code for code with the same palette.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { after, before, test } from 'node:test';
+
+import {
+  canvasBytes,
+  examples,
+  firstPlaneDifference,
+  firstScreenDifference,
+  decodePng,
+  launchBrowser,
+  newPage,
+  runTool,
+  settled,
+  startServer,
+} from './support.mjs';
+
+let server;
+let browser;
+let page;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+  page = await newPage(browser);
+  await page.goto(server.url);
+  await settled(page);
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const all = examples();
+
+test('the page lists every example', async () => {
+  const listed = await page.$$eval('#example option', (options) => options.map((o) => o.value));
+  assert.deepEqual(listed, all.map((e) => e.name));
+});
+
+for (const example of all) {
+  test(`${example.name} shows what run draws and logs`, async () => {
+    const expected = runTool(example.text, `examples/${example.name}`);
+    assert.equal(expected.status, 0, expected.stderr);
+
+    await page.evaluate(() => {
+      document.body.dataset.state = 'picked';
+    });
+    await page.selectOption('#example', example.name);
+    assert.equal(await settled(page), 'done');
+    assert.equal(await page.inputValue('#script'), example.text);
+
+    assert.equal(firstScreenDifference(await canvasBytes(page, 'screen'), expected.png), null);
+    for (let k = 0; k < 4; ++k) {
+      assert.equal(firstPlaneDifference(await canvasBytes(page, `plane${k}`), expected.planes, k), null);
+    }
+    assert.equal(await page.textContent('#log'), expected.log);
+
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    assert.equal(download.suggestedFilename(), example.name.replace(/\.calls$/, '.png'));
+    const saved = decodePng(await download.path());
+    assert.equal(saved.width, expected.png.width);
+    assert.equal(saved.height, expected.png.height);
+    assert.deepEqual(saved.palette, expected.png.palette);
+    assert.ok(Buffer.compare(saved.codes, expected.png.codes) === 0, 'the downloaded codes differ');
+    assert.deepEqual(page.problems, []);
+  });
+}
+
+test('the downloaded PNG has 4 bits per pixel, as run writes it', async () => {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const bytes = readFileSync(await download.path());
+  // IHDR follows the 8-byte signature and its length and type: width, height, depth, colour type.
+  assert.equal(bytes.toString('latin1', 12, 16), 'IHDR');
+  assert.equal(bytes[24], 4);
+  assert.equal(bytes[25], 3);
+});

@@ -1,0 +1,146 @@
+// The rest of the page: links that carry the script, the entry reference for the line under the
+// caret, the platform trace, the zoom; and the screenshot the README shows.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import {
+  canvasBytes,
+  clickAndSettle,
+  examples,
+  firstScreenDifference,
+  launchBrowser,
+  linkTo,
+  newPage,
+  putCaret,
+  runTool,
+  settled,
+  startServer,
+} from './support.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const kUtf8Script = [
+  'OpenGraphics * 1 *',
+  'SetClipWindow 0 0 639 399',
+  'SetColor 14',
+  'DrawText "café ✓ naïve" 16 64   # UTF-8 bytes, drawn byte by byte',
+  'FillRect 10 100 200 150',
+  '',
+].join('\n');
+
+test('a link draws its script at once, and Run puts the script in the address', async () => {
+  const page = await newPage(browser);
+  await page.goto(linkTo(server.url, kUtf8Script));
+  assert.equal(await settled(page), 'done');
+  assert.equal(await page.inputValue('#script'), kUtf8Script);
+  const expected = runTool(kUtf8Script);
+  assert.equal(expected.status, 0, expected.stderr);
+  assert.equal(firstScreenDifference(await canvasBytes(page, 'screen'), expected.png), null);
+  assert.equal(await page.textContent('#log'), expected.log);
+
+  const edited = `${kUtf8Script}SetColor 9\nLine 0 0 639 399 # ∕\n`;
+  await page.fill('#script', edited);
+  assert.equal(await clickAndSettle(page, '#run'), 'done');
+  const hash = await page.evaluate(() => location.hash);
+  assert.match(hash, /^#script=[A-Za-z0-9_-]+$/);
+  assert.equal(Buffer.from(hash.slice('#script='.length), 'base64url').toString('utf8'), edited);
+
+  const again = await newPage(browser);
+  await again.goto(`${server.url}${hash}`);
+  assert.equal(await settled(again), 'done');
+  const drawn = runTool(edited);
+  assert.equal(firstScreenDifference(await canvasBytes(again, 'screen'), drawn.png), null);
+  assert.deepEqual([...page.problems, ...again.problems], []);
+  await page.close();
+  await again.close();
+});
+
+test('the reference describes the entry under the caret, in any case', async () => {
+  const script = 'fillrect 1 2 3 4\n# a comment\nOpenGraphics * 1 *\nwords pts 1 2\nDrawText "x" 3 4\n';
+  const page = await newPage(browser);
+  await page.goto(linkTo(server.url, script));
+  await settled(page);
+
+  await putCaret(page, 1);
+  assert.match(await page.textContent('#help .usage'), /^FillRect( \S+){4}$/);
+  assert.deepEqual(await page.$$eval('#help .arg-kind', (s) => s.map((e) => e.textContent)), [
+    'Word',
+    'Word',
+    'Word',
+    'Word',
+  ]);
+  assert.match(await page.textContent('#help .facts'), /removes 8 bytes · no result/);
+
+  await putCaret(page, 2);
+  assert.match(await page.textContent('#help'), /cursor on a call/);
+
+  await putCaret(page, 3);
+  assert.deepEqual(await page.$$eval('#help .arg-kind', (s) => s.map((e) => e.textContent)), [
+    'FarOutWord',
+    'Word',
+    'FarOutByte',
+  ]);
+  assert.match(await page.textContent('#help .facts'), /removes 10 bytes · result: Word/);
+
+  await putCaret(page, 4);
+  assert.equal(await page.textContent('#help .usage'), 'words NAME w ...');
+
+  await putCaret(page, 5);
+  assert.deepEqual(await page.$$eval('#help .arg-kind', (s) => s.map((e) => e.textContent)), [
+    'FarLString',
+    'Word',
+    'Word',
+  ]);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('the platform trace lists what the machine did for each call', async () => {
+  const page = await newPage(browser);
+  await page.goto(linkTo(server.url, 'SetColor 3\nOpenGraphics * 1 *\nFillRect 0 0 9 9\nCloseGraphics\n'));
+  await settled(page);
+  const trace = (await page.textContent('#trace')).split('\n');
+  const open = trace.indexOf('2: OpenGraphics');
+  const close = trace.indexOf('4: CloseGraphics');
+  assert.ok(open >= 0 && close > open, trace.join('\n'));
+  // Graphics on, and the 16-colour switch on the mode port.
+  assert.ok(trace.slice(open, close).includes('    int 18h AH=40h'), trace.join('\n'));
+  assert.ok(trace.slice(open, close).includes('    out 6Ah, 01h'), trace.join('\n'));
+  assert.ok(!trace.some((l) => /^\d+: (SetColor|FillRect)$/.test(l)), 'calls without records are left out');
+  await page.close();
+});
+
+test('the screen is shown enlarged with square pixels', async () => {
+  const page = await newPage(browser);
+  await page.goto(server.url);
+  await settled(page);
+  for (const factor of ['1', '2', '3']) {
+    await page.selectOption('#zoom', factor);
+    const box = await page.$eval('#screen', (c) => [c.clientWidth, c.clientHeight, getComputedStyle(c).imageRendering]);
+    assert.deepEqual(box, [640 * factor, 400 * factor, 'pixelated']);
+  }
+  await page.close();
+});
+
+test('a screenshot of the page in step mode', async () => {
+  const page = await newPage(browser, { width: 1400, height: 1000 });
+  await page.goto(server.url);
+  await settled(page);
+  const { text } = examples().find((e) => e.name === 'showcase.calls');
+  const line = text.split('\n').findIndex((l) => l.startsWith('FillRect 240 215 300 385')) + 1;
+  await putCaret(page, line);
+  assert.equal(await clickAndSettle(page, '#run-to-line'), 'done');
+  await page.screenshot({ path: process.env.PC98DRV_SCREENSHOT, fullPage: true });
+  await page.close();
+});

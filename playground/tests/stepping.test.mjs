@@ -1,0 +1,149 @@
+// Step mode: running to the caret's line and stepping one call forward or back shows the screen
+// and the log of `pc98drv run` of the script cut after the line the editor marks, and the
+// driver's state after that call.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import {
+  canvasBytes,
+  clickAndSettle,
+  examples,
+  firstLines,
+  firstScreenDifference,
+  launchBrowser,
+  markedLine,
+  newPage,
+  putCaret,
+  runTool,
+  settled,
+  startServer,
+} from './support.mjs';
+
+let server;
+let browser;
+let page;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+  page = await newPage(browser);
+  await page.goto(server.url);
+  await settled(page);
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const byName = Object.fromEntries(examples().map((e) => [e.name, e]));
+
+// The lines that call the driver: every statement but comments, blank lines and block definitions.
+function callLines(text) {
+  const lines = [];
+  text.split('\n').forEach((line, k) => {
+    const word = line.replace(/#.*/, '').trim().split(/\s+/)[0];
+    if (word && word !== 'data' && word !== 'words') lines.push(k + 1);
+  });
+  return lines;
+}
+
+async function pick(name) {
+  await page.evaluate(() => {
+    document.body.dataset.state = 'picked';
+  });
+  await page.selectOption('#example', name);
+  assert.equal(await settled(page), 'done');
+}
+
+// The page shows the run cut after `line`, and marks `line` as the current one.
+async function assertShowsCut(text, line) {
+  const expected = runTool(firstLines(text, line));
+  assert.equal(expected.status, 0, expected.stderr);
+  assert.equal(await markedLine(page, 'current'), line);
+  assert.equal(firstScreenDifference(await canvasBytes(page, 'screen'), expected.png), null, `line ${line}`);
+  assert.equal(await page.textContent('#log'), expected.log);
+}
+
+async function stateRow(label) {
+  return page.$eval(`#state-table tr:has(th:text-is("${label}")) td`, (td) => td.textContent);
+}
+
+for (const [name, lines] of [
+  ['showcase.calls', [20, 95, 118, 140]],
+  ['shapes.calls', [11, 38]],
+  ['images.calls', [40]],
+]) {
+  test(`${name}: run to a line, then step forward and back`, async () => {
+    const { text } = byName[name];
+    const calls = callLines(text);
+    await pick(name);
+    for (const line of lines) {
+      assert.ok(calls.includes(line), `line ${line} of ${name} calls the driver`);
+      await putCaret(page, line);
+      assert.equal(await clickAndSettle(page, '#run-to-line'), 'done');
+      await assertShowsCut(text, line);
+
+      const next = calls[calls.indexOf(line) + 1];
+      assert.equal(await clickAndSettle(page, '#step-forward'), 'done');
+      await assertShowsCut(text, next);
+
+      const before = calls[calls.indexOf(line) - 1];
+      await clickAndSettle(page, '#step-back');
+      assert.equal(await clickAndSettle(page, '#step-back'), 'done');
+      await assertShowsCut(text, before);
+    }
+  });
+}
+
+test('running to a line without a call shows the screen after the last call before it', async () => {
+  const { text } = byName['showcase.calls'];
+  await pick('showcase.calls');
+  const comment = 23; // "# Top left: ..." after the frame lines
+  assert.match(text.split('\n')[comment - 1], /^#/);
+  await putCaret(page, comment);
+  await clickAndSettle(page, '#run-to-line');
+  const expected = runTool(firstLines(text, comment));
+  assert.equal(firstScreenDifference(await canvasBytes(page, 'screen'), expected.png), null);
+  assert.equal(await markedLine(page, 'current'), 21);
+});
+
+test('stepping stops at the first and at the last call', async () => {
+  const { text } = byName['band.calls'];
+  const calls = callLines(text);
+  await pick('band.calls');
+  await putCaret(page, calls[0]);
+  await clickAndSettle(page, '#run-to-line');
+  await clickAndSettle(page, '#step-back');
+  await assertShowsCut(text, calls[0]);
+  await putCaret(page, calls.at(-1));
+  await clickAndSettle(page, '#run-to-line');
+  await clickAndSettle(page, '#step-forward');
+  await assertShowsCut(text, calls.at(-1));
+});
+
+test('the driver state beside the screen is the state after the marked call', async () => {
+  const { text } = byName['showcase.calls'];
+  const lineOf = (statement) => text.split('\n').findIndex((l) => l.startsWith(statement)) + 1;
+  await pick('showcase.calls');
+
+  await putCaret(page, lineOf('SetColor 12                    # bright red'));
+  await clickAndSettle(page, '#run-to-line');
+  // Colour 12 is bright red, code 10 on this display (intensity and the red plane).
+  assert.match(await stateRow('colour'), /^12 → code 10 /);
+  assert.equal(await stateRow('write mode'), 'OR');
+  assert.equal(await stateRow('clip window'), '(0, 0) – (639, 399)');
+  assert.equal(await stateRow('graphics'), 'on');
+
+  await putCaret(page, lineOf('SetXorMode'));
+  await clickAndSettle(page, '#run-to-line');
+  assert.equal(await stateRow('write mode'), 'XOR');
+
+  await putCaret(page, lineOf('MoveTo 290 180'));
+  await clickAndSettle(page, '#run-to-line');
+  assert.equal(await stateRow('divisor'), '2');
+  assert.equal(await stateRow('origin'), '(340, 210)');
+  assert.equal(await stateRow('clip window'), '(0, 0) – (579, 359)');
+  assert.equal(await stateRow('current position'), '(290, 180)');
+  assert.deepEqual(page.problems, []);
+});

@@ -1,0 +1,224 @@
+// What the browser tests share: the site served on 127.0.0.1, Chromium, `pc98drv run` of a
+// script in a folder of its own, PNG pictures decoded by libpng (png_dump), and readers for what
+// the page shows.
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { delimiter, dirname, join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const kWidth = 640;
+export const kHeight = 400;
+const kPlaneWindow = 0x8000;
+
+function setting(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run the browser tests through ctest`);
+  return value;
+}
+
+export const site = setting('PC98DRV_PLAYGROUND_SITE');
+const tool = setting('PC98DRV_TOOL');
+const pngDump = setting('PC98DRV_PNG_DUMP');
+
+// The example scripts, read from examples/ (the tests run from the top of the tree).
+export function examples() {
+  const dir = 'examples';
+  return readdirSync(dir)
+    .filter((n) => n.endsWith('.calls'))
+    .sort()
+    .map((name) => ({ name, text: readFileSync(join(dir, name), 'utf8') }));
+}
+
+// ---- The server and the browser --------------------------------------------------------------
+
+// python3's http.server on a free port of 127.0.0.1, serving the built site.
+export async function startServer() {
+  if (!existsSync(join(site, 'index.html'))) {
+    throw new Error(`${site}/index.html is missing: build the site with make playground`);
+  }
+  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const port = await new Promise((resolve, reject) => {
+    let seen = '';
+    const timer = setTimeout(() => reject(new Error(`http.server did not start: ${seen}`)), 10000);
+    server.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const m = /port (\d+)/.exec(seen);
+      if (m) {
+        clearTimeout(timer);
+        resolve(Number(m[1]));
+      }
+    });
+    server.on('exit', (code) => reject(new Error(`http.server exited with ${code}: ${seen}`)));
+  });
+  server.stderr.resume(); // the request log
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    stop: () =>
+      new Promise((resolve) => {
+        server.on('exit', resolve);
+        server.kill();
+      }),
+  };
+}
+
+function chromiumPath() {
+  const chosen = process.env.PC98DRV_CHROMIUM;
+  if (chosen) return chosen;
+  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      if (dir && existsSync(join(dir, name))) return join(dir, name);
+    }
+  }
+  throw new Error('no chromium on PATH (scripts/install-deps.sh --playground installs it)');
+}
+
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    args: [
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+}
+
+// A page whose errors fail the test that reads `page.problems`.
+export async function newPage(browser, viewport = { width: 1400, height: 1000 }) {
+  const context = await browser.newContext({ viewport, acceptDownloads: true });
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('pageerror', (e) => page.problems.push(`page error: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error') page.problems.push(`console: ${m.text()}`);
+  });
+  return page;
+}
+
+export function linkTo(url, text) {
+  return `${url}#script=${Buffer.from(text, 'utf8').toString('base64url')}`;
+}
+
+// Waits for the page to finish a run; returns 'done' or 'error'.
+export async function settled(page) {
+  await page.waitForFunction(() => ['done', 'error'].includes(document.body.dataset.state));
+  return page.evaluate(() => document.body.dataset.state);
+}
+
+// Clicks `selector` and waits for the run it starts.
+export async function clickAndSettle(page, selector) {
+  await page.evaluate(() => {
+    document.body.dataset.state = 'clicked';
+  });
+  await page.click(selector);
+  return settled(page);
+}
+
+// Puts the caret at the start of `line` (from 1) in the editor.
+export async function putCaret(page, line) {
+  await page.evaluate((line) => {
+    const text = document.querySelector('#script');
+    const lines = text.value.split('\n');
+    const offset = lines.slice(0, line - 1).reduce((n, l) => n + l.length + 1, 0);
+    text.focus();
+    text.setSelectionRange(offset, offset);
+    text.dispatchEvent(new Event('click'));
+  }, line);
+}
+
+// The RGBA bytes of a canvas.
+export async function canvasBytes(page, id) {
+  const base64 = await page.evaluate((id) => {
+    const canvas = document.getElementById(id);
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let binary = '';
+    for (let i = 0; i < data.length; i += 0x8000) {
+      binary += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    }
+    return btoa(binary);
+  }, id);
+  return Buffer.from(base64, 'base64');
+}
+
+export async function markedLine(page, kind) {
+  return page.evaluate((kind) => {
+    const div = document.querySelector(`.gutter [data-mark="${kind}"]`);
+    return div ? Number(div.dataset.line) : 0;
+  }, kind);
+}
+
+// ---- The command and its pictures ----------------------------------------------------------
+
+// A palette-indexed PNG as libpng decodes it: { width, height, palette: [[r, g, b], ...], codes }.
+export function decodePng(path) {
+  const out = execFileSync(pngDump, [path], { maxBuffer: 16 << 20 });
+  const head = out.subarray(0, out.indexOf(0x0a)).toString().split(' ').map(Number);
+  const [width, height, colours] = head;
+  const body = out.subarray(out.indexOf(0x0a) + 1);
+  const palette = [];
+  for (let i = 0; i < colours; ++i) palette.push([...body.subarray(3 * i, 3 * i + 3)]);
+  return { width, height, palette, codes: body.subarray(3 * colours) };
+}
+
+// `pc98drv run NAME --png --planes --log` with the script written to NAME in a fresh folder, so
+// that its messages name the file as the page does. Returns the status, the error output and,
+// on success, the picture, the plane bytes and the log.
+export function runTool(text, name = 'script.calls') {
+  const dir = mkdtempSync(join(tmpdir(), 'pc98drv-playground-'));
+  try {
+    mkdirSync(join(dir, dirname(name)), { recursive: true });
+    writeFileSync(join(dir, name), text);
+    const r = spawnSync(tool, ['run', name, '--png', 'out.png', '--planes', 'out.planes', '--log', 'out.log'], {
+      cwd: dir,
+      encoding: 'utf8',
+    });
+    const result = { status: r.status, stdout: r.stdout, stderr: r.stderr };
+    if (r.status === 0) {
+      result.png = decodePng(join(dir, 'out.png'));
+      result.planes = readFileSync(join(dir, 'out.planes'));
+      result.log = readFileSync(join(dir, 'out.log'), 'utf8');
+    }
+    return result;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The text up to and including line `line`.
+export function firstLines(text, line) {
+  return text.split('\n').slice(0, line).join('\n') + '\n';
+}
+
+// ---- Comparisons -------------------------------------------------------------------------
+
+// The first pixel at which the canvas differs from the picture's colours, or null.
+export function firstScreenDifference(rgba, png) {
+  for (let i = 0; i < kWidth * kHeight; ++i) {
+    const want = png.palette[png.codes[i]];
+    const got = rgba.subarray(4 * i, 4 * i + 4);
+    if (got[0] !== want[0] || got[1] !== want[1] || got[2] !== want[2] || got[3] !== 255) {
+      return { x: i % kWidth, y: Math.floor(i / kWidth), got: [...got], want: [...want, 255] };
+    }
+  }
+  return null;
+}
+
+// The first pixel at which a plane picture (lit where the bit is set, black elsewhere) differs
+// from plane `k` of a `run --planes` dump (80 bytes a row, bit 7 the leftmost pixel), or null.
+export function firstPlaneDifference(rgba, planes, k) {
+  for (let y = 0; y < kHeight; ++y) {
+    for (let x = 0; x < kWidth; ++x) {
+      const byte = planes[k * kPlaneWindow + y * 80 + (x >> 3)];
+      const set = ((byte >> (7 - (x & 7))) & 1) === 1;
+      const i = 4 * (y * kWidth + x);
+      const lit = rgba[i] !== 0 || rgba[i + 1] !== 0 || rgba[i + 2] !== 0;
+      if (set !== lit) return { plane: k, x, y, set, lit };
+    }
+  }
+  return null;
+}

@@ -1,0 +1,317 @@
+// The playground page: runs the editor's call script through the driver compiled to WebAssembly
+// and shows the screen, the four planes, the driver's state, the log and the platform trace.
+//
+//   Links     the script in the address as #script=BASE64URL of its UTF-8 bytes
+//   Drawing   screen and plane canvases from the palette codes
+//   Panels    log, trace, state, messages, the entry reference
+//   Running   whole runs and runs cut at a line (step mode)
+import { encode } from 'fast-png';
+
+import examples from './examples.js';
+import createPc98drv from './pc98drv.js';
+import { Editor } from './editor.js';
+import { Reference } from './reference.js';
+
+const kWidth = 640;
+const kHeight = 400;
+const kLinkPrefix = '#script=';
+const kLinkedName = 'script.calls';
+
+const $ = (id) => document.getElementById(id);
+
+// ---- Links ---------------------------------------------------------------------------------
+
+function toBase64Url(text) {
+  const bytes = new TextEncoder().encode(text);
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+function fromBase64Url(code) {
+  const plain = code.replace(/-/g, '+').replace(/_/g, '/');
+  const binary = atob(plain + '='.repeat((4 - (plain.length % 4)) % 4));
+  const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  return new TextDecoder('utf-8').decode(bytes);
+}
+
+// The script an address carries, or null.
+function linkedScript() {
+  if (!location.hash.startsWith(kLinkPrefix)) return null;
+  try {
+    return fromBase64Url(location.hash.slice(kLinkPrefix.length));
+  } catch {
+    return null;
+  }
+}
+
+// ---- Drawing -------------------------------------------------------------------------------
+
+// Colours of a set bit in the plane pictures: the gun each plane drives, intensity in white.
+const kPlaneColours = [
+  [0x40, 0x80, 0xff],
+  [0xff, 0x50, 0x50],
+  [0x50, 0xe0, 0x50],
+  [0xff, 0xff, 0xff],
+];
+
+function paint(canvas, codes, colourOf) {
+  const context = canvas.getContext('2d');
+  const image = context.createImageData(kWidth, kHeight);
+  const data = image.data;
+  for (let i = 0; i < codes.length; ++i) {
+    const c = colourOf(codes[i]);
+    data[4 * i] = c[0];
+    data[4 * i + 1] = c[1];
+    data[4 * i + 2] = c[2];
+    data[4 * i + 3] = 255;
+  }
+  context.putImageData(image, 0, 0);
+}
+
+// ---- The page ------------------------------------------------------------------------------
+
+class Page {
+  constructor(module) {
+    this.playground = new module.Playground();
+    this.palette = module.palette();
+    this.reference = new Reference(module.entries());
+    this.editor = new Editor($('editor'));
+    this.name = kLinkedName; // the file name errors are reported against
+    this.steps = []; // lines of the script's calls, for stepping
+    this.shownLine = 0; // the line the screen stands after; 0: the whole script
+    this.codes = new Uint8Array(kWidth * kHeight);
+    this.setUpControls();
+  }
+
+  setUpControls() {
+    const select = $('example');
+    for (const e of examples) select.append(new Option(e.name, e.name));
+    select.addEventListener('change', () => this.loadExample(select.value));
+    $('run').addEventListener('click', () => this.runWhole());
+    $('run-to-line').addEventListener('click', () => this.runToCaret());
+    $('step-back').addEventListener('click', () => this.step(-1));
+    $('step-forward').addEventListener('click', () => this.step(+1));
+    $('download').addEventListener('click', () => this.download());
+    $('zoom').addEventListener('change', () => this.zoom());
+    const text = this.editor.text;
+    text.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
+        event.preventDefault();
+        this.runWhole();
+      }
+    });
+    for (const type of ['keyup', 'click', 'focus', 'input']) {
+      text.addEventListener(type, () => this.showHelp());
+    }
+    window.addEventListener('hashchange', () => {
+      const linked = linkedScript();
+      if (linked !== null && linked !== this.editor.value) this.loadLinked(linked);
+    });
+    this.zoom();
+  }
+
+  start() {
+    this.showHelp();
+    const linked = linkedScript();
+    if (linked !== null) {
+      this.loadLinked(linked);
+    } else {
+      const first = examples.find((e) => e.name === 'showcase.calls') ?? examples[0];
+      this.loadExample(first.name);
+    }
+  }
+
+  loadLinked(text) {
+    const select = $('example');
+    if (![...select.options].some((o) => o.value === '')) {
+      select.prepend(new Option('(from the address)', ''));
+    }
+    select.value = '';
+    this.name = kLinkedName;
+    this.editor.value = text;
+    this.play(0);
+  }
+
+  loadExample(name) {
+    const example = examples.find((e) => e.name === name);
+    $('example').value = name;
+    this.name = `examples/${name}`;
+    this.editor.value = example.text;
+    // The address names no script while the editor holds an example as it stands.
+    history.replaceState(null, '', location.pathname + location.search);
+    this.play(0);
+  }
+
+  zoom() {
+    const factor = Number($('zoom').value);
+    const screen = $('screen');
+    screen.style.width = `${kWidth * factor}px`;
+    screen.style.height = `${kHeight * factor}px`;
+  }
+
+  // ---- Running -----------------------------------------------------------------------------
+
+  runWhole() {
+    history.replaceState(null, '', kLinkPrefix + toBase64Url(this.editor.value));
+    this.play(0);
+  }
+
+  // Runs the script cut after the caret's line: the screen as it stood after the last call at
+  // or before that line.
+  runToCaret() {
+    this.play(this.editor.caretLine());
+  }
+
+  // One call forward or back from the line the screen stands after.
+  step(direction) {
+    if (this.steps.length === 0) this.play(0);
+    if (this.steps.length === 0) return;
+    const at = this.shownLine === 0 ? Infinity : this.shownLine;
+    let index = -1;
+    this.steps.forEach((line, k) => {
+      if (line <= at) index = k;
+    });
+    const next = Math.min(Math.max(index + direction, 0), this.steps.length - 1);
+    this.play(this.steps[next]);
+  }
+
+  // Plays the script cut after `lastLine` (the whole script when 0) and shows the outcome.
+  play(lastLine) {
+    document.body.dataset.state = 'running';
+    const result = this.playground.run(this.editor.value, this.name, lastLine);
+    this.steps = result.steps;
+    this.codes = this.playground.screen().slice();
+    this.shownLine = lastLine;
+    this.draw();
+    this.showLog(result.log);
+    this.showTrace(result.trace);
+    this.showState(this.playground.state(), result, lastLine);
+    this.showMessage(result);
+    document.body.dataset.state = result.ok ? 'done' : 'error';
+    return result;
+  }
+
+  // ---- Panels ------------------------------------------------------------------------------
+
+  draw() {
+    paint($('screen'), this.codes, (code) => this.palette[code]);
+    for (let k = 0; k < 4; ++k) {
+      const on = kPlaneColours[k];
+      const off = [0, 0, 0];
+      paint($(`plane${k}`), this.codes, (code) => ((code >> k) & 1 ? on : off));
+    }
+  }
+
+  showLog(lines) {
+    $('log').textContent = lines.map((l) => `${l}\n`).join('');
+  }
+
+  // The platform trace panel: one line per record. Today the records come from the machine
+  // model's own logs, grouped by the call that made them (see TraceLines in the glue).
+  showTrace(lines) {
+    $('trace').textContent = lines.map((l) => `${l}\n`).join('');
+  }
+
+  showState(state, result, lastLine) {
+    const where = $('position');
+    const current = this.currentStep(lastLine);
+    this.editor.mark('current', lastLine > 0 ? current : 0);
+    if (lastLine > 0) this.editor.reveal(lastLine);
+    if (!result.ok && state === null) {
+      where.textContent = 'Nothing ran: the script has an error.';
+    } else if (lastLine === 0) {
+      where.textContent = 'After the whole script.';
+    } else if (current > 0) {
+      where.textContent = `After line ${current}: ${this.editor.lineText(current).replace(/#.*/, '').trim()}`;
+    } else {
+      where.textContent = 'Before the first call of the script.';
+    }
+    const body = $('state-table');
+    body.replaceChildren();
+    if (state === null) return;
+    const swatch = document.createElement('span');
+    swatch.className = 'swatch';
+    const rgb = this.palette[state.hwColor];
+    swatch.style.background = `rgb(${rgb[0]}, ${rgb[1]}, ${rgb[2]})`;
+    const rows = [
+      ['current position', `(${state.curX}, ${state.curY})`],
+      ['clip window', `(${state.clipXMin}, ${state.clipYMin}) – (${state.clipXMax}, ${state.clipYMax})`],
+      ['origin', `(${state.originX}, ${state.originY})`],
+      ['divisor', `${state.scale}`],
+      ['colour', [`${state.colorIndex} → code ${state.hwColor} `, swatch]],
+      ['write mode', state.writeMode === 'Xor' ? 'XOR' : 'OR'],
+      ['graphics', state.graphicsOn ? 'on' : 'off'],
+      ['cursor', state.cursorVisible ? 'shown' : 'hidden'],
+    ];
+    for (const [label, value] of rows) {
+      const tr = document.createElement('tr');
+      const th = document.createElement('th');
+      th.textContent = label;
+      const td = document.createElement('td');
+      td.append(...(Array.isArray(value) ? value : [value]));
+      tr.append(th, td);
+      body.append(tr);
+    }
+  }
+
+  // The line of the last call at or before `lastLine`; 0 when there is none.
+  currentStep(lastLine) {
+    let found = 0;
+    for (const line of this.steps) if (line <= lastLine) found = line;
+    return found;
+  }
+
+  showMessage(result) {
+    const box = $('message');
+    box.textContent = result.ok ? '' : result.error;
+    box.hidden = result.ok;
+    this.editor.mark('error', result.ok ? 0 : result.errorLine);
+    if (!result.ok && result.errorLine > 0) this.editor.reveal(result.errorLine);
+  }
+
+  showHelp() {
+    const found = this.reference.lookUp(this.editor.lineText(this.editor.caretLine()));
+    if (found === this.helpShown) return;
+    this.helpShown = found;
+    $('help').replaceChildren(this.reference.render(found));
+  }
+
+  // ---- Download ----------------------------------------------------------------------------
+
+  // The screen as `pc98drv run --png` writes it: 4 bits per pixel, the power-on palette.
+  pngBytes() {
+    const packed = new Uint8Array((kWidth / 2) * kHeight);
+    for (let i = 0; i < packed.length; ++i) {
+      packed[i] = (this.codes[2 * i] << 4) | this.codes[2 * i + 1];
+    }
+    return encode({
+      width: kWidth,
+      height: kHeight,
+      data: packed,
+      depth: 4,
+      channels: 1,
+      palette: this.palette,
+    });
+  }
+
+  download() {
+    const blob = new Blob([this.pngBytes()], { type: 'image/png' });
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    const base = this.name.replace(/^.*\//, '').replace(/\.calls$/, '');
+    link.download = this.shownLine > 0 ? `${base}-line${this.shownLine}.png` : `${base}.png`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  }
+}
+
+try {
+  new Page(await createPc98drv()).start();
+} catch (error) {
+  $('message').textContent = `The driver module could not be started: ${error}`;
+  $('message').hidden = false;
+  document.body.dataset.state = 'error';
+}

@@ -1,0 +1,40 @@
+// The command as a process: `info` on images and on files that are none, and `run --image`.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace pc98drv {
+namespace {
+
+int RunTool(const std::string& args) {
+  const int status =
+      std::system((std::string(PC98DRV_TOOL) + " " + args + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Tool, info_on_a_foreign_file_exits_2_and_on_the_image_0) {
+  const std::string dir = PC98DRV_BINARY_DIR;
+  const std::string image = dir + "/image_test.drv", foreign = dir + "/image_test.txt";
+  std::ofstream(foreign) << "plain text, no MZ header\n";
+  EXPECT_EQ(RunTool("image -o " + image), 0);
+  EXPECT_EQ(RunTool("info " + image), 0);
+  EXPECT_EQ(RunTool("info " + foreign), 2);
+  EXPECT_EQ(RunTool("info " + dir + "/no-such-file"), 2);
+  EXPECT_EQ(RunTool("info " + dir), 2);  // a directory
+  // The loader behind `run --image`: a foreign file stops the run before anything is written.
+  const std::string script = dir + "/image_test.calls", png = dir + "/image_test.png";
+  std::ofstream(script) << "FillRect 0 0 10 10\n";
+  std::remove(png.c_str());
+  EXPECT_EQ(RunTool("run " + script + " --image " + image + " --png " + png), 0);
+  EXPECT_TRUE(std::ifstream(png).good());
+  std::remove(png.c_str());
+  EXPECT_EQ(RunTool("run " + script + " --image " + foreign + " --png " + png), 2);
+  EXPECT_FALSE(std::ifstream(png).good());
+}
+
+}  // namespace
+}  // namespace pc98drv
