@@ -32,10 +32,9 @@
 #ifndef PC98DRV_H
 #define PC98DRV_H
 
+#include <pc98drv/version.h>
 #include <stddef.h>
 #include <stdint.h>
-
-#include <pc98drv/version.h>
 
 #if defined(__GNUC__)
 #define PC98DRV_API __attribute__((visibility("default")))

@@ -19,6 +19,8 @@
 // Threads: one Driver, one thread at a time; Drivers are independent.
 #pragma once
 
+#include <pc98drv/pc98drv.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +28,6 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
-
-#include <pc98drv/pc98drv.h>
 
 namespace pc98drv {
 // The interface's own namespace, inline: users write pc98drv::Driver.

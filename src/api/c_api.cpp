@@ -5,6 +5,8 @@
 //
 //   errors and version, creation, guest memory, the image, calls, the entry table, the screen
 
+#include <pc98drv/version.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -23,7 +25,6 @@
 #include "host/loader.h"
 #include "machine/machine.h"
 #include "pc98drv/pc98drv.h"
-#include <pc98drv/version.h>
 #include "raster/write_mode.h"
 
 using namespace pc98drv;
