@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libunicorn-dev nasm python3)
+          libunicorn-dev nasm python3 libcmocka-dev)
 playground=false
 if [ "${1:-}" = "--playground" ]; then
   playground=true

@@ -6,6 +6,7 @@
 // `pc98drv run --help` and `pc98drv run SCRIPT --png FILE` both work. A usage error prints one
 // line naming the problem and one pointing to the help, on standard error, and exits with 1.
 #include <getopt.h>
+#include <pc98drv/version.h>
 
 #include <charconv>
 #include <cstdio>
@@ -26,10 +27,6 @@
 #include "host/entry_reference.h"
 #include "host/image_builder.h"
 #include "host/loader.h"
-
-#ifndef PC98DRV_VERSION
-#error "PC98DRV_VERSION comes from the project's version in CMakeLists.txt"
-#endif
 
 namespace pc98drv {
 namespace {
@@ -296,7 +293,7 @@ int main(int argc, char** argv) {
   // '+': stop at the command, whose options are its own.
   for (int c; (c = getopt_long(argc, argv, "+:hV", options, nullptr)) != -1;) {
     if (c == 'h') return std::fputs(MainHelp().c_str(), stdout), kExitOk;
-    if (c == 'V') return std::puts("pc98drv " PC98DRV_VERSION), kExitOk;
+    if (c == 'V') return std::puts("pc98drv " PC98DRV_VERSION_STRING), kExitOk;
     return UsageError("", OptionProblem(c, argv));
   }
   if (optind == argc) return UsageError("", "missing command");

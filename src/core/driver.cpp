@@ -4,10 +4,10 @@
 
 namespace pc98drv {
 
-Driver::Driver(Machine& m, u16 codeSeg, const ModeWriters& loadWriters)
-    : machine(m),
-      memory(m.memory),
-      video(m.memory),
+Driver::Driver(const Platform& platform, u16 codeSeg, const ModeWriters& loadWriters)
+    : machine(platform),
+      memory(platform.memory),
+      video(platform.memory),
       codeSegment(codeSeg),
       dataSegment(static_cast<u16>(codeSeg + kCodeParagraphs)),
       writers(&loadWriters) {}

@@ -1,5 +1,6 @@
 // The driver object: one GraphicsState, the colour state, the bound writers and the subsystem
-// records, over a machine that is passed in. A program or an emulator drives it with the typed
+// records, over a machine that is passed in: the built-in models, or an emulator's memory and
+// services (machine/platform.h). A program or an emulator drives it with the typed
 // entry functions declared in each subsystem's header; the dispatcher calls the same functions.
 // This folder is plain data over the machine model: nothing here includes a folder above it.
 #pragma once
@@ -25,11 +26,13 @@ class Driver {
  public:
   // `codeSegment` is where the image's code segment was loaded; `loadWriters` is the row of the
   // normal write mode, the mode in force at load time (raster/write_mode.h: WritersFor).
-  Driver(Machine& machine, u16 codeSegment, const ModeWriters& loadWriters);
+  Driver(const Platform& platform, u16 codeSegment, const ModeWriters& loadWriters);
+  Driver(Machine& machine, u16 codeSegment, const ModeWriters& loadWriters)
+      : Driver(machine.platform(), codeSegment, loadWriters) {}
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
 
-  Machine& machine;
+  Platform machine;  // every DOS, BIOS, port and interrupt-flag request goes here
   Memory& memory;
   VideoMemory video;
   u16 codeSegment;

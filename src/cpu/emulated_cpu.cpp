@@ -164,7 +164,7 @@ void EmulatedCpu::OnBlock(uc_struct* uc, std::uint64_t address, u32 size, void* 
 
 void EmulatedCpu::OnOut(uc_struct* uc, u32 port, int size, u32 value, void* self) {
   (void)uc;
-  DisplayBios& bios = static_cast<EmulatedCpu*>(self)->driver_.machine.bios;
+  DisplayServices& bios = static_cast<EmulatedCpu*>(self)->driver_.machine.bios;
   // A word output writes its high byte to the next port, as on the bus.
   bios.outPort(static_cast<u16>(port), LowByte(static_cast<u16>(value)));
   if (size == 2) bios.outPort(static_cast<u16>(port + 1), static_cast<u8>(value >> 8));
@@ -269,7 +269,7 @@ void EmulatedCpu::entryTrap() {
 }
 
 void EmulatedCpu::dosCall() {
-  Dos& dos = driver_.machine.dos;
+  DosServices& dos = driver_.machine.dos;
   const u16 ax = reg(UC_X86_REG_AX);
   const u8 ah = static_cast<u8>(ax >> 8);
   DosResult r;

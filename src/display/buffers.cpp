@@ -66,7 +66,7 @@ u16 ScaleTableParagraphs(u16 maxScale) {
 }
 
 TopBlock AllocAtTop(Driver& d, u16 n) {
-  Dos& dos = d.machine.dos;
+  DosServices& dos = d.machine.dos;
   const DosResult probe = dos.allocate(kProbeParagraphs);
   if (!probe.carry) {
     dos.free(probe.ax);

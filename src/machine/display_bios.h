@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine/memory.h"
+#include "machine/platform.h"
 #include "machine/platform_journal.h"
 
 namespace pc98drv {
@@ -28,12 +29,12 @@ struct DisplayState {
   bool sixteenColour = false;           // port 6Ah switch 0: 01h 16 colours, 00h 8 colours
 };
 
-class DisplayBios {
+class DisplayBios : public DisplayServices {
  public:
   explicit DisplayBios(Memory& memory) : memory_(memory) {}
 
-  void call(u8 ah, u16 bx, u16 cx, u16 ds);  // int 18h
-  void outPort(u16 port, u8 value);          // out dx, al
+  void call(u8 ah, u16 bx, u16 cx, u16 ds) override;  // int 18h
+  void outPort(u16 port, u8 value) override;          // out dx, al
 
   const std::vector<BiosCall>& calls() const { return calls_; }
   struct PortWrite {
@@ -58,11 +59,11 @@ class DisplayBios {
 };
 
 // The processor's interrupt flag, with every change recorded so that masking can be seen.
-class InterruptFlag {
+class InterruptFlag : public InterruptControl {
  public:
-  void disable() { set(false); }  // cli
-  void enable() { set(true); }    // sti
-  bool enabled() const { return enabled_; }
+  void disable() override { set(false); }  // cli
+  void enable() override { set(true); }    // sti
+  bool enabled() const override { return enabled_; }
   const std::vector<bool>& changes() const { return changes_; }
   void clearLog() { changes_.clear(); }
   void setJournal(PlatformJournal* journal) { journal_ = journal; }

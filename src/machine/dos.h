@@ -7,17 +7,10 @@
 #include <vector>
 
 #include "machine/memory.h"
+#include "machine/platform.h"
 #include "machine/platform_journal.h"
 
 namespace pc98drv {
-
-// What a DOS function hands back: carry set on failure, AX the segment or error code, BX the
-// largest available size where the function reports one.
-struct DosResult {
-  bool carry = false;
-  u16 ax = 0;
-  u16 bx = 0;
-};
 
 struct DosRequest {
   u8 function = 0;   // AH
@@ -27,19 +20,15 @@ struct DosRequest {
   u16 dx = 0;        // offset of the string (09h)
 };
 
-inline constexpr u16 kDosErrorArenaDamaged = 7;
-inline constexpr u16 kDosErrorNoMemory = 8;
-inline constexpr u16 kDosErrorBadBlock = 9;
-
-class Dos {
+class Dos : public DosServices {
  public:
   // The arena's first control block sits at `arenaStart`; the last block ends below `arenaEnd`.
   explicit Dos(Memory& memory, u16 arenaStart = 0x0100, u16 arenaEnd = 0xA000);
 
-  DosResult allocate(u16 paragraphs);             // 48h, BX = paragraphs
-  DosResult free(u16 segment);                    // 49h, ES = block
-  DosResult resize(u16 segment, u16 paragraphs);  // 4Ah, ES = block, BX = paragraphs
-  DosResult printString(u16 ds, u16 dx);          // 09h, text ended by '$'
+  DosResult allocate(u16 paragraphs) override;             // 48h, BX = paragraphs
+  DosResult free(u16 segment) override;                    // 49h, ES = block
+  DosResult resize(u16 segment, u16 paragraphs) override;  // 4Ah, ES = block, BX = paragraphs
+  DosResult printString(u16 ds, u16 dx) override;          // 09h, text ended by '$'
 
   // Owner word written into blocks that 48h hands out (the current program).
   void setOwner(u16 owner) { owner_ = owner; }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace pc98drv {
 
@@ -16,13 +17,18 @@ Memory::Memory() {
   void* raw = std::aligned_alloc(4096, kMemorySize);
   if (raw == nullptr) throw std::bad_alloc();
   std::memset(raw, 0, kMemorySize);
-  bytes_.reset(static_cast<u8*>(raw));
+  owned_.reset(static_cast<u8*>(raw));
+  bytes_ = owned_.get();
+}
+
+Memory::Memory(std::span<u8> bytes) : bytes_(bytes.data()) {
+  if (bytes.size() < kMemorySize) throw std::invalid_argument("guest memory is smaller than 1 MiB");
 }
 
 std::span<u8> Memory::window(u16 segment, u32 length) {
   const u32 start = u32{segment} << 4;
   assert(start + length <= kMemorySize);
-  return {bytes_.get() + start, length};
+  return {bytes_ + start, length};
 }
 
 }  // namespace pc98drv

@@ -1,5 +1,6 @@
 // Real-mode memory: one contiguous 1 MiB byte array addressed by segment:offset with the 8086's
-// 20-bit wrap. The array is page-aligned so that a CPU emulator can map the very same bytes.
+// 20-bit wrap. Either the array is its own, page-aligned so that a CPU emulator can map the very
+// same bytes, or it is a view of an emulator's guest memory, which the driver never copies.
 // Guest data (parameter blocks, strings, images) is read and written only through the load/store
 // helpers here, never through casts into the array.
 #pragma once
@@ -24,7 +25,10 @@ struct FarPtr {
 
 class Memory {
  public:
-  Memory();
+  Memory();  // its own 1 MiB, zeroed
+  // A view of the first 1 MiB of `bytes`, which must hold at least that much and outlive the
+  // view. Throws std::invalid_argument when it is shorter.
+  explicit Memory(std::span<u8> bytes);
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
 
@@ -32,8 +36,9 @@ class Memory {
     return ((u32{segment} << 4) + offset) & (kMemorySize - 1);
   }
 
-  u8* data() { return bytes_.get(); }
-  const u8* data() const { return bytes_.get(); }
+  u8* data() { return bytes_; }
+  const u8* data() const { return bytes_; }
+  bool ownsBytes() const { return owned_ != nullptr; }
   static constexpr std::size_t size() { return kMemorySize; }
 
   u8 load8(u16 seg, u16 off) const { return bytes_[Linear(seg, off)]; }
@@ -62,7 +67,8 @@ class Memory {
   struct FreeAligned {
     void operator()(u8* p) const;
   };
-  std::unique_ptr<u8[], FreeAligned> bytes_;
+  std::unique_ptr<u8[], FreeAligned> owned_;  // null for a view
+  u8* bytes_ = nullptr;
 };
 
 }  // namespace pc98drv

@@ -3,6 +3,7 @@
 #include "command/help.h"
 
 #include <gtest/gtest.h>
+#include <pc98drv/version.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -55,7 +56,7 @@ TEST(Help, main_help_and_version_go_to_standard_output_with_status_0) {
   for (const char* args : {"--version", "-V"}) {
     const Ran r = Tool(args);
     EXPECT_EQ(r.status, kExitOk);
-    EXPECT_EQ(r.out, "pc98drv " PC98DRV_VERSION "\n");
+    EXPECT_EQ(r.out, "pc98drv " PC98DRV_VERSION_STRING "\n");
     EXPECT_EQ(r.err, "");
   }
 }
@@ -190,7 +191,7 @@ ManPage ReadManPage(const std::string& roff) {
 
 TEST(Help, man_page_shows_the_commands_options_and_exit_statuses_of_the_help) {
   const ManPage page = ReadManPage(Slurp(fs::path(PC98DRV_SOURCE_DIR) / "man" / "pc98drv.1"));
-  EXPECT_EQ(page.version, PC98DRV_VERSION);
+  EXPECT_EQ(page.version, PC98DRV_VERSION_STRING);
   ASSERT_EQ(page.synopses.size(), Commands().size());
   for (std::size_t i = 0; i < Commands().size(); ++i) {
     const CommandHelp& c = Commands()[i];

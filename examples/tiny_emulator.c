@@ -1,0 +1,501 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * tiny_emulator: a very small PC-98 emulator that embeds pc98drv as high-level emulation, as a
+ * C program does through the C interface. It owns the guest's 1 MiB, runs 8086 host code on
+ * Unicorn, hands the driver's trap (int F1h) to pc98drv_trap and answers DOS (int 21h), the
+ * display BIOS (int 18h) and port output with its own small service code, for the guest and,
+ * through the callbacks, for the driver alike.
+ *
+ * The host program it runs is made from a call script (docs/call-scripts.md; numbers and `*`
+ * output cells only): per statement the arguments pushed and a far call to the entry, after
+ * a greeting through DOS and the driver's hand-shake; a `hlt` at the end.
+ *
+ *   tiny_emulator SCRIPT PLANES      play SCRIPT, write the four planes (as `run --planes`)
+ *
+ * Build: cc tiny_emulator.c $(pkg-config --cflags --libs pc98drv unicorn)
+ */
+#define _POSIX_C_SOURCE 200112L
+
+#include <errno.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unicorn/unicorn.h>
+
+#include "pc98drv/pc98drv.h"
+
+#define MEMORY_SIZE 0x100000u
+#define MIRROR_SIZE 0x10000u /* the first 64 KiB again above 1 MiB: the 8086's wrap */
+#define HOST_PARAGRAPHS 0x1000u
+#define PARAM_BLOCK 0x0000u
+#define DATA_START 0x0010u /* output cells and the greeting */
+#define CODE_START 0x1000u
+#define STACK_TOP 0xFFFEu
+
+/* ---- the emulator's own DOS: memory blocks and printing ---------------------------------- */
+
+#define MAX_BLOCKS 64
+
+typedef struct Block {
+  uint16_t segment, paragraphs; /* the block; its header paragraph lies just below it */
+  int used;
+} Block;
+
+typedef struct Dos {
+  Block blocks[MAX_BLOCKS]; /* in address order, covering the arena */
+  int count;
+} Dos;
+
+static void DosInit(Dos* dos, uint16_t first, uint16_t end) {
+  dos->count = 1;
+  dos->blocks[0].segment = (uint16_t)(first + 1);
+  dos->blocks[0].paragraphs = (uint16_t)(end - first - 1);
+  dos->blocks[0].used = 0;
+}
+
+static void DosMerge(Dos* dos) {
+  for (int i = 0; i + 1 < dos->count;) {
+    Block* a = &dos->blocks[i];
+    const Block* b = &dos->blocks[i + 1];
+    if (!a->used && !b->used) {
+      a->paragraphs = (uint16_t)(a->paragraphs + b->paragraphs + 1);
+      memmove(&dos->blocks[i + 1], &dos->blocks[i + 2], sizeof(Block) * (dos->count - i - 2));
+      --dos->count;
+    } else {
+      ++i;
+    }
+  }
+}
+
+/* 48h, first fit: the new block takes the low end of the first free block big enough. */
+static pc98drv_dos_result DosAllocate(Dos* dos, uint16_t paragraphs) {
+  pc98drv_dos_result r = {1, 8, 0};
+  DosMerge(dos);
+  for (int i = 0; i < dos->count; ++i) {
+    Block* b = &dos->blocks[i];
+    if (b->used) continue;
+    if (b->paragraphs >= paragraphs) {
+      if (b->paragraphs != paragraphs && dos->count < MAX_BLOCKS) {
+        memmove(&dos->blocks[i + 2], &dos->blocks[i + 1], sizeof(Block) * (dos->count - i - 1));
+        Block* rest = &dos->blocks[i + 1];
+        rest->segment = (uint16_t)(b->segment + paragraphs + 1);
+        rest->paragraphs = (uint16_t)(b->paragraphs - paragraphs - 1);
+        rest->used = 0;
+        b->paragraphs = paragraphs;
+        ++dos->count;
+      }
+      b->used = 1;
+      r.carry = 0;
+      r.ax = b->segment;
+      r.bx = 0;
+      return r;
+    }
+    if (b->paragraphs > r.bx) r.bx = b->paragraphs;
+  }
+  return r;
+}
+
+static int DosFind(const Dos* dos, uint16_t segment) {
+  for (int i = 0; i < dos->count; ++i)
+    if (dos->blocks[i].segment == segment && dos->blocks[i].used) return i;
+  return -1;
+}
+
+static pc98drv_dos_result DosFree(Dos* dos, uint16_t segment) {
+  pc98drv_dos_result r = {1, 9, 0};
+  const int i = DosFind(dos, segment);
+  if (i < 0) return r;
+  dos->blocks[i].used = 0;
+  r.carry = 0;
+  r.ax = 0;
+  return r;
+}
+
+/* 4Ah in place: shrinking gives the rest back; growing only into a free block behind. */
+static pc98drv_dos_result DosResize(Dos* dos, uint16_t segment, uint16_t paragraphs) {
+  pc98drv_dos_result r = {1, 9, 0};
+  const int i = DosFind(dos, segment);
+  if (i < 0) return r;
+  Block* b = &dos->blocks[i];
+  const Block* next = i + 1 < dos->count ? &dos->blocks[i + 1] : NULL;
+  const uint32_t reach = b->paragraphs + (next != NULL && !next->used ? next->paragraphs + 1u : 0u);
+  if (paragraphs > reach) {
+    r.ax = 8;
+    r.bx = (uint16_t)reach;
+    return r;
+  }
+  if (next != NULL && !next->used) {
+    b->paragraphs = (uint16_t)reach;
+    memmove(&dos->blocks[i + 1], &dos->blocks[i + 2], sizeof(Block) * (dos->count - i - 2));
+    --dos->count;
+  }
+  if (paragraphs < b->paragraphs && dos->count < MAX_BLOCKS) {
+    memmove(&dos->blocks[i + 2], &dos->blocks[i + 1], sizeof(Block) * (dos->count - i - 1));
+    Block* rest = &dos->blocks[i + 1];
+    rest->segment = (uint16_t)(segment + paragraphs + 1);
+    rest->paragraphs = (uint16_t)(b->paragraphs - paragraphs - 1);
+    rest->used = 0;
+    b->paragraphs = paragraphs;
+    ++dos->count;
+  }
+  r.carry = 0;
+  r.ax = segment;
+  return r;
+}
+
+/* ---- the machine ---------------------------------------------------------------------------- */
+
+typedef struct Machine {
+  uint8_t* ram; /* the guest's 1 MiB, page-aligned, mapped into Unicorn */
+  uc_engine* uc;
+  pc98drv_driver* driver;
+  Dos dos;
+  int graphics_shown;  /* int 18h 40h / 41h */
+  int sixteen_colours; /* port 6Ah, switch 0 */
+  int interrupts_on;   /* the interrupt flag as the driver last set it */
+  unsigned traps;
+  char failure[160];
+} Machine;
+
+static uint32_t Linear(uint16_t segment, uint16_t offset) {
+  return (((uint32_t)segment << 4) + offset) & (MEMORY_SIZE - 1);
+}
+
+static void Fail(Machine* m, const char* why) {
+  if (m->failure[0] == 0) snprintf(m->failure, sizeof m->failure, "%s", why);
+  uc_emu_stop(m->uc);
+}
+
+static void Print(Machine* m, uint16_t ds, uint16_t dx) {
+  for (uint16_t i = 0; i < 0xFFFF; ++i) {
+    const uint8_t c = m->ram[Linear(ds, (uint16_t)(dx + i))];
+    if (c == '$') break;
+    putchar(c);
+  }
+}
+
+static void DisplayBios(Machine* m, uint8_t ah) {
+  if (ah == 0x40) m->graphics_shown = 1;
+  if (ah == 0x41) m->graphics_shown = 0;
+}
+
+static void PortOut(Machine* m, uint16_t port, uint8_t value) {
+  /* Port 6Ah: bits 7-3 clear select a switch by bits 2-1 and set it to bit 0. */
+  if (port == 0x6A && (value & 0xF8) == 0 && ((value >> 1) & 3) == 0)
+    m->sixteen_colours = value & 1;
+}
+
+/* The same service code answers the driver, through these callbacks ... */
+
+static pc98drv_dos_result OnDosAllocate(void* user, uint16_t paragraphs) {
+  return DosAllocate(&((Machine*)user)->dos, paragraphs);
+}
+static pc98drv_dos_result OnDosFree(void* user, uint16_t segment) {
+  return DosFree(&((Machine*)user)->dos, segment);
+}
+static pc98drv_dos_result OnDosResize(void* user, uint16_t segment, uint16_t paragraphs) {
+  return DosResize(&((Machine*)user)->dos, segment, paragraphs);
+}
+static void OnDosPrint(void* user, uint16_t ds, uint16_t dx) {
+  Print(user, ds, dx);
+}
+static void OnDisplayBios(void* user, uint8_t ah, uint16_t bx, uint16_t cx, uint16_t ds) {
+  (void)bx, (void)cx, (void)ds;
+  DisplayBios(user, ah);
+}
+static void OnPortOut(void* user, uint16_t port, uint8_t value) {
+  PortOut(user, port, value);
+}
+static void OnInterruptFlag(void* user, int enabled) {
+  ((Machine*)user)->interrupts_on = enabled;
+}
+
+/* ... and the guest, through the CPU's hooks. */
+
+static uint16_t Reg(uc_engine* uc, int id) {
+  uint16_t v = 0;
+  uc_reg_read(uc, id, &v);
+  return v;
+}
+static void SetReg(uc_engine* uc, int id, uint16_t v) {
+  uc_reg_write(uc, id, &v);
+}
+
+static void Trap(Machine* m) {
+  pc98drv_registers r;
+  r.ax = Reg(m->uc, UC_X86_REG_AX), r.bx = Reg(m->uc, UC_X86_REG_BX);
+  r.cx = Reg(m->uc, UC_X86_REG_CX), r.dx = Reg(m->uc, UC_X86_REG_DX);
+  r.si = Reg(m->uc, UC_X86_REG_SI), r.di = Reg(m->uc, UC_X86_REG_DI);
+  r.bp = Reg(m->uc, UC_X86_REG_BP), r.sp = Reg(m->uc, UC_X86_REG_SP);
+  r.cs = Reg(m->uc, UC_X86_REG_CS), r.ds = Reg(m->uc, UC_X86_REG_DS);
+  r.es = Reg(m->uc, UC_X86_REG_ES), r.ss = Reg(m->uc, UC_X86_REG_SS);
+  r.ip = Reg(m->uc, UC_X86_REG_IP), r.flags = Reg(m->uc, UC_X86_REG_FLAGS);
+  const pc98drv_error e = pc98drv_trap(m->driver, &r);
+  if (e != PC98DRV_OK) {
+    char why[96];
+    snprintf(why, sizeof why, "int F1h at %04X:%04X: %s", r.cs, (uint16_t)(r.ip - 2),
+             pc98drv_strerror(e));
+    Fail(m, why);
+    return;
+  }
+  ++m->traps;
+  SetReg(m->uc, UC_X86_REG_AX, r.ax);
+  SetReg(m->uc, UC_X86_REG_DX, r.dx);
+  SetReg(m->uc, UC_X86_REG_IP, r.ip);
+  SetReg(m->uc, UC_X86_REG_FLAGS, r.flags);
+}
+
+static void GuestDos(Machine* m) {
+  const uint16_t ax = Reg(m->uc, UC_X86_REG_AX);
+  pc98drv_dos_result r = {0, ax, 0};
+  switch (ax >> 8) {
+    case 0x48:
+      r = DosAllocate(&m->dos, Reg(m->uc, UC_X86_REG_BX));
+      break;
+    case 0x49:
+      r = DosFree(&m->dos, Reg(m->uc, UC_X86_REG_ES));
+      break;
+    case 0x4A:
+      r = DosResize(&m->dos, Reg(m->uc, UC_X86_REG_ES), Reg(m->uc, UC_X86_REG_BX));
+      break;
+    case 0x09:
+      Print(m, Reg(m->uc, UC_X86_REG_DS), Reg(m->uc, UC_X86_REG_DX));
+      r.ax = (uint16_t)((ax & 0xFF00) | '$');
+      break;
+    default:
+      Fail(m, "unknown DOS function");
+      return;
+  }
+  /* No interrupt frame: the carry goes straight into the caller's flags. */
+  const uint16_t flags = Reg(m->uc, UC_X86_REG_FLAGS);
+  SetReg(m->uc, UC_X86_REG_FLAGS, (uint16_t)(r.carry ? flags | 1 : flags & ~1));
+  SetReg(m->uc, UC_X86_REG_AX, r.ax);
+  if (r.carry) SetReg(m->uc, UC_X86_REG_BX, r.bx);
+}
+
+static void OnInterrupt(uc_engine* uc, uint32_t vector, void* user) {
+  Machine* m = user;
+  (void)uc;
+  if (m->failure[0] != 0) return;
+  if (vector == 0xF1) {
+    Trap(m);
+  } else if (vector == 0x21) {
+    GuestDos(m);
+  } else if (vector == 0x18) {
+    DisplayBios(m, (uint8_t)(Reg(m->uc, UC_X86_REG_AX) >> 8));
+  } else {
+    Fail(m, "unknown interrupt");
+  }
+}
+
+static void OnOut(uc_engine* uc, uint32_t port, int size, uint32_t value, void* user) {
+  (void)uc;
+  PortOut(user, (uint16_t)port, (uint8_t)value);
+  if (size == 2) PortOut(user, (uint16_t)(port + 1), (uint8_t)(value >> 8));
+}
+
+/* ---- the host program ----------------------------------------------------------------------- */
+
+typedef struct Program {
+  uint8_t* ram;
+  uint16_t segment; /* the host block */
+  uint16_t code;    /* next code byte */
+  uint16_t data;    /* next data byte */
+} Program;
+
+static void Emit(Program* p, uint8_t byte) {
+  p->ram[Linear(p->segment, p->code)] = byte;
+  p->code = (uint16_t)(p->code + 1);
+}
+static void EmitWord(Program* p, uint16_t word) {
+  Emit(p, (uint8_t)word);
+  Emit(p, (uint8_t)(word >> 8));
+}
+static void EmitPush(Program* p, uint16_t word) {
+  Emit(p, 0xB8); /* mov ax, word */
+  EmitWord(p, word);
+  Emit(p, 0x50); /* push ax */
+}
+static void EmitCallFar(Program* p, uint16_t segment, uint16_t offset) {
+  Emit(p, 0x9A); /* call far segment:offset */
+  EmitWord(p, offset);
+  EmitWord(p, segment);
+}
+
+static int ParseNumber(const char* token, uint16_t* value) {
+  char* end = NULL;
+  errno = 0;
+  const long v =
+      strncmp(token, "0x", 2) == 0 ? strtol(token + 2, &end, 16) : strtol(token, &end, 10);
+  if (errno != 0 || *end != 0 || end == token || v < -32768 || v > 65535) return 0;
+  *value = (uint16_t)v;
+  return 1;
+}
+
+/* One statement: the entry's arguments pushed in order, then the far call. */
+static int CompileStatement(Program* p, pc98drv_driver* d, char* line, int number) {
+  char* hash = strchr(line, '#');
+  if (hash != NULL) *hash = 0;
+  char* token = strtok(line, " \t\r\n");
+  if (token == NULL) return 1;
+  const int index = pc98drv_find_entry(token);
+  if (index < 0) {
+    fprintf(stderr, "line %d: %s is no entry this example plays\n", number, token);
+    return 0;
+  }
+  const int count = pc98drv_entry_argument_count(index);
+  for (int i = 0; i < count; ++i) {
+    token = strtok(NULL, " \t\r\n");
+    const int far = pc98drv_entry_argument_kind(index, i) >= PC98DRV_ARGUMENT_FAR_DATA;
+    uint16_t value = 0;
+    if (token != NULL && far && strcmp(token, "*") == 0) {
+      EmitPush(p, p->segment); /* a fresh 16-byte output cell */
+      EmitPush(p, p->data);
+      memset(p->ram + Linear(p->segment, p->data), 0, 16);
+      p->data = (uint16_t)(p->data + 16);
+    } else if (token != NULL && !far && ParseNumber(token, &value)) {
+      EmitPush(p, value);
+    } else {
+      fprintf(stderr, "line %d: argument %d of %s is not one this example plays\n", number, i + 1,
+              pc98drv_entry_name(index));
+      return 0;
+    }
+  }
+  if (strtok(NULL, " \t\r\n") != NULL) {
+    fprintf(stderr, "line %d: too many arguments\n", number);
+    return 0;
+  }
+  uint16_t segment = 0, offset = 0;
+  pc98drv_entry_address(d, index, &segment, &offset);
+  EmitCallFar(p, segment, offset);
+  return 1;
+}
+
+static int CompileScript(Program* p, pc98drv_driver* d, const char* path) {
+  FILE* in = fopen(path, "r");
+  if (in == NULL) {
+    fprintf(stderr, "%s: cannot open\n", path);
+    return 0;
+  }
+  /* A greeting through DOS: ds:dx, ah = 09h. */
+  static const char greeting[] = "tiny emulator: the host program runs\r\n$";
+  memcpy(p->ram + Linear(p->segment, p->data), greeting, sizeof greeting - 1);
+  Emit(p, 0xB4), Emit(p, 0x09);        /* mov ah, 09h */
+  Emit(p, 0xBA), EmitWord(p, p->data); /* mov dx, greeting */
+  Emit(p, 0xCD), Emit(p, 0x21);        /* int 21h */
+  p->data = (uint16_t)(p->data + sizeof greeting);
+  /* The hand-shake through the image's start, with the quiet caller's magic. */
+  p->ram[Linear(p->segment, PARAM_BLOCK + 6)] = 0x5A;
+  p->ram[Linear(p->segment, PARAM_BLOCK + 7)] = 0xA5;
+  EmitPush(p, p->segment);
+  EmitPush(p, PARAM_BLOCK);
+  uint16_t segment = 0, offset = 0;
+  pc98drv_entry_address(d, PC98DRV_INIT_DRIVER, &segment, &offset);
+  EmitCallFar(p, segment, offset);
+
+  char line[1024];
+  int ok = 1;
+  for (int number = 1; ok && fgets(line, sizeof line, in) != NULL; ++number) {
+    ok = CompileStatement(p, d, line, number);
+    if (p->code > STACK_TOP - 0x400 || p->data >= CODE_START) {
+      fprintf(stderr, "%s: too long for this example\n", path);
+      ok = 0;
+    }
+  }
+  fclose(in);
+  Emit(p, 0xF4); /* hlt */
+  return ok;
+}
+
+/* ---- main ----------------------------------------------------------------------------------- */
+
+static int Run(Machine* m, const char* script, const char* planesPath) {
+  /* The guest's memory, the driver over it with this program's services. */
+  void* ram = NULL;
+  if (posix_memalign(&ram, 4096, MEMORY_SIZE) != 0) return 0;
+  m->ram = ram;
+  memset(m->ram, 0, MEMORY_SIZE);
+  DosInit(&m->dos, 0x0100, 0xA000);
+  pc98drv_services services;
+  memset(&services, 0, sizeof services);
+  services.size = sizeof services;
+  services.user = m;
+  services.dos_allocate = OnDosAllocate;
+  services.dos_free = OnDosFree;
+  services.dos_resize = OnDosResize;
+  services.dos_print = OnDosPrint;
+  services.display_bios = OnDisplayBios;
+  services.port_out = OnPortOut;
+  services.interrupt_flag = OnInterruptFlag;
+  pc98drv_error e = pc98drv_create(m->ram, MEMORY_SIZE, &services, &m->driver);
+  if (e != PC98DRV_OK) return fprintf(stderr, "%s\n", pc98drv_strerror(e)), 0;
+
+  /* The emulator loads the image itself into a block of its DOS. */
+  size_t size = 0;
+  pc98drv_build_image(NULL, 0, &size);
+  uint8_t* image = malloc(size);
+  uint16_t paragraphs = 0;
+  e = pc98drv_build_image(image, size, &size);
+  if (e == PC98DRV_OK) e = pc98drv_image_paragraphs(image, size, &paragraphs);
+  /* The image below the host block: the guest's stack, at the host block's top, then shares no
+   * 4 KiB page with the entries' code, whose translations each push there would discard. */
+  const pc98drv_dos_result block = DosAllocate(&m->dos, paragraphs);
+  const pc98drv_dos_result host = DosAllocate(&m->dos, HOST_PARAGRAPHS);
+  if (e == PC98DRV_OK && (host.carry || block.carry)) e = PC98DRV_ERROR_DOS;
+  if (e == PC98DRV_OK) e = pc98drv_load_image(m->driver, image, size, block.ax);
+  free(image);
+  if (e != PC98DRV_OK) return fprintf(stderr, "image: %s\n", pc98drv_strerror(e)), 0;
+
+  Program program = {m->ram, host.ax, CODE_START, DATA_START};
+  if (!CompileScript(&program, m->driver, script)) return 0;
+
+  /* The CPU over the very same bytes, the wrap mirrored; the hooks. */
+  if (uc_open(UC_ARCH_X86, UC_MODE_16, &m->uc) != UC_ERR_OK) return 0;
+  uc_hook interrupt, out;
+  if (uc_mem_map_ptr(m->uc, 0, MEMORY_SIZE, UC_PROT_ALL, m->ram) != UC_ERR_OK ||
+      uc_mem_map_ptr(m->uc, MEMORY_SIZE, MIRROR_SIZE, UC_PROT_ALL, m->ram) != UC_ERR_OK ||
+      uc_hook_add(m->uc, &interrupt, UC_HOOK_INTR, (void*)OnInterrupt, m, 1, 0) != UC_ERR_OK ||
+      uc_hook_add(m->uc, &out, UC_HOOK_INSN, (void*)OnOut, m, 1, 0, UC_X86_INS_OUT) != UC_ERR_OK) {
+    return fprintf(stderr, "cannot set up the CPU emulator\n"), 0;
+  }
+  SetReg(m->uc, UC_X86_REG_CS, host.ax);
+  SetReg(m->uc, UC_X86_REG_DS, host.ax);
+  SetReg(m->uc, UC_X86_REG_SS, host.ax);
+  SetReg(m->uc, UC_X86_REG_SP, STACK_TOP);
+  const uc_err run =
+      uc_emu_start(m->uc, Linear(host.ax, CODE_START), MEMORY_SIZE + MIRROR_SIZE, 0, 0);
+  if (m->failure[0] != 0) return fprintf(stderr, "guest stopped: %s\n", m->failure), 0;
+  if (run != UC_ERR_OK) return fprintf(stderr, "guest stopped: %s\n", uc_strerror(run)), 0;
+  if (Reg(m->uc, UC_X86_REG_IP) != program.code || Reg(m->uc, UC_X86_REG_SP) != STACK_TOP)
+    return fprintf(stderr, "guest did not reach its end with its stack whole\n"), 0;
+
+  pc98drv_rect changed;
+  pc98drv_take_changes(m->driver, &changed, NULL, 0);
+  printf("%u traps; graphics %s, %s colours; changed %d,%d %dx%d\n", m->traps,
+         m->graphics_shown ? "shown" : "hidden", m->sixteen_colours ? "16" : "8", changed.x,
+         changed.y, changed.width, changed.height);
+
+  FILE* planes = fopen(planesPath, "wb");
+  if (planes == NULL) return fprintf(stderr, "%s: cannot write\n", planesPath), 0;
+  static const uint16_t segments[4] = {0xA800, 0xB000, 0xB800, 0xE000};
+  int written = 1;
+  for (int k = 0; k < 4; ++k)
+    written &= fwrite(m->ram + Linear(segments[k], 0), 1, 0x8000, planes) == 0x8000;
+  written &= fclose(planes) == 0;
+  return written;
+}
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: tiny_emulator SCRIPT PLANES\n");
+    return 1;
+  }
+  Machine machine;
+  memset(&machine, 0, sizeof machine);
+  const int ok = Run(&machine, argv[1], argv[2]);
+  if (machine.uc != NULL) uc_close(machine.uc);
+  pc98drv_destroy(machine.driver);
+  free(machine.ram);
+  return ok ? 0 : 2;
+}

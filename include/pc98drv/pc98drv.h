@@ -1,0 +1,293 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * pc98drv.h: the C interface of pc98drv, the PC-9801 640 x 400 16-colour display driver as
+ * high-level emulation. C99; compiles as C++ too. Link with -lpc98drv (pkg-config pc98drv).
+ *
+ * The driver runs on a guest's real-mode memory (1 MiB that the caller owns, or the library's
+ * own) and on four platform services: DOS memory and printing (int 21h 48h, 49h, 4Ah, 09h), the
+ * display BIOS (int 18h), port output (the mode port 6Ah) and the interrupt flag. An emulator
+ * answers them with its own code through pc98drv_services; a host without one takes the
+ * built-in models. The guest reaches the driver through its image, an ordinary DOS executable:
+ * every entry is `int F1h` followed by an index byte, which the emulator hands to pc98drv_trap.
+ * A host without a CPU calls the entries directly with pc98drv_call.
+ *
+ * Sections:
+ *   errors and version          pc98drv_strerror, pc98drv_version
+ *   services and creation       pc98drv_services, pc98drv_create, pc98drv_destroy
+ *   guest memory                pc98drv_memory, pc98drv_allocate_block
+ *   the image                   pc98drv_build_image, pc98drv_image_paragraphs,
+ *                               pc98drv_load_image, pc98drv_attach_image, pc98drv_entry_address
+ *   calls                       pc98drv_init_driver, pc98drv_trap, pc98drv_call
+ *   the entry table             pc98drv_entry_name, pc98drv_find_entry, pc98drv_entry_*
+ *   the screen                  pc98drv_read_screen, pc98drv_take_changes
+ *
+ * Threads: a driver is used by one thread at a time; callbacks run on that thread, inside the
+ * call that needs them. Drivers share nothing (the library has no global state), so any number
+ * may run side by side. No call blocks, and none keeps a pointer it was given beyond its return
+ * except the guest memory and the services given to pc98drv_create.
+ *
+ * Results: every function that can fail returns a pc98drv_error; on failure it has changed
+ * nothing, neither guest memory nor the driver, and has written no output argument.
+ */
+#ifndef PC98DRV_H
+#define PC98DRV_H
+
+#include <pc98drv/version.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define PC98DRV_API __attribute__((visibility("default")))
+#else
+#define PC98DRV_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- errors and version ---------------------------------------------------------------- */
+
+typedef enum pc98drv_error {
+  PC98DRV_OK = 0,
+  PC98DRV_ERROR_ARGUMENT = 1,     /* a null pointer, a value out of range, memory under 1 MiB */
+  PC98DRV_ERROR_NO_MEMORY = 2,    /* the library could not allocate its own memory */
+  PC98DRV_ERROR_BUFFER_SIZE = 3,  /* the caller's buffer is too small */
+  PC98DRV_ERROR_BAD_IMAGE = 4,    /* the bytes, or the memory, hold no image of this driver */
+  PC98DRV_ERROR_NO_IMAGE = 5,     /* no image was loaded or attached yet */
+  PC98DRV_ERROR_NOT_AN_ENTRY = 6, /* an index, or a trap address, that is no entry */
+  PC98DRV_ERROR_WORD_COUNT = 7,   /* the argument words do not match the entry */
+  PC98DRV_ERROR_DOS = 8,          /* DOS refused the request */
+  PC98DRV_ERROR_STATE = 9         /* a saved state this library cannot restore */
+} pc98drv_error;
+
+/* A short English text for the code, never NULL ("unknown error" for a code not listed). */
+PC98DRV_API const char* pc98drv_strerror(pc98drv_error error);
+
+/* The library's version, as PC98DRV_MAKE_VERSION packs it; compare with PC98DRV_VERSION of the
+ * headers a program was built with. Each pointer may be NULL. */
+PC98DRV_API uint32_t pc98drv_version(unsigned* major, unsigned* minor, unsigned* patch);
+/* "MAJOR.MINOR.PATCH", the same version. */
+PC98DRV_API const char* pc98drv_version_string(void);
+
+/* ---- services and creation ------------------------------------------------------------- */
+
+typedef struct pc98drv_driver pc98drv_driver; /* opaque */
+
+/* What a DOS function hands back in the registers. */
+typedef struct pc98drv_dos_result {
+  uint16_t carry; /* nonzero when the function failed */
+  uint16_t ax;    /* the segment, or the DOS error code when carry is set (7, 8, 9) */
+  uint16_t bx;    /* where the function reports one: the largest size it could give */
+} pc98drv_dos_result;
+
+/*
+ * The platform services of the emulator, as callbacks. Every callback gets `user` first; each
+ * may be NULL, which makes that service absent:
+ *   dos_allocate, dos_resize  absent: fail with carry, AX 8 (no memory), BX 0
+ *   dos_free                  absent: fail with carry, AX 9
+ *   every other               absent: nothing happens
+ * The driver calls them as the real driver calls the platform, in the same order and with the
+ * same inputs: 48h, 49h and 4Ah for its two blocks (pc98drv_call of OpenGraphics, OpenBuffers,
+ * ReleaseBuffers, CloseGraphics), 4Ah and 09h in the hand-shake unless the caller's magic is
+ * A55Ah, int 18h and port 6Ah when entering and leaving graphics, the interrupt flag around a
+ * write-mode switch. Results are examined as the real driver examines them.
+ */
+typedef struct pc98drv_services {
+  size_t size; /* sizeof(pc98drv_services); members beyond it count as NULL */
+  void* user;  /* handed to every callback */
+  pc98drv_dos_result (*dos_allocate)(void* user, uint16_t paragraphs);                 /* 48h, BX */
+  pc98drv_dos_result (*dos_free)(void* user, uint16_t segment);                        /* 49h, ES */
+  pc98drv_dos_result (*dos_resize)(void* user, uint16_t segment, uint16_t paragraphs); /* 4Ah */
+  /* 09h: print the text at ds:dx up to the '$', which is not printed. */
+  void (*dos_print)(void* user, uint16_t ds, uint16_t dx);
+  /* int 18h with these inputs; the driver uses AH 40h, 41h, 42h, 43h, 4Ah, 0Ch, 11h, 12h. */
+  void (*display_bios)(void* user, uint8_t ah, uint16_t bx, uint16_t cx, uint16_t ds);
+  void (*port_out)(void* user, uint16_t port, uint8_t value); /* out dx, al */
+  void (*interrupt_flag)(void* user, int enabled);            /* cli (0) and sti (1) */
+} pc98drv_services;
+
+/*
+ * Makes a driver. `memory` is the guest's real-mode address space, at least 1 MiB, of which the
+ * driver uses the first 1 MiB (so a buffer with the 8086 wrap mirrored above it is fine); the
+ * caller keeps it alive until pc98drv_destroy and may read and write it at any time between
+ * calls. With memory NULL and memory_size 0 the library allocates its own 1 MiB, zeroed.
+ * `services` NULL selects the built-in models: a DOS whose memory arena spans segments 0100h to
+ * 9FFFh (its first control block is written into the memory now), a display BIOS and port that
+ * only keep what was set, an interrupt flag. Otherwise the services are copied and used as
+ * given; `services->user` must stay valid.
+ * The driver has no image yet: pc98drv_load_image or pc98drv_attach_image gives it one.
+ */
+PC98DRV_API pc98drv_error pc98drv_create(uint8_t* memory, size_t memory_size,
+                                         const pc98drv_services* services, pc98drv_driver** driver);
+/* Frees the driver; NULL is allowed. The guest memory is the caller's and stays as it is. */
+PC98DRV_API void pc98drv_destroy(pc98drv_driver* driver);
+
+/* ---- guest memory ---------------------------------------------------------------------- */
+
+/* The 1 MiB the driver runs on (the caller's or its own); *size receives 1 MiB (may be NULL). */
+PC98DRV_API uint8_t* pc98drv_memory(pc98drv_driver* driver, size_t* size);
+
+/* Allocates `paragraphs` through the driver's DOS (48h): the built-in arena, or the caller's
+ * dos_allocate. On refusal returns PC98DRV_ERROR_DOS. For hosts that need a block for the image
+ * or for their own data. */
+PC98DRV_API pc98drv_error pc98drv_allocate_block(pc98drv_driver* driver, uint16_t paragraphs,
+                                                 uint16_t* segment);
+
+/* ---- the image ------------------------------------------------------------------------- */
+
+/* Writes the driver image (a DOS MZ executable) into `buffer`. *image_size receives its size,
+ * also when the buffer is NULL or too small, which gives PC98DRV_ERROR_BUFFER_SIZE. */
+PC98DRV_API pc98drv_error pc98drv_build_image(uint8_t* buffer, size_t size, size_t* image_size);
+
+/* The paragraphs a block must hold to load this image (its load size plus the minimum extra
+ * its header asks for); PC98DRV_ERROR_BAD_IMAGE when it is no image of this driver. */
+PC98DRV_API pc98drv_error pc98drv_image_paragraphs(const uint8_t* image, size_t size,
+                                                   uint16_t* paragraphs);
+
+/* Places the image at segment:0000 with its relocations applied, as DOS's load-overlay service
+ * does, and makes it the driver's: a fresh driver state, as after loading. */
+PC98DRV_API pc98drv_error pc98drv_load_image(pc98drv_driver* driver, const uint8_t* image,
+                                             size_t size, uint16_t segment);
+
+/* Makes the image that the guest loaded itself at segment:0000 the driver's, after checking its
+ * entry table and trap code there; a fresh driver state. */
+PC98DRV_API pc98drv_error pc98drv_attach_image(pc98drv_driver* driver, uint16_t segment);
+
+/* The index that stands for InitDriver where an entry index is expected. */
+#define PC98DRV_INIT_DRIVER 255
+/* The far address of entry `index` (0..51) in the image's entry table, or of the image's start,
+ * which leads to InitDriver, for PC98DRV_INIT_DRIVER: where guest code far-calls. */
+PC98DRV_API pc98drv_error pc98drv_entry_address(const pc98drv_driver* driver, int index,
+                                                uint16_t* segment, uint16_t* offset);
+
+/* ---- calls ----------------------------------------------------------------------------- */
+
+/* The hand-shake without a CPU: InitDriver with the parameter block at segment:offset, in which
+ * the caller has put its magic (word at +6). The driver writes the entry table's address (+2,
+ * +4), 13 at +0 and, for A55Ah and A55Bh, the colour count 16 at +8. *resident_paragraphs
+ * (may be NULL) receives the resident size, 1205. */
+PC98DRV_API pc98drv_error pc98drv_init_driver(pc98drv_driver* driver, uint16_t block_segment,
+                                              uint16_t block_offset, uint16_t* resident_paragraphs);
+
+/* The 8086's registers as a CPU emulator holds them; flags with IF at bit 9. */
+typedef struct pc98drv_registers {
+  uint16_t ax, bx, cx, dx, si, di, bp, sp;
+  uint16_t cs, ds, es, ss, ip, flags;
+} pc98drv_registers;
+
+/*
+ * The emulator's int F1h handler, whole: call it when the guest executes `int F1h`, with the
+ * registers at that moment, IP already past the instruction (at the index byte that follows
+ * it) and nothing pushed, as CPU emulators report a software interrupt. The driver reads the
+ * index byte at CS:IP, checks that the trap is an entry of its image, reads the arguments from
+ * SS:SP (the far return address on top), runs the entry on the guest memory and writes back:
+ * AX (AL alone for a byte result) and DX for the result, IP past the index byte, and IF in FLAGS
+ * as the entry left it. The emulator writes those back into its CPU and resumes; the image's
+ * code then removes the arguments with the host's convention. Nothing else changes. On
+ * PC98DRV_ERROR_NOT_AN_ENTRY nothing ran and the registers are unchanged: stop the guest.
+ */
+PC98DRV_API pc98drv_error pc98drv_trap(pc98drv_driver* driver, pc98drv_registers* registers);
+
+/*
+ * Calls entry `index` (0..51) without a CPU. `words` are the entry's arguments as the host
+ * pushes them, first argument first, a far address as two words, segment then offset; there are
+ * exactly pc98drv_entry_bytes(index) / 2 of them (words may be NULL when there are none).
+ * Strings, point lists and images are read from the guest memory at their far addresses, and
+ * outputs are written there. *result (may be NULL) receives DX:AX: a word result in the low 16
+ * bits, a byte result in the low 8, a far address as segment << 16 | offset, 0 for none.
+ */
+PC98DRV_API pc98drv_error pc98drv_call(pc98drv_driver* driver, int index, const uint16_t* words,
+                                       size_t word_count, uint32_t* result);
+
+/* ---- the entry table ------------------------------------------------------------------- */
+
+#define PC98DRV_ENTRY_COUNT 52
+
+typedef enum pc98drv_argument_kind {
+  PC98DRV_ARGUMENT_WORD = 0,         /* a 16-bit value */
+  PC98DRV_ARGUMENT_LOW_BYTE = 1,     /* a word of which only the low 8 bits count */
+  PC98DRV_ARGUMENT_FAR_DATA = 2,     /* far address of data the entry reads (image, points) */
+  PC98DRV_ARGUMENT_FAR_LSTRING = 3,  /* far address of a length-prefixed string */
+  PC98DRV_ARGUMENT_FAR_CSTRING = 4,  /* far address of a NUL-terminated string */
+  PC98DRV_ARGUMENT_FAR_OUT_BYTE = 5, /* far address of a byte the entry writes (a status) */
+  PC98DRV_ARGUMENT_FAR_OUT_WORD = 6, /* far address of a word the entry writes */
+  PC98DRV_ARGUMENT_FAR_OUT_BAND = 7  /* far address of a 6-byte band descriptor it writes */
+} pc98drv_argument_kind;
+
+typedef enum pc98drv_result_kind {
+  PC98DRV_RESULT_NONE = 0,
+  PC98DRV_RESULT_WORD = 1,
+  PC98DRV_RESULT_BYTE = 2,
+  PC98DRV_RESULT_FAR = 3
+} pc98drv_result_kind;
+
+/* The entry's name as the entry table spells it ("OpenGraphics"), NULL for no entry. */
+PC98DRV_API const char* pc98drv_entry_name(int index);
+/* The index of the entry of that name, in any mix of case; -1 when there is none. */
+PC98DRV_API int pc98drv_find_entry(const char* name);
+/* Its number of arguments (a far address counts once), or -1 for no entry. */
+PC98DRV_API int pc98drv_entry_argument_count(int index);
+/* The kind of argument `argument` (0 = the first pushed), or -1. */
+PC98DRV_API int pc98drv_entry_argument_kind(int index, int argument);
+/* The argument bytes the entry removes, or -1. */
+PC98DRV_API int pc98drv_entry_bytes(int index);
+/* Its result kind (pc98drv_result_kind), or -1. */
+PC98DRV_API int pc98drv_entry_result(int index);
+
+/* ---- the screen ------------------------------------------------------------------------ */
+
+#define PC98DRV_SCREEN_WIDTH 640
+#define PC98DRV_SCREEN_HEIGHT 400
+
+typedef enum pc98drv_pixel_format {
+  PC98DRV_PIXELS_CODES = 1, /* one byte a pixel: the 4-bit code, bit k from plane k */
+  PC98DRV_PIXELS_RGBA = 4   /* four bytes a pixel: R, G, B through the power-on palette, 255 */
+} pc98drv_pixel_format;
+
+typedef struct pc98drv_rect {
+  int32_t x, y, width, height; /* screen pixels */
+} pc98drv_rect;
+
+/*
+ * Reads the screen as the display shows it in 16-colour mode: each pixel's code from the four
+ * planes (A800h bit 0, B000h bit 1, B800h bit 2, E000h bit 3), as codes or as RGBA through the
+ * analog palette the display has at power-on (code 0 black, 1-7 at level 7 of the guns their
+ * bits select, bit 0 blue, bit 1 red, bit 2 green, 8 grey at level 4, 9-15 at level F; each
+ * 4-bit level times 17). `area` NULL is the whole screen; otherwise it must lie on the screen.
+ * Row r of the area goes to pixels + r * stride; stride 0 means width times the pixel size.
+ * `size` must reach the end of the last row.
+ */
+PC98DRV_API pc98drv_error pc98drv_read_screen(const pc98drv_driver* driver,
+                                              pc98drv_pixel_format format, const pc98drv_rect* area,
+                                              uint8_t* pixels, size_t size, size_t stride);
+
+/*
+ * What changed on the screen since the previous pc98drv_take_changes, or since pc98drv_create
+ * for the first: called after each call it is what that call changed, called once a frame it
+ * is what the frame changed, whoever wrote the planes. The driver compares the planes' 32,000
+ * shown bytes each with a copy it keeps and then renews the copy, so the answer is exact and
+ * costs about one pass over 128,000 bytes, paid only here; drawing pays nothing.
+ * *area (may be NULL) receives the smallest rectangle holding every changed plane byte: whole
+ * bytes, so x and width are multiples of 8 and byte columns x / 8 to (x + width) / 8 - 1 changed;
+ * all zero when nothing changed. `rows` (may be NULL; else rows_size >= 400) receives, for each
+ * screen row, 1 when a byte of it changed and 0 otherwise.
+ */
+PC98DRV_API pc98drv_error pc98drv_take_changes(pc98drv_driver* driver, pc98drv_rect* area,
+                                               uint8_t* rows, size_t rows_size);
+
+/*
+ * Still to come, with these names: the driver's own state (graphics state, cursor, text and
+ * interaction state, the bound write mode) saved into a caller buffer and restored from it,
+ * versioned (a state of another version gives PC98DRV_ERROR_STATE; the guest memory is the
+ * emulator's to save):
+ *   pc98drv_state_size, pc98drv_save_state, pc98drv_restore_state;
+ * and pc98drv_set_recorder, a callback that receives each entry call as a line of the call-script
+ * format so that `pc98drv run` can replay a session.
+ */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PC98DRV_H */

@@ -1,0 +1,415 @@
+// The C interface (pc98drv/pc98drv.h) over the driver object. A handle holds the guest memory
+// view, the services (the built-in machine models or the caller's callbacks), the driver once
+// an image is bound, and the plane copy behind the change report. No exception leaves a
+// function here: allocation failures become PC98DRV_ERROR_NO_MEMORY.
+//
+//   errors and version, creation, guest memory, the image, calls, the entry table, the screen
+
+#include <pc98drv/version.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+
+#include "api/screen_view.h"
+#include "api/services.h"
+#include "core/driver.h"
+#include "core/image_head.h"
+#include "frame/dispatch.h"
+#include "frame/entry_table.h"
+#include "frame/init_driver.h"
+#include "host/image_builder.h"
+#include "host/loader.h"
+#include "machine/machine.h"
+#include "pc98drv/pc98drv.h"
+#include "raster/write_mode.h"
+
+using namespace pc98drv;
+
+struct pc98drv_driver {
+  // Built-in models: the machine, over the caller's bytes or its own.
+  std::unique_ptr<Machine> machine;
+  // The caller's services: a view of its memory and the callback adaptors.
+  pc98drv_services callbacks = {};
+  std::optional<Memory> view;
+  std::optional<CallbackDos> dos;
+  std::optional<CallbackDisplay> display;
+  std::optional<TrackedInterrupts> interrupts;
+
+  std::optional<Driver> driver;  // bound to the image's code segment
+  std::optional<ScreenChanges> changes;
+
+  Memory& memory() { return machine ? machine->memory : *view; }
+  Platform platform() {
+    if (machine) return {machine->memory, machine->dos, machine->bios, *interrupts};
+    return {*view, *dos, *display, *interrupts};
+  }
+  void bind(u16 codeSegment) { driver.emplace(platform(), codeSegment, WritersFor(WriteMode::Or)); }
+};
+
+namespace {
+
+constexpr u16 kInterruptFlagBit = 0x0200;
+
+// Runs `body`, turning an allocation failure into its error code.
+template <class F>
+pc98drv_error Guarded(F body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return PC98DRV_ERROR_NO_MEMORY;
+  }
+}
+
+bool IsEntry(int index) {
+  return index >= 0 && index < kEntryCount;
+}
+
+// The offset of the trap of entry `index` (or of InitDriver) in the image at `segment`.
+u16 TrapOffset(const Memory& m, u16 segment, u8 index) {
+  if (index == kInitDriverIndex) return kInitDriverOffset;
+  return m.load16(segment, static_cast<u16>(kEntryTableOffset + 2 * index));
+}
+
+bool IsTrapAt(const Memory& m, u16 segment, u16 offset, u8 index) {
+  return m.load8(segment, offset) == 0xCD &&
+         m.load8(segment, static_cast<u16>(offset + 1)) == kTrapVector &&
+         m.load8(segment, static_cast<u16>(offset + 2)) == index;
+}
+
+}  // namespace
+
+// ---- errors and version ---------------------------------------------------------------------
+
+extern "C" const char* pc98drv_strerror(pc98drv_error error) {
+  switch (error) {
+    case PC98DRV_OK:
+      return "no error";
+    case PC98DRV_ERROR_ARGUMENT:
+      return "invalid argument";
+    case PC98DRV_ERROR_NO_MEMORY:
+      return "out of memory";
+    case PC98DRV_ERROR_BUFFER_SIZE:
+      return "buffer too small";
+    case PC98DRV_ERROR_BAD_IMAGE:
+      return "not an image of this driver";
+    case PC98DRV_ERROR_NO_IMAGE:
+      return "no driver image loaded";
+    case PC98DRV_ERROR_NOT_AN_ENTRY:
+      return "not an entry of the driver";
+    case PC98DRV_ERROR_WORD_COUNT:
+      return "wrong number of argument words for the entry";
+    case PC98DRV_ERROR_DOS:
+      return "DOS refused the request";
+    case PC98DRV_ERROR_STATE:
+      return "saved state cannot be restored";
+  }
+  return "unknown error";
+}
+
+extern "C" uint32_t pc98drv_version(unsigned* major, unsigned* minor, unsigned* patch) {
+  if (major != nullptr) *major = PC98DRV_VERSION_MAJOR;
+  if (minor != nullptr) *minor = PC98DRV_VERSION_MINOR;
+  if (patch != nullptr) *patch = PC98DRV_VERSION_PATCH;
+  return PC98DRV_VERSION;
+}
+
+extern "C" const char* pc98drv_version_string(void) {
+  return PC98DRV_VERSION_STRING;
+}
+
+// ---- creation -------------------------------------------------------------------------------
+
+extern "C" pc98drv_error pc98drv_create(uint8_t* memory, size_t memorySize,
+                                        const pc98drv_services* services, pc98drv_driver** out) {
+  if (out == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  const bool own = memory == nullptr && memorySize == 0;
+  if (!own && (memory == nullptr || memorySize < kMemorySize)) return PC98DRV_ERROR_ARGUMENT;
+  if (services != nullptr && services->size < offsetof(pc98drv_services, dos_allocate))
+    return PC98DRV_ERROR_ARGUMENT;
+  return Guarded([&] {
+    auto h = std::make_unique<pc98drv_driver>();
+    const std::span<u8> bytes(memory, own ? 0 : memorySize);
+    if (services == nullptr) {
+      h->machine = own ? std::make_unique<Machine>() : std::make_unique<Machine>(bytes);
+      h->interrupts.emplace(&h->machine->interrupts, nullptr);
+    } else {
+      std::memcpy(&h->callbacks, services, std::min(services->size, sizeof h->callbacks));
+      h->callbacks.size = sizeof h->callbacks;
+      if (own) {
+        h->view.emplace();
+      } else {
+        h->view.emplace(bytes);
+      }
+      h->dos.emplace(h->callbacks);
+      h->display.emplace(h->callbacks);
+      h->interrupts.emplace(nullptr, &h->callbacks);
+    }
+    h->changes.emplace(h->memory());
+    *out = h.release();
+    return PC98DRV_OK;
+  });
+}
+
+extern "C" void pc98drv_destroy(pc98drv_driver* h) {
+  delete h;
+}
+
+// ---- guest memory ---------------------------------------------------------------------------
+
+extern "C" uint8_t* pc98drv_memory(pc98drv_driver* h, size_t* size) {
+  if (h == nullptr) return nullptr;
+  if (size != nullptr) *size = kMemorySize;
+  return h->memory().data();
+}
+
+extern "C" pc98drv_error pc98drv_allocate_block(pc98drv_driver* h, uint16_t paragraphs,
+                                                uint16_t* segment) {
+  if (h == nullptr || segment == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  const DosResult r = h->platform().dos.allocate(paragraphs);
+  if (r.carry) return PC98DRV_ERROR_DOS;
+  *segment = r.ax;
+  return PC98DRV_OK;
+}
+
+// ---- the image ------------------------------------------------------------------------------
+
+extern "C" pc98drv_error pc98drv_build_image(uint8_t* buffer, size_t size, size_t* imageSize) {
+  return Guarded([&] {
+    const std::vector<u8> image = BuildImage();
+    if (imageSize != nullptr) *imageSize = image.size();
+    if (buffer == nullptr || size < image.size()) return PC98DRV_ERROR_BUFFER_SIZE;
+    std::copy(image.begin(), image.end(), buffer);
+    return PC98DRV_OK;
+  });
+}
+
+extern "C" pc98drv_error pc98drv_image_paragraphs(const uint8_t* image, size_t size,
+                                                  uint16_t* paragraphs) {
+  if (image == nullptr || paragraphs == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  return Guarded([&] {
+    const Result<ImageHead> head = ReadImageHead({image, size}, "image");
+    if (!head) return PC98DRV_ERROR_BAD_IMAGE;
+    *paragraphs = static_cast<u16>(head->loadParagraphs + head->minExtraParagraphs);
+    return PC98DRV_OK;
+  });
+}
+
+extern "C" pc98drv_error pc98drv_load_image(pc98drv_driver* h, const uint8_t* image, size_t size,
+                                            uint16_t segment) {
+  if (h == nullptr || image == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  return Guarded([&] {
+    if (!LoadImage({image, size}, "image", h->memory(), segment)) return PC98DRV_ERROR_BAD_IMAGE;
+    h->bind(segment);
+    return PC98DRV_OK;
+  });
+}
+
+extern "C" pc98drv_error pc98drv_attach_image(pc98drv_driver* h, uint16_t segment) {
+  if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  const Memory& m = h->memory();
+  const bool jump = m.load8(segment, kJumpOffset) == 0xE9 &&
+                    m.load16(segment, kJumpOffset + 1) == kInitDriverOffset - 3;
+  if (!jump || !IsTrapAt(m, segment, kInitDriverOffset, kInitDriverIndex))
+    return PC98DRV_ERROR_BAD_IMAGE;
+  for (int i = 0; i < kEntryCount; ++i) {
+    const u8 index = static_cast<u8>(i);
+    const u16 offset = TrapOffset(m, segment, index);
+    if (offset >= kCodeBytes || !IsTrapAt(m, segment, offset, index))
+      return PC98DRV_ERROR_BAD_IMAGE;
+  }
+  return Guarded([&] {
+    h->bind(segment);
+    return PC98DRV_OK;
+  });
+}
+
+extern "C" pc98drv_error pc98drv_entry_address(const pc98drv_driver* h, int index,
+                                               uint16_t* segment, uint16_t* offset) {
+  if (h == nullptr || segment == nullptr || offset == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
+  if (index != PC98DRV_INIT_DRIVER && !IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
+  const u16 code = h->driver->codeSegment;
+  *segment = code;
+  *offset = index == PC98DRV_INIT_DRIVER
+                ? kJumpOffset
+                : h->driver->memory.load16(code, static_cast<u16>(kEntryTableOffset + 2 * index));
+  return PC98DRV_OK;
+}
+
+// ---- calls ----------------------------------------------------------------------------------
+
+extern "C" pc98drv_error pc98drv_init_driver(pc98drv_driver* h, uint16_t blockSegment,
+                                             uint16_t blockOffset, uint16_t* resident) {
+  if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
+  const u16 size = InitDriver(*h->driver, {blockSegment, blockOffset});
+  if (resident != nullptr) *resident = size;
+  return PC98DRV_OK;
+}
+
+extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs) {
+  if (h == nullptr || regs == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
+  Driver& d = *h->driver;
+  const u8 index = d.memory.load8(regs->cs, regs->ip);
+  if (index != kInitDriverIndex && !IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
+  // The trap must be the entry's own: `int F1h` at its code in this image, nowhere else.
+  const u16 trapAt = static_cast<u16>(regs->ip - 2);
+  const u16 expected = TrapOffset(d.memory, d.codeSegment, index);
+  if (Memory::Linear(regs->cs, trapAt) != Memory::Linear(d.codeSegment, expected) ||
+      !IsTrapAt(d.memory, regs->cs, trapAt, index)) {
+    return PC98DRV_ERROR_NOT_AN_ENTRY;
+  }
+  Registers r;
+  r.ax = regs->ax, r.bx = regs->bx, r.cx = regs->cx, r.dx = regs->dx, r.si = regs->si;
+  r.di = regs->di, r.bp = regs->bp, r.sp = regs->sp, r.cs = regs->cs, r.ds = regs->ds;
+  r.es = regs->es, r.ss = regs->ss, r.ip = static_cast<u16>(regs->ip + 1), r.flags = regs->flags;
+  h->interrupts->assume((regs->flags & kInterruptFlagBit) != 0);
+  if (DispatchTrap(d, index, r)) return PC98DRV_ERROR_NOT_AN_ENTRY;
+  regs->ax = r.ax;
+  regs->dx = r.dx;
+  regs->ip = r.ip;
+  regs->flags = static_cast<u16>((regs->flags & ~kInterruptFlagBit) |
+                                 (h->interrupts->enabled() ? kInterruptFlagBit : 0));
+  return PC98DRV_OK;
+}
+
+extern "C" pc98drv_error pc98drv_call(pc98drv_driver* h, int index, const uint16_t* words,
+                                      size_t wordCount, uint32_t* result) {
+  if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (!IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
+  const EntryInfo& e = Entry(index);
+  if (wordCount != e.bytes / 2u) return PC98DRV_ERROR_WORD_COUNT;
+  if (words == nullptr && wordCount != 0) return PC98DRV_ERROR_ARGUMENT;
+  if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
+  EntryArgs args;
+  std::size_t at = 0;
+  for (int i = 0; i < e.argCount; ++i) {
+    if (IsFar(e.args[i])) {
+      args.values[i] = u32{words[at]} << 16 | words[at + 1];
+      at += 2;
+    } else {
+      args.values[i] = words[at++];
+    }
+  }
+  const u32 value = e.handler(*h->driver, args);
+  if (result != nullptr) {
+    *result = e.result == ResultKind::None   ? 0u
+              : e.result == ResultKind::Byte ? value & 0xFFu
+              : e.result == ResultKind::Word ? value & 0xFFFFu
+                                             : value;
+  }
+  return PC98DRV_OK;
+}
+
+// ---- the entry table ------------------------------------------------------------------------
+
+namespace {
+
+// The entry's name as a NUL-terminated string: the table's names are string literals.
+const char* NameOf(const EntryInfo& e) {
+  return e.name.data();
+}
+
+}  // namespace
+
+extern "C" const char* pc98drv_entry_name(int index) {
+  return IsEntry(index) ? NameOf(Entry(index)) : nullptr;
+}
+
+extern "C" int pc98drv_find_entry(const char* name) {
+  if (name == nullptr) return -1;
+  const EntryInfo* e = FindEntry(name);
+  return e == nullptr ? -1 : e->index;
+}
+
+extern "C" int pc98drv_entry_argument_count(int index) {
+  return IsEntry(index) ? Entry(index).argCount : -1;
+}
+
+extern "C" int pc98drv_entry_argument_kind(int index, int argument) {
+  if (!IsEntry(index) || argument < 0 || argument >= Entry(index).argCount) return -1;
+  switch (Entry(index).args[argument]) {
+    case ArgKind::Word:
+      return PC98DRV_ARGUMENT_WORD;
+    case ArgKind::LowByte:
+      return PC98DRV_ARGUMENT_LOW_BYTE;
+    case ArgKind::FarData:
+      return PC98DRV_ARGUMENT_FAR_DATA;
+    case ArgKind::FarLString:
+      return PC98DRV_ARGUMENT_FAR_LSTRING;
+    case ArgKind::FarCString:
+      return PC98DRV_ARGUMENT_FAR_CSTRING;
+    case ArgKind::FarOutByte:
+      return PC98DRV_ARGUMENT_FAR_OUT_BYTE;
+    case ArgKind::FarOutWord:
+      return PC98DRV_ARGUMENT_FAR_OUT_WORD;
+    case ArgKind::FarOutBand:
+      return PC98DRV_ARGUMENT_FAR_OUT_BAND;
+  }
+  return -1;
+}
+
+extern "C" int pc98drv_entry_bytes(int index) {
+  return IsEntry(index) ? Entry(index).bytes : -1;
+}
+
+extern "C" int pc98drv_entry_result(int index) {
+  if (!IsEntry(index)) return -1;
+  switch (Entry(index).result) {
+    case ResultKind::None:
+      return PC98DRV_RESULT_NONE;
+    case ResultKind::Word:
+      return PC98DRV_RESULT_WORD;
+    case ResultKind::Byte:
+      return PC98DRV_RESULT_BYTE;
+    case ResultKind::Far:
+      return PC98DRV_RESULT_FAR;
+  }
+  return -1;
+}
+
+// ---- the screen -----------------------------------------------------------------------------
+
+extern "C" pc98drv_error pc98drv_read_screen(const pc98drv_driver* h, pc98drv_pixel_format format,
+                                             const pc98drv_rect* area, uint8_t* pixels, size_t size,
+                                             size_t stride) {
+  if (h == nullptr || pixels == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (format != PC98DRV_PIXELS_CODES && format != PC98DRV_PIXELS_RGBA)
+    return PC98DRV_ERROR_ARGUMENT;
+  ScreenRect r{0, 0, kScreenWidth, kScreenHeight};
+  if (area != nullptr) {
+    if (area->x < 0 || area->y < 0 || area->width < 0 || area->height < 0 ||
+        area->x > kScreenWidth - area->width || area->y > kScreenHeight - area->height) {
+      return PC98DRV_ERROR_ARGUMENT;
+    }
+    r = {area->x, area->y, area->width, area->height};
+  }
+  const std::size_t bytesPerPixel = format;
+  const std::size_t rowBytes = bytesPerPixel * static_cast<std::size_t>(r.width);
+  if (stride == 0) stride = rowBytes;
+  if (stride < rowBytes) return PC98DRV_ERROR_ARGUMENT;
+  if (r.height > 0 && size < stride * static_cast<std::size_t>(r.height - 1) + rowBytes)
+    return PC98DRV_ERROR_BUFFER_SIZE;
+  const Memory& m = h->machine ? h->machine->memory : *h->view;
+  ReadScreen(m, r, static_cast<int>(bytesPerPixel), pixels, stride);
+  return PC98DRV_OK;
+}
+
+extern "C" pc98drv_error pc98drv_take_changes(pc98drv_driver* h, pc98drv_rect* area, uint8_t* rows,
+                                              size_t rowsSize) {
+  if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (rows != nullptr && rowsSize < kScreenHeight) return PC98DRV_ERROR_BUFFER_SIZE;
+  const ScreenChanges::Report report = h->changes->take(h->memory());
+  if (area != nullptr) {
+    *area = {report.area.x, report.area.y, report.area.width, report.area.height};
+  }
+  if (rows != nullptr) {
+    for (int y = 0; y < kScreenHeight; ++y) rows[y] = report.rows[y] ? 1 : 0;
+  }
+  return PC98DRV_OK;
+}

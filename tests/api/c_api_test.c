@@ -1,0 +1,667 @@
+/* The C interface from C: every function of pc98drv.h, through a guest memory the test owns,
+ * with the built-in models and with the test's own services, under CMocka. */
+/* CMocka's header needs these before it. */
+/* clang-format off */
+#include <setjmp.h>
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <cmocka.h>
+/* clang-format on */
+
+#include "pc98drv/pc98drv.h"
+
+#define MEMORY_SIZE 0x100000u
+#define IMAGE_SEGMENT 0x2000u
+#define HOST_SEGMENT                                                          \
+  0x1000u /* parameter block, output cells and strings at 0100h, stack on top \
+           */
+#define HOST_STACK_TOP 0xFFF0u
+
+enum { kOpenGraphics = 0, kGetWorkBuffer = 4, kGetColor = 7, kSetColor = 8, kSetXorMode = 48 };
+
+/* ---- helpers ------------------------------------------------------------------------------ */
+
+static uint32_t Linear(uint16_t segment, uint16_t offset) {
+  return (((uint32_t)segment << 4) + offset) & (MEMORY_SIZE - 1);
+}
+static void Store16(uint8_t* m, uint16_t segment, uint16_t offset, uint16_t v) {
+  m[Linear(segment, offset)] = (uint8_t)v;
+  m[Linear(segment, (uint16_t)(offset + 1))] = (uint8_t)(v >> 8);
+}
+static uint16_t Load16(const uint8_t* m, uint16_t segment, uint16_t offset) {
+  return (uint16_t)(m[Linear(segment, offset)] | m[Linear(segment, (uint16_t)(offset + 1))] << 8);
+}
+
+static uint8_t* BuildImage(size_t* size) {
+  assert_int_equal(pc98drv_build_image(NULL, 0, size), PC98DRV_ERROR_BUFFER_SIZE);
+  uint8_t* image = malloc(*size);
+  assert_non_null(image);
+  assert_int_equal(pc98drv_build_image(image, *size, size), PC98DRV_OK);
+  return image;
+}
+
+/* The test's own platform: a log of every service call, and a DOS that hands out blocks from
+ * 3000h upwards and reports 8000h paragraphs as its largest free block. */
+typedef struct Platform {
+  char log[4096];
+  uint16_t next;
+  const uint8_t* memory;
+} Platform;
+
+static void Note(Platform* p, const char* text) {
+  strncat(p->log, text, sizeof p->log - strlen(p->log) - 1);
+  strncat(p->log, " ", sizeof p->log - strlen(p->log) - 1);
+}
+
+static pc98drv_dos_result Allocate(void* user, uint16_t paragraphs) {
+  Platform* p = user;
+  char text[32];
+  snprintf(text, sizeof text, "alloc:%04X", paragraphs);
+  Note(p, text);
+  pc98drv_dos_result r = {1, 8, 0x8000};
+  if (paragraphs >= 0x8000) return r;
+  r.carry = 0;
+  r.ax = p->next;
+  r.bx = 0;
+  p->next = (uint16_t)(p->next + paragraphs + 1);
+  return r;
+}
+static pc98drv_dos_result Free(void* user, uint16_t segment) {
+  Platform* p = user;
+  char text[32];
+  snprintf(text, sizeof text, "free:%04X", segment);
+  Note(p, text);
+  pc98drv_dos_result r = {0, 0, 0};
+  return r;
+}
+static pc98drv_dos_result Resize(void* user, uint16_t segment, uint16_t paragraphs) {
+  char text[32];
+  snprintf(text, sizeof text, "resize:%04X:%u", segment, paragraphs);
+  Note(user, text);
+  pc98drv_dos_result r = {0, segment, 0};
+  return r;
+}
+static void Print(void* user, uint16_t ds, uint16_t dx) {
+  Platform* p = user;
+  char text[96] = "print:";
+  size_t n = strlen(text);
+  for (uint16_t i = 0; n + 1 < sizeof text; ++i) {
+    const uint8_t c = p->memory[Linear(ds, (uint16_t)(dx + i))];
+    if (c == '$' || c == '\r') break;
+    text[n++] = c == ' ' ? '_' : (char)c;
+  }
+  text[n] = 0;
+  Note(p, text);
+}
+static void Bios(void* user, uint8_t ah, uint16_t bx, uint16_t cx, uint16_t ds) {
+  (void)bx, (void)ds;
+  char text[32];
+  snprintf(text, sizeof text, "bios:%02X:%02X", ah, cx >> 8);
+  Note(user, text);
+}
+static void Port(void* user, uint16_t port, uint8_t value) {
+  char text[32];
+  snprintf(text, sizeof text, "out:%02X:%02X", port, value);
+  Note(user, text);
+}
+static void Interrupts(void* user, int enabled) {
+  Note(user, enabled ? "sti" : "cli");
+}
+
+typedef struct Fixture {
+  uint8_t* memory;
+  Platform platform;
+  pc98drv_driver* driver;
+} Fixture;
+
+static pc98drv_services Services(Platform* p) {
+  pc98drv_services s;
+  memset(&s, 0, sizeof s);
+  s.size = sizeof s;
+  s.user = p;
+  s.dos_allocate = Allocate;
+  s.dos_free = Free;
+  s.dos_resize = Resize;
+  s.dos_print = Print;
+  s.display_bios = Bios;
+  s.port_out = Port;
+  s.interrupt_flag = Interrupts;
+  return s;
+}
+
+/* A driver over the test's memory and services, the image loaded at IMAGE_SEGMENT. */
+static int SetUpCallbacks(void** state) {
+  Fixture* f = calloc(1, sizeof *f);
+  f->memory = calloc(MEMORY_SIZE, 1);
+  f->platform.next = 0x3000;
+  f->platform.memory = f->memory;
+  const pc98drv_services s = Services(&f->platform);
+  if (pc98drv_create(f->memory, MEMORY_SIZE, &s, &f->driver) != PC98DRV_OK) return -1;
+  size_t size = 0;
+  uint8_t* image = BuildImage(&size);
+  const pc98drv_error e = pc98drv_load_image(f->driver, image, size, IMAGE_SEGMENT);
+  free(image);
+  *state = f;
+  return e == PC98DRV_OK ? 0 : -1;
+}
+
+/* A driver with the built-in models over the test's memory; image in a block of its DOS. */
+static int SetUpBuiltIn(void** state) {
+  Fixture* f = calloc(1, sizeof *f);
+  f->memory = calloc(MEMORY_SIZE, 1);
+  if (pc98drv_create(f->memory, MEMORY_SIZE, NULL, &f->driver) != PC98DRV_OK) return -1;
+  size_t size = 0;
+  uint8_t* image = BuildImage(&size);
+  uint16_t paragraphs = 0, segment = 0;
+  pc98drv_error e = pc98drv_image_paragraphs(image, size, &paragraphs);
+  if (e == PC98DRV_OK) e = pc98drv_allocate_block(f->driver, paragraphs, &segment);
+  if (e == PC98DRV_OK) e = pc98drv_load_image(f->driver, image, size, segment);
+  free(image);
+  *state = f;
+  return e == PC98DRV_OK ? 0 : -1;
+}
+
+static int TearDown(void** state) {
+  Fixture* f = *state;
+  pc98drv_destroy(f->driver);
+  free(f->memory);
+  free(f);
+  return 0;
+}
+
+/* OpenGraphics with cells at HOST_SEGMENT:0100 (segment word) and :0102 (status). */
+static void Open(pc98drv_driver* d, uint16_t maxScale) {
+  const uint16_t words[] = {HOST_SEGMENT, 0x0100, maxScale, HOST_SEGMENT, 0x0102};
+  uint32_t result = 99;
+  assert_int_equal(pc98drv_call(d, kOpenGraphics, words, 5, &result), PC98DRV_OK);
+  assert_int_equal(result, 0);
+}
+
+static void Call4(pc98drv_driver* d, const char* name, int a, int b, int c, int e) {
+  const uint16_t words[] = {(uint16_t)a, (uint16_t)b, (uint16_t)c, (uint16_t)e};
+  assert_int_equal(pc98drv_call(d, pc98drv_find_entry(name), words, 4, NULL), PC98DRV_OK);
+}
+static void Call1(pc98drv_driver* d, const char* name, int a) {
+  const uint16_t words[] = {(uint16_t)a};
+  assert_int_equal(pc98drv_call(d, pc98drv_find_entry(name), words, 1, NULL), PC98DRV_OK);
+}
+
+/* ---- errors, version, entry table ---------------------------------------------------------- */
+
+static void error_texts_and_version(void** state) {
+  (void)state;
+  assert_string_equal(pc98drv_strerror(PC98DRV_OK), "no error");
+  assert_string_equal(pc98drv_strerror(PC98DRV_ERROR_WORD_COUNT),
+                      "wrong number of argument words for the entry");
+  assert_string_equal(pc98drv_strerror((pc98drv_error)1234), "unknown error");
+  for (int e = PC98DRV_OK; e <= PC98DRV_ERROR_STATE; ++e)
+    assert_string_not_equal(pc98drv_strerror((pc98drv_error)e), "unknown error");
+
+  unsigned major = 99, minor = 99, patch = 99;
+  assert_int_equal(pc98drv_version(&major, &minor, &patch), PC98DRV_VERSION);
+  assert_int_equal(major, PC98DRV_VERSION_MAJOR);
+  assert_int_equal(minor, PC98DRV_VERSION_MINOR);
+  assert_int_equal(patch, PC98DRV_VERSION_PATCH);
+  assert_int_equal(pc98drv_version(NULL, NULL, NULL), PC98DRV_VERSION);
+  assert_string_equal(pc98drv_version_string(), PC98DRV_VERSION_STRING);
+#if PC98DRV_VERSION < PC98DRV_MAKE_VERSION(0, 1, 0)
+#error the version macros do not order
+#endif
+}
+
+static void entry_table_describes_every_entry(void** state) {
+  (void)state;
+  assert_string_equal(pc98drv_entry_name(0), "OpenGraphics");
+  assert_string_equal(pc98drv_entry_name(51), "DumpBand");
+  assert_null(pc98drv_entry_name(52));
+  assert_null(pc98drv_entry_name(-1));
+  assert_int_equal(pc98drv_find_entry("fillRECT"), 44);
+  assert_int_equal(pc98drv_find_entry("NoSuchEntry"), -1);
+  assert_int_equal(pc98drv_find_entry(NULL), -1);
+
+  /* PutImageRel: far image, six words, a low byte; 18 bytes; no result. */
+  assert_int_equal(pc98drv_entry_argument_count(32), 8);
+  assert_int_equal(pc98drv_entry_argument_kind(32, 0), PC98DRV_ARGUMENT_FAR_DATA);
+  assert_int_equal(pc98drv_entry_argument_kind(32, 1), PC98DRV_ARGUMENT_WORD);
+  assert_int_equal(pc98drv_entry_argument_kind(32, 7), PC98DRV_ARGUMENT_LOW_BYTE);
+  assert_int_equal(pc98drv_entry_argument_kind(32, 8), -1);
+  assert_int_equal(pc98drv_entry_bytes(32), 18);
+  assert_int_equal(pc98drv_entry_result(32), PC98DRV_RESULT_NONE);
+  /* The kinds of the other far arguments and the other results. */
+  assert_int_equal(pc98drv_entry_argument_kind(0, 0), PC98DRV_ARGUMENT_FAR_OUT_WORD);
+  assert_int_equal(pc98drv_entry_argument_kind(0, 2), PC98DRV_ARGUMENT_FAR_OUT_BYTE);
+  assert_int_equal(pc98drv_entry_argument_kind(33, 1), PC98DRV_ARGUMENT_FAR_CSTRING);
+  assert_int_equal(pc98drv_entry_argument_kind(37, 0), PC98DRV_ARGUMENT_FAR_LSTRING);
+  assert_int_equal(pc98drv_entry_argument_kind(51, 2), PC98DRV_ARGUMENT_FAR_OUT_BAND);
+  assert_int_equal(pc98drv_entry_result(0), PC98DRV_RESULT_WORD);
+  assert_int_equal(pc98drv_entry_result(kGetColor), PC98DRV_RESULT_BYTE);
+  assert_int_equal(pc98drv_entry_result(kGetWorkBuffer), PC98DRV_RESULT_FAR);
+  assert_int_equal(pc98drv_entry_argument_count(1), 0);
+  assert_int_equal(pc98drv_entry_argument_count(52), -1);
+  assert_int_equal(pc98drv_entry_bytes(-1), -1);
+  assert_int_equal(pc98drv_entry_result(99), -1);
+  int total = 0;
+  for (int i = 0; i < PC98DRV_ENTRY_COUNT; ++i) total += pc98drv_entry_bytes(i);
+  assert_int_equal(total, 312);
+}
+
+/* ---- creation, memory and the image --------------------------------------------------------- */
+
+static void create_checks_its_arguments(void** state) {
+  (void)state;
+  uint8_t* small = calloc(MEMORY_SIZE - 1, 1);
+  pc98drv_driver* d = (pc98drv_driver*)small;
+  assert_int_equal(pc98drv_create(small, MEMORY_SIZE - 1, NULL, &d), PC98DRV_ERROR_ARGUMENT);
+  assert_ptr_equal(d, (pc98drv_driver*)small); /* untouched on failure */
+  assert_int_equal(pc98drv_create(NULL, MEMORY_SIZE, NULL, &d), PC98DRV_ERROR_ARGUMENT);
+  assert_int_equal(pc98drv_create(NULL, 0, NULL, NULL), PC98DRV_ERROR_ARGUMENT);
+  pc98drv_services s;
+  memset(&s, 0, sizeof s);
+  s.size = 1;
+  assert_int_equal(pc98drv_create(NULL, 0, &s, &d), PC98DRV_ERROR_ARGUMENT);
+  free(small);
+  pc98drv_destroy(NULL);
+}
+
+static void own_memory_and_builtin_dos(void** state) {
+  (void)state;
+  pc98drv_driver* d = NULL;
+  assert_int_equal(pc98drv_create(NULL, 0, NULL, &d), PC98DRV_OK);
+  size_t size = 0;
+  uint8_t* m = pc98drv_memory(d, &size);
+  assert_non_null(m);
+  assert_int_equal(size, MEMORY_SIZE);
+  assert_null(pc98drv_memory(NULL, NULL));
+  /* The built-in arena's first control block: 'Z', free, up to 9FFFh. */
+  assert_int_equal(m[0x1000], 'Z');
+  assert_int_equal(Load16(m, 0x0100, 3), 0xA000 - 0x0100 - 1);
+  uint16_t segment = 0;
+  assert_int_equal(pc98drv_allocate_block(d, 0x100, &segment), PC98DRV_OK);
+  assert_int_equal(segment, 0x0101);
+  assert_int_equal(pc98drv_allocate_block(d, 0xF000, &segment), PC98DRV_ERROR_DOS);
+  assert_int_equal(segment, 0x0101);
+  assert_int_equal(pc98drv_allocate_block(d, 1, NULL), PC98DRV_ERROR_ARGUMENT);
+  /* No image yet. */
+  uint16_t offset = 0;
+  assert_int_equal(pc98drv_entry_address(d, 0, &segment, &offset), PC98DRV_ERROR_NO_IMAGE);
+  assert_int_equal(pc98drv_call(d, 1, NULL, 0, NULL), PC98DRV_ERROR_NO_IMAGE);
+  assert_int_equal(pc98drv_init_driver(d, 0x1000, 0, NULL), PC98DRV_ERROR_NO_IMAGE);
+  pc98drv_registers r;
+  memset(&r, 0, sizeof r);
+  assert_int_equal(pc98drv_trap(d, &r), PC98DRV_ERROR_NO_IMAGE);
+  pc98drv_destroy(d);
+}
+
+static void image_is_built_measured_loaded_and_attached(void** state) {
+  Fixture* f = *state;
+  size_t size = 0;
+  uint8_t* image = BuildImage(&size);
+  uint8_t tooSmall[16];
+  size_t reported = 0;
+  assert_int_equal(pc98drv_build_image(tooSmall, sizeof tooSmall, &reported),
+                   PC98DRV_ERROR_BUFFER_SIZE);
+  assert_int_equal(reported, size);
+  assert_int_equal(image[0], 'M');
+  assert_int_equal(image[1], 'Z');
+  uint16_t paragraphs = 0;
+  assert_int_equal(pc98drv_image_paragraphs(image, size, &paragraphs), PC98DRV_OK);
+  assert_int_equal(paragraphs, 1205); /* 1203 paragraphs of load image, 2 more asked */
+
+  /* Not an image: nothing loaded, memory unchanged. */
+  uint8_t junk[600];
+  memset(junk, 0x4D, sizeof junk);
+  assert_int_equal(pc98drv_image_paragraphs(junk, sizeof junk, &paragraphs),
+                   PC98DRV_ERROR_BAD_IMAGE);
+  assert_int_equal(pc98drv_load_image(f->driver, junk, sizeof junk, 0x5000),
+                   PC98DRV_ERROR_BAD_IMAGE);
+  assert_int_equal(f->memory[Linear(0x5000, 0)], 0);
+  assert_int_equal(pc98drv_attach_image(f->driver, 0x5000), PC98DRV_ERROR_BAD_IMAGE);
+
+  /* Entry addresses come from the image's entry table; InitDriver through offset 0. */
+  uint16_t segment = 0, offset = 0;
+  assert_int_equal(pc98drv_entry_address(f->driver, 0, &segment, &offset), PC98DRV_OK);
+  assert_int_equal(segment, IMAGE_SEGMENT);
+  assert_int_equal(offset, Load16(f->memory, IMAGE_SEGMENT, 0x73));
+  assert_int_equal(pc98drv_entry_address(f->driver, PC98DRV_INIT_DRIVER, &segment, &offset),
+                   PC98DRV_OK);
+  assert_int_equal(offset, 0);
+  assert_int_equal(pc98drv_entry_address(f->driver, 52, &segment, &offset),
+                   PC98DRV_ERROR_NOT_AN_ENTRY);
+
+  /* The guest loads a copy itself at 6000h; the driver takes it after checking it. */
+  memcpy(f->memory + 0x60000, f->memory + Linear(IMAGE_SEGMENT, 0), 19248);
+  Store16(f->memory, 0x6000, 3 + 2, 0x6000); /* the relocated segment of the driver name */
+  assert_int_equal(pc98drv_attach_image(f->driver, 0x6000), PC98DRV_OK);
+  assert_int_equal(pc98drv_entry_address(f->driver, 28, &segment, &offset), PC98DRV_OK);
+  assert_int_equal(segment, 0x6000);
+  f->memory[Linear(0x6000, offset) + 2] = 27; /* a trap whose index byte is wrong */
+  assert_int_equal(pc98drv_attach_image(f->driver, 0x6000), PC98DRV_ERROR_BAD_IMAGE);
+  free(image);
+}
+
+/* ---- the services and the hand-shake -------------------------------------------------------- */
+
+static void services_are_asked_in_the_drivers_order(void** state) {
+  Fixture* f = *state;
+  Open(f->driver, 1);
+  assert_string_equal(f->platform.log,
+                      /* the work buffer at the top of memory: probe, spacer, block, free */
+                      "alloc:FF00 alloc:7BFE alloc:0400 free:3000 "
+                      "cli sti " /* OpenBuffers selects the normal mode */
+                      "bios:41:00 bios:12:00 bios:40:00 bios:42:C0 bios:43:00 bios:4A:06 "
+                      "out:6A:01 cli sti ");
+  assert_int_equal(Load16(f->memory, HOST_SEGMENT, 0x0100), 0x3000 + 0x7BFE + 1);
+  assert_int_equal(f->memory[Linear(HOST_SEGMENT, 0x0102)], 0);
+
+  f->platform.log[0] = 0;
+  assert_int_equal(pc98drv_call(f->driver, pc98drv_find_entry("CloseGraphics"), NULL, 0, NULL),
+                   PC98DRV_OK);
+  assert_string_equal(f->platform.log, "bios:12:00 bios:0C:00 bios:11:00 free:ABFF ");
+}
+
+static void handshake_writes_the_block_and_prints_for_a_loud_caller(void** state) {
+  Fixture* f = *state;
+  Store16(f->memory, HOST_SEGMENT, 0x10 + 6, 0xA55B);
+  uint16_t resident = 0;
+  assert_int_equal(pc98drv_init_driver(f->driver, HOST_SEGMENT, 0x10, &resident), PC98DRV_OK);
+  assert_int_equal(resident, 1205);
+  assert_int_equal(Load16(f->memory, HOST_SEGMENT, 0x10), 13);
+  assert_int_equal(Load16(f->memory, HOST_SEGMENT, 0x12), 0x73);
+  assert_int_equal(Load16(f->memory, HOST_SEGMENT, 0x14), IMAGE_SEGMENT);
+  assert_int_equal(Load16(f->memory, HOST_SEGMENT, 0x18), 16);
+  assert_string_equal(f->platform.log,
+                      "resize:2000:1205 print:pc98drv:_a_high-level_display_driver_for_the_PC-9801,"
+                      "_640_x_400_in_16_colours ");
+  /* A quiet caller: nothing asked of DOS. */
+  f->platform.log[0] = 0;
+  Store16(f->memory, HOST_SEGMENT, 0x10 + 6, 0xA55A);
+  assert_int_equal(pc98drv_init_driver(f->driver, HOST_SEGMENT, 0x10, NULL), PC98DRV_OK);
+  assert_string_equal(f->platform.log, "");
+  assert_int_equal(pc98drv_init_driver(NULL, 0, 0, NULL), PC98DRV_ERROR_ARGUMENT);
+}
+
+static void absent_services_answer_as_a_platform_without_them(void** state) {
+  (void)state;
+  uint8_t* memory = calloc(MEMORY_SIZE, 1);
+  pc98drv_services s;
+  memset(&s, 0, sizeof s);
+  s.size = offsetof(pc98drv_services, dos_allocate); /* an old caller: no callbacks at all */
+  pc98drv_driver* d = NULL;
+  assert_int_equal(pc98drv_create(memory, MEMORY_SIZE, &s, &d), PC98DRV_OK);
+  uint16_t segment = 0;
+  assert_int_equal(pc98drv_allocate_block(d, 1, &segment), PC98DRV_ERROR_DOS);
+  size_t size = 0;
+  uint8_t* image = BuildImage(&size);
+  assert_int_equal(pc98drv_load_image(d, image, size, IMAGE_SEGMENT), PC98DRV_OK);
+  /* No memory: status 8 and no work buffer, but graphics still opens. */
+  Open(d, 1);
+  assert_int_equal(memory[Linear(HOST_SEGMENT, 0x0102)], 8);
+  uint32_t result = 1;
+  assert_int_equal(pc98drv_call(d, kGetWorkBuffer, NULL, 0, &result), PC98DRV_OK);
+  assert_int_equal(result, 0);
+  free(image);
+  pc98drv_destroy(d);
+  free(memory);
+}
+
+/* ---- calls by index and through the trap ---------------------------------------------------- */
+
+static void call_checks_index_and_words_and_returns_each_result_kind(void** state) {
+  Fixture* f = *state;
+  Open(f->driver, 1);
+  const uint16_t color = 0x0105;
+  assert_int_equal(pc98drv_call(f->driver, kSetColor, &color, 1, NULL), PC98DRV_OK);
+  uint32_t result = 0xFFFFFFFFu;
+  assert_int_equal(pc98drv_call(f->driver, kGetColor, NULL, 0, &result), PC98DRV_OK);
+  assert_int_equal(result, 5);
+  assert_int_equal(pc98drv_call(f->driver, kGetWorkBuffer, NULL, 0, &result), PC98DRV_OK);
+  assert_int_equal(result, (uint32_t)Load16(f->memory, HOST_SEGMENT, 0x0100) << 16);
+
+  assert_int_equal(pc98drv_call(f->driver, kSetColor, NULL, 0, NULL), PC98DRV_ERROR_WORD_COUNT);
+  assert_int_equal(pc98drv_call(f->driver, kSetColor, &color, 2, NULL), PC98DRV_ERROR_WORD_COUNT);
+  assert_int_equal(pc98drv_call(f->driver, kSetColor, NULL, 1, NULL), PC98DRV_ERROR_ARGUMENT);
+  assert_int_equal(pc98drv_call(f->driver, 52, NULL, 0, NULL), PC98DRV_ERROR_NOT_AN_ENTRY);
+  assert_int_equal(pc98drv_call(f->driver, -1, NULL, 0, NULL), PC98DRV_ERROR_NOT_AN_ENTRY);
+  assert_int_equal(pc98drv_call(NULL, 1, NULL, 0, NULL), PC98DRV_ERROR_ARGUMENT);
+}
+
+/* The guest's side of a far call: arguments and the return address pushed on the host stack,
+ * the registers as the CPU has them inside the int F1h of entry `index`. */
+static pc98drv_registers AtTrap(Fixture* f, int index, const uint16_t* words, int count) {
+  uint16_t sp = HOST_STACK_TOP;
+  for (int i = 0; i < count; ++i) {
+    sp = (uint16_t)(sp - 2);
+    Store16(f->memory, HOST_SEGMENT, sp, words[i]);
+  }
+  sp = (uint16_t)(sp - 4);
+  Store16(f->memory, HOST_SEGMENT, sp, 0x0000); /* return offset */
+  Store16(f->memory, HOST_SEGMENT, (uint16_t)(sp + 2), HOST_SEGMENT);
+  uint16_t cs = 0, entry = 0;
+  assert_int_equal(pc98drv_entry_address(f->driver, index, &cs, &entry), PC98DRV_OK);
+  if (index == PC98DRV_INIT_DRIVER) entry = 0xDB; /* where the jump at offset 0 leads */
+  pc98drv_registers r;
+  memset(&r, 0, sizeof r);
+  r.ax = 0xAB00;
+  r.bx = 0x1111;
+  r.dx = 0x2222;
+  r.cs = cs;
+  r.ip = (uint16_t)(entry + 2);
+  r.ss = HOST_SEGMENT;
+  r.sp = sp;
+  r.ds = 0x3333;
+  r.flags = 0x0002; /* interrupts masked on entry */
+  return r;
+}
+
+static void trap_runs_the_entry_and_hands_back_the_registers(void** state) {
+  Fixture* f = *state;
+  const uint16_t open[] = {HOST_SEGMENT, 0x0100, 1, HOST_SEGMENT, 0x0102};
+  pc98drv_registers r = AtTrap(f, kOpenGraphics, open, 5);
+  assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
+  assert_int_equal(r.ax, 0);
+  assert_int_equal(r.flags, 0x0202); /* the mode switch left interrupts enabled */
+  assert_int_equal(f->memory[Linear(HOST_SEGMENT, 0x0102)], 0);
+
+  const uint16_t color = 9;
+  r = AtTrap(f, kSetColor, &color, 1);
+  const uint16_t ip = r.ip;
+  assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
+  assert_int_equal(r.ip, ip + 1); /* past the index byte */
+  assert_int_equal(r.ax, 0xAB00); /* no result: AX as it was */
+  assert_int_equal(r.bx, 0x1111);
+  assert_int_equal(r.ds, 0x3333);
+  assert_int_equal(r.flags, 0x0002); /* no mode switch: IF as the guest had it */
+
+  r = AtTrap(f, kGetColor, NULL, 0);
+  assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
+  assert_int_equal(r.ax, 0xAB09); /* a byte result changes AL only */
+
+  r = AtTrap(f, kGetWorkBuffer, NULL, 0);
+  assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
+  assert_int_equal(r.dx, Load16(f->memory, HOST_SEGMENT, 0x0100));
+  assert_int_equal(r.ax, 0);
+
+  r = AtTrap(f, kSetXorMode, NULL, 0);
+  r.flags = 0x0202;
+  f->platform.log[0] = 0;
+  assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
+  assert_string_equal(f->platform.log, "cli sti ");
+  assert_int_equal(r.flags, 0x0202);
+
+  Store16(f->memory, HOST_SEGMENT, 0x10 + 6, 0xA55A);
+  const uint16_t block[] = {HOST_SEGMENT, 0x10};
+  r = AtTrap(f, PC98DRV_INIT_DRIVER, block, 2);
+  assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
+  assert_int_equal(r.ax, 1205);
+  assert_int_equal(Load16(f->memory, HOST_SEGMENT, 0x14), IMAGE_SEGMENT);
+}
+
+static void trap_elsewhere_than_an_entry_changes_nothing(void** state) {
+  Fixture* f = *state;
+  const pc98drv_registers getColor = AtTrap(f, kGetColor, NULL, 0);
+  const pc98drv_registers setColor = AtTrap(f, kSetColor, NULL, 0);
+  /* The host's own `int F1h` with an entry's index byte after it. */
+  f->memory[Linear(HOST_SEGMENT, 0x0100)] = 0xCD;
+  f->memory[Linear(HOST_SEGMENT, 0x0101)] = 0xF1;
+  f->memory[Linear(HOST_SEGMENT, 0x0102)] = kGetColor;
+  /* SetColor's trap with GetColor's index byte: an image changed under the driver. */
+  f->memory[Linear(setColor.cs, setColor.ip)] = kGetColor;
+  pc98drv_registers cases[4] = {getColor, setColor, getColor, getColor};
+  cases[0].cs = HOST_SEGMENT;
+  cases[0].ip = 0x0102;
+  cases[2].ip = (uint16_t)(getColor.ip + 1); /* the jump's opcode as an index byte */
+  cases[3].ip = 0x0073 + 2 * kGetColor;      /* an entry table word */
+  for (int i = 0; i < 4; ++i) {
+    const pc98drv_registers before = cases[i];
+    assert_int_equal(pc98drv_trap(f->driver, &cases[i]), PC98DRV_ERROR_NOT_AN_ENTRY);
+    assert_memory_equal(&before, &cases[i], sizeof before);
+  }
+  /* The same trap reached through another segment:offset pair is the entry. */
+  pc98drv_registers alias = getColor;
+  alias.cs = (uint16_t)(getColor.cs - 1);
+  alias.ip = (uint16_t)(getColor.ip + 16);
+  assert_int_equal(pc98drv_trap(f->driver, &alias), PC98DRV_OK);
+  assert_int_equal(alias.ip, getColor.ip + 17);
+  assert_int_equal(pc98drv_trap(f->driver, NULL), PC98DRV_ERROR_ARGUMENT);
+}
+
+/* ---- the screen ----------------------------------------------------------------------------- */
+
+static void screen_reads_as_codes_and_rgba(void** state) {
+  Fixture* f = *state;
+  Open(f->driver, 1);
+  Call4(f->driver, "SetClipWindow", 0, 0, 639, 399);
+  Call1(f->driver, "SetColor", 12); /* code 10: bright red */
+  Call4(f->driver, "FillRect", 2, 1, 4, 2);
+  Call1(f->driver, "SetColor", 7); /* code 8: grey */
+  Call4(f->driver, "FillRect", 4, 2, 5, 2);
+
+  uint8_t codes[4 * 8];
+  const pc98drv_rect area = {1, 0, 6, 4};
+  assert_int_equal(
+      pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, &area, codes, sizeof codes, 8),
+      PC98DRV_OK);
+  static const uint8_t expected[4][6] = {
+      {0, 0, 0, 0, 0, 0}, {0, 10, 10, 10, 0, 0}, {0, 10, 10, 10, 8, 0}, {0, 0, 0, 0, 0, 0}};
+  for (int y = 0; y < 4; ++y) assert_memory_equal(codes + 8 * y, expected[y], 6);
+
+  uint8_t rgba[2 * 4];
+  const pc98drv_rect two = {4, 2, 2, 1};
+  assert_int_equal(pc98drv_read_screen(f->driver, PC98DRV_PIXELS_RGBA, &two, rgba, sizeof rgba, 0),
+                   PC98DRV_OK);
+  /* (4, 2) is 10 | 8 = 10 under OR: grey's one plane is one of bright red's two. */
+  static const uint8_t expectedRgba[8] = {0xFF, 0x00, 0x00, 0xFF, 0x44, 0x44, 0x44, 0xFF};
+  assert_memory_equal(rgba, expectedRgba, sizeof expectedRgba);
+
+  uint8_t* whole = malloc(640 * 400);
+  assert_int_equal(pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, NULL, whole, 640 * 400, 0),
+                   PC98DRV_OK);
+  assert_int_equal(whole[1 * 640 + 2], 10);
+  assert_int_equal(whole[2 * 640 + 5], 8);
+  assert_int_equal(
+      pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, NULL, whole, 640 * 400 - 1, 0),
+      PC98DRV_ERROR_BUFFER_SIZE);
+  free(whole);
+  const pc98drv_rect off = {635, 0, 6, 1};
+  assert_int_equal(
+      pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, &off, codes, sizeof codes, 0),
+      PC98DRV_ERROR_ARGUMENT);
+  assert_int_equal(
+      pc98drv_read_screen(f->driver, (pc98drv_pixel_format)2, &area, codes, sizeof codes, 8),
+      PC98DRV_ERROR_ARGUMENT);
+  assert_int_equal(
+      pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, &area, codes, sizeof codes, 5),
+      PC98DRV_ERROR_ARGUMENT); /* a stride shorter than a row */
+}
+
+static void changes_are_the_bytes_that_differ_since_the_last_look(void** state) {
+  Fixture* f = *state;
+  Open(f->driver, 1);
+  Call4(f->driver, "SetClipWindow", 0, 0, 639, 399);
+  pc98drv_rect area;
+  uint8_t rows[400];
+  assert_int_equal(pc98drv_take_changes(f->driver, &area, rows, sizeof rows), PC98DRV_OK);
+  assert_int_equal(pc98drv_take_changes(f->driver, &area, rows, sizeof rows), PC98DRV_OK);
+  assert_int_equal(area.width, 0);
+  assert_int_equal(area.height, 0);
+
+  Call1(f->driver, "SetColor", 1);
+  Call4(f->driver, "FillRect", 13, 20, 30, 21); /* byte columns 1..3 of rows 20, 21 */
+  Call4(f->driver, "Line", 100, 50, 100, 50);   /* byte column 12 of row 50 */
+  assert_int_equal(pc98drv_take_changes(f->driver, &area, rows, sizeof rows), PC98DRV_OK);
+  assert_int_equal(area.x, 8);
+  assert_int_equal(area.width, 8 * 12);
+  assert_int_equal(area.y, 20);
+  assert_int_equal(area.height, 31);
+  for (int y = 0; y < 400; ++y) assert_int_equal(rows[y], y == 20 || y == 21 || y == 50);
+
+  /* Drawn and undone between two looks: nothing changed. */
+  const int xor = pc98drv_find_entry("SetXorMode");
+  assert_int_equal(pc98drv_call(f->driver, xor, NULL, 0, NULL), PC98DRV_OK);
+  Call4(f->driver, "FillRect", 0, 0, 639, 399);
+  Call4(f->driver, "FillRect", 0, 0, 639, 399);
+  assert_int_equal(pc98drv_take_changes(f->driver, &area, NULL, 0), PC98DRV_OK);
+  assert_int_equal(area.width, 0);
+  /* Whoever writes the planes: a byte of the guest's own on row 399, column 79. */
+  f->memory[Linear(0xE000, 399 * 80 + 79)] = 1;
+  assert_int_equal(pc98drv_take_changes(f->driver, &area, NULL, 0), PC98DRV_OK);
+  assert_int_equal(area.x, 632);
+  assert_int_equal(area.y, 399);
+  assert_int_equal(area.width, 8);
+  assert_int_equal(area.height, 1);
+  assert_int_equal(pc98drv_take_changes(f->driver, NULL, rows, 399), PC98DRV_ERROR_BUFFER_SIZE);
+  assert_int_equal(pc98drv_take_changes(NULL, NULL, NULL, 0), PC98DRV_ERROR_ARGUMENT);
+}
+
+static void two_drivers_run_side_by_side(void** state) {
+  Fixture* f = *state; /* built-in models over the test's memory */
+  pc98drv_driver* other = NULL;
+  assert_int_equal(pc98drv_create(NULL, 0, NULL, &other), PC98DRV_OK);
+  size_t size = 0;
+  uint8_t* image = BuildImage(&size);
+  assert_int_equal(pc98drv_load_image(other, image, size, IMAGE_SEGMENT), PC98DRV_OK);
+  Open(f->driver, 1);
+  Open(other, 1);
+  Call1(f->driver, "SetColor", 3);
+  Call1(other, "SetColor", 6);
+  uint32_t a = 0, b = 0;
+  assert_int_equal(pc98drv_call(f->driver, kGetColor, NULL, 0, &a), PC98DRV_OK);
+  assert_int_equal(pc98drv_call(other, kGetColor, NULL, 0, &b), PC98DRV_OK);
+  assert_int_equal(a, 3);
+  assert_int_equal(b, 6);
+  assert_ptr_not_equal(pc98drv_memory(other, NULL), pc98drv_memory(f->driver, NULL));
+  assert_ptr_equal(pc98drv_memory(f->driver, NULL), f->memory);
+  free(image);
+  pc98drv_destroy(other);
+}
+
+int main(void) {
+  const struct CMUnitTest tests[] = {
+      cmocka_unit_test(error_texts_and_version),
+      cmocka_unit_test(entry_table_describes_every_entry),
+      cmocka_unit_test(create_checks_its_arguments),
+      cmocka_unit_test(own_memory_and_builtin_dos),
+      cmocka_unit_test_setup_teardown(image_is_built_measured_loaded_and_attached, SetUpCallbacks,
+                                      TearDown),
+      cmocka_unit_test_setup_teardown(services_are_asked_in_the_drivers_order, SetUpCallbacks,
+                                      TearDown),
+      cmocka_unit_test_setup_teardown(handshake_writes_the_block_and_prints_for_a_loud_caller,
+                                      SetUpCallbacks, TearDown),
+      cmocka_unit_test(absent_services_answer_as_a_platform_without_them),
+      cmocka_unit_test_setup_teardown(call_checks_index_and_words_and_returns_each_result_kind,
+                                      SetUpCallbacks, TearDown),
+      cmocka_unit_test_setup_teardown(trap_runs_the_entry_and_hands_back_the_registers,
+                                      SetUpCallbacks, TearDown),
+      cmocka_unit_test_setup_teardown(trap_elsewhere_than_an_entry_changes_nothing, SetUpCallbacks,
+                                      TearDown),
+      cmocka_unit_test_setup_teardown(screen_reads_as_codes_and_rgba, SetUpBuiltIn, TearDown),
+      cmocka_unit_test_setup_teardown(changes_are_the_bytes_that_differ_since_the_last_look,
+                                      SetUpBuiltIn, TearDown),
+      cmocka_unit_test_setup_teardown(two_drivers_run_side_by_side, SetUpBuiltIn, TearDown),
+  };
+  return cmocka_run_group_tests(tests, NULL, NULL);
+}
