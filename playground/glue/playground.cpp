@@ -1,15 +1,13 @@
 // The playground's face to JavaScript (bound with embind): plays a call script on a fresh session
 // the way `pc98drv run` does, and hands the page the screen codes, the plane bytes, the log, the
-// driver's state after the last call and what the machine model recorded during each call.
+// platform trace (the text `run --trace` writes) and the driver's state after the last call.
 //
-//   MarkingPath   the session's call path with a mark around every call
-//   TraceLines    the machine's records, call by call, as the trace panel shows them
-//   EntryRecord   one entry of the entry table for the page's reference
+//   CallLines     the script lines the step mode stops at
+//   EntryRecord   one entry of the entry table, with the facts `pc98drv entries NAME` prints
 //   Playground    the bound class: run, screen, planes, state
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,203 +15,53 @@
 
 #include "display/screen.h"
 #include "frame/entry_table.h"
+#include "host/entry_reference.h"
 #include "host/runner.h"
 #include "host/script.h"
 #include "host/session.h"
+#include "host/trace.h"
 
 namespace pc98drv {
 namespace {
 
 using emscripten::val;
 
-std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
-
-// Where each of the machine's logs stood when a call began and when it ended.
-struct CallMarks {
-  int entry = -1;  // index into the entry table; -1 the hand-shake
-  std::size_t biosBegin = 0, biosEnd = 0;
-  std::size_t portBegin = 0, portEnd = 0;
-  std::size_t dosBegin = 0, dosEnd = 0;
-  std::size_t flagBegin = 0, flagEnd = 0;
-  std::size_t consoleBegin = 0, consoleEnd = 0;
-};
-
-// The session's own path, marking the machine's logs around each call, so that a record can be
-// put down to the call that made it. The runner sees an ordinary call path.
-class MarkingPath final : public CallPath {
- public:
-  explicit MarkingPath(Session& session) : session_(session) {}
-
-  Result<u16> init(u16 magic) override {
-    begin(-1);
-    Result<u16> r = session_.init(magic);
-    end();
-    return r;
-  }
-  Result<CallOutcome> call(int index, std::span<const PushedArg> args) override {
-    begin(index);
-    Result<CallOutcome> r = session_.call(index, args);
-    end();
-    return r;
-  }
-  const std::vector<CallMarks>& marks() const { return marks_; }
-
- private:
-  void begin(int entry) {
-    const Machine& m = session_.machine();
-    CallMarks c;
-    c.entry = entry;
-    c.biosBegin = m.bios.calls().size();
-    c.portBegin = m.bios.portWrites().size();
-    c.dosBegin = m.dos.requests().size();
-    c.flagBegin = m.interrupts.changes().size();
-    c.consoleBegin = m.dos.console().size();
-    marks_.push_back(c);
-  }
-  void end() {
-    const Machine& m = session_.machine();
-    CallMarks& c = marks_.back();
-    c.biosEnd = m.bios.calls().size();
-    c.portEnd = m.bios.portWrites().size();
-    c.dosEnd = m.dos.requests().size();
-    c.flagEnd = m.interrupts.changes().size();
-    c.consoleEnd = m.dos.console().size();
-  }
-
-  Session& session_;
-  std::vector<CallMarks> marks_;
-};
-
-std::string BiosText(const BiosCall& c) {
-  std::string text = "int 18h AH=" + Hex(c.ah, 2) + "h";
-  if (c.ah == 0x42 || c.ah == 0x4A) text += " CH=" + Hex(c.ch, 2) + "h";
-  if (c.ah == 0x43) text += " DS:BX=" + Hex(c.ds, 4) + ":" + Hex(c.bx, 4);
-  return text;
-}
-
-std::string DosText(const DosRequest& r) {
-  std::string text = "int 21h AH=" + Hex(r.function, 2) + "h";
-  if (r.function == 0x48 || r.function == 0x4A) text += " BX=" + Hex(r.bx, 4) + "h";
-  if (r.function == 0x49 || r.function == 0x4A) text += " ES=" + Hex(r.segment, 4) + "h";
-  if (r.function == 0x09) return text + " DS=" + Hex(r.segment, 4) + "h";
-  text += r.result.carry ? " -> CF=1 AX=" : " -> AX=";
-  text += Hex(r.result.ax, 4) + "h";
-  if (r.result.carry) text += " BX=" + Hex(r.result.bx, 4) + "h";
-  return text;
-}
-
-// The platform trace: for every call that made the machine do something, a line `LINE: Entry`
-// and then its records, indented: display BIOS calls, port writes, DOS requests, interrupt-flag
-// changes and the text printed to the console, each kind in the order it happened. `lines`
-// holds the script line of each call in the order the runner made them (0 for the hand-shake the
-// runner adds before a script that does not begin with `init`).
-//
-// When the runner grows a trace of its own (the one `run --trace` prints), the panel should show
-// that text instead: this is the one function to replace.
-std::vector<std::string> TraceLines(const Machine& m, const std::vector<CallMarks>& marks,
-                                    const std::vector<int>& lines) {
-  std::vector<std::string> out;
-  for (std::size_t k = 0; k < marks.size(); ++k) {
-    const CallMarks& c = marks[k];
-    std::vector<std::string> records;
-    for (std::size_t i = c.biosBegin; i < c.biosEnd; ++i)
-      records.push_back(BiosText(m.bios.calls()[i]));
-    for (std::size_t i = c.portBegin; i < c.portEnd; ++i) {
-      const DisplayBios::PortWrite& w = m.bios.portWrites()[i];
-      records.push_back("out " + Hex(w.port, 2) + "h, " + Hex(w.value, 2) + "h");
-    }
-    for (std::size_t i = c.dosBegin; i < c.dosEnd; ++i)
-      records.push_back(DosText(m.dos.requests()[i]));
-    for (std::size_t i = c.flagBegin; i < c.flagEnd; ++i)
-      records.push_back(m.interrupts.changes()[i] ? "sti" : "cli");
-    if (c.consoleEnd > c.consoleBegin) {
-      std::string printed = m.dos.console().substr(c.consoleBegin, c.consoleEnd - c.consoleBegin);
-      for (char& ch : printed)
-        if (ch == '\r' || ch == '\n') ch = ' ';
-      records.push_back("console: " + printed);
-    }
-    if (records.empty()) continue;
-    const int line = k < lines.size() ? lines[k] : 0;
-    const std::string name = c.entry < 0 ? "init" : std::string(Entry(c.entry).name);
-    out.push_back((line > 0 ? std::to_string(line) : std::string("-")) + ": " + name);
-    for (const std::string& r : records) out.push_back("    " + r);
-  }
-  return out;
-}
-
-// The script lines of the calls the runner makes, in order: its hand-shake first unless the
-// script begins with `init`, then every `init` and entry call.
+// The script lines of the calls the script makes, in order: every `init` and entry call (the
+// hand-shake the runner adds before a script that does not begin with `init` has no line).
 std::vector<int> CallLines(const Script& script) {
   std::vector<int> lines;
-  const std::vector<Statement>& all = script.statements;
-  if (all.empty() || all.front().kind != Statement::Kind::Init) lines.push_back(0);
-  for (const Statement& s : all)
+  for (const Statement& s : script.statements)
     if (s.kind != Statement::Kind::Block) lines.push_back(s.line);
   return lines;
-}
-
-std::string_view ArgKindName(ArgKind k) {
-  switch (k) {
-    case ArgKind::Word:
-      return "Word";
-    case ArgKind::LowByte:
-      return "LowByte";
-    case ArgKind::FarData:
-      return "FarData";
-    case ArgKind::FarLString:
-      return "FarLString";
-    case ArgKind::FarCString:
-      return "FarCString";
-    case ArgKind::FarOutByte:
-      return "FarOutByte";
-    case ArgKind::FarOutWord:
-      return "FarOutWord";
-    case ArgKind::FarOutBand:
-      return "FarOutBand";
-  }
-  return "?";
-}
-
-std::string_view ResultKindName(ResultKind k) {
-  switch (k) {
-    case ResultKind::None:
-      return "None";
-    case ResultKind::Word:
-      return "Word";
-    case ResultKind::Byte:
-      return "Byte";
-    case ResultKind::Far:
-      return "Far";
-  }
-  return "?";
 }
 
 val Text(std::string_view s) {
   return val(std::string(s));
 }
 
-// One entry as the page's reference shows it. The page prints every key of an entry and of an
-// argument, so a field added to EntryInfo (an argument's name, a line saying what the entry
-// does) needs only its one `set` here to appear.
+// One entry as the page's reference shows it: the facts `pc98drv entries NAME` prints, each
+// kind named as it names them, and for a far argument what it points to, so the page can say how
+// a script writes it.
 val EntryRecord(const EntryInfo& e) {
   val entry = val::object();
   entry.set("index", e.index);
   entry.set("name", Text(e.name));
+  entry.set("usage", EntryUsage(e));
+  entry.set("summary", Text(e.summary));
   val args = val::array();
   for (int k = 0; k < e.argCount; ++k) {
     val arg = val::object();
+    arg.set("name", Text(e.argInfo[k].name));
     arg.set("kind", Text(ArgKindName(e.args[k])));
+    arg.set("meaning", Text(e.argInfo[k].meaning));
     arg.set("far", IsFar(e.args[k]));
-    if (OutputBytes(e.args[k]) > 0) arg.set("writes", OutputBytes(e.args[k]));
+    arg.set("writes", OutputBytes(e.args[k]));
     args.call<void>("push", arg);
   }
   entry.set("args", args);
   entry.set("bytes", e.bytes);
   entry.set("result", Text(ResultKindName(e.result)));
+  entry.set("resultMeaning", Text(e.resultMeaning));
   entry.set("file", Text(e.file));
   return entry;
 }
@@ -264,29 +112,30 @@ class Playground {
   // Plays the first `lastLine` lines of `text` (all of it when 0) on a new session, as `run`
   // plays a file named `name` holding them. The whole text is parsed first, so an error anywhere
   // in it is reported whatever `lastLine` is, and nothing runs. Returns
-  //   { ok, error: "FILE:LINE: error: MESSAGE" or null, errorLine, log: [...], trace: [...],
+  //   { ok, error: "FILE:LINE: error: MESSAGE" or null, errorLine, log: [...],
+  //     trace: the text `run --trace` writes ("" when nothing ran, as run writes no trace then),
   //     steps: [line of each init and entry call of the whole script] }
   val run(const std::string& text, const std::string& name, int lastLine) {
     session_.reset();
     val out = val::object();
     out.set("log", val::array());
-    out.set("trace", val::array());
+    out.set("trace", std::string());
     out.set("steps", val::array());
     Result<Script> whole = ParseScript(text, name);
     if (!whole) return Failed(out, whole.error());
-    std::vector<int> steps = CallLines(*whole);
-    if (!steps.empty() && steps.front() == 0) steps.erase(steps.begin());
-    out.set("steps", Ints(steps));
+    out.set("steps", Ints(CallLines(*whole)));
     Result<Script> script = lastLine > 0 ? ParseScript(FirstLines(text, lastLine), name) : whole;
     if (!script) return Failed(out, script.error());
 
     session_ = Session::CreateBuiltIn();
-    MarkingPath path(*session_);
-    const RunTarget own = TargetOf(*session_);
+    // As `run` does: the trace starts once the session stands, and takes each statement's events.
+    PlatformTrace trace(session_->machine());
     std::vector<std::string> log;
-    Result<Ok> played = PlayScript(*script, RunTarget{path, own.memory, own.scratch}, log);
+    Result<Ok> played =
+        PlayScript(*script, TargetOf(*session_), log,
+                   [&](int line, std::string_view caller) { trace.take(line, caller); });
     out.set("log", Strings(log));
-    out.set("trace", Strings(TraceLines(session_->machine(), path.marks(), CallLines(*script))));
+    out.set("trace", trace.text());
     if (!played) return Failed(out, played.error());
     out.set("ok", true);
     out.set("error", val::null());

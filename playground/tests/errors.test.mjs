@@ -1,6 +1,6 @@
 // Scripts with errors, opened from a link: the page reports each with the very line `pc98drv run`
 // prints for the same file (FILE:LINE: error: MESSAGE), marks that line in the editor and keeps
-// the log lines of the calls made before a failed one.
+// the log and the platform trace of the calls made before a failed one, as run writes them.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -51,6 +51,7 @@ for (const c of kCases) {
     assert.equal(await page.isVisible('#message'), true);
     assert.equal(await markedLine(page, 'error'), c.line);
     assert.equal(await page.textContent('#log'), c.logged ? expected.log : '');
+    assert.equal(await page.textContent('#trace'), expected.trace);
     assert.deepEqual(page.problems, []);
     await page.close();
   });

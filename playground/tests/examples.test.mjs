@@ -1,6 +1,6 @@
 // Every example, picked from the page's list, against `pc98drv run` of the same file: the screen
-// canvas pixel for pixel, each plane picture bit for bit, the log line for line, and the
-// downloaded PNG code for code with the same palette.
+// canvas pixel for pixel, each plane picture bit for bit, the log and the platform trace line for
+// line, and the downloaded PNG code for code with the same palette.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
@@ -43,7 +43,7 @@ test('the page lists every example', async () => {
 });
 
 for (const example of all) {
-  test(`${example.name} shows what run draws and logs`, async () => {
+  test(`${example.name} shows what run draws, logs and traces`, async () => {
     const expected = runTool(example.text, `examples/${example.name}`);
     assert.equal(expected.status, 0, expected.stderr);
 
@@ -59,6 +59,7 @@ for (const example of all) {
       assert.equal(firstPlaneDifference(await canvasBytes(page, `plane${k}`), expected.planes, k), null);
     }
     assert.equal(await page.textContent('#log'), expected.log);
+    assert.equal(await page.textContent('#trace'), expected.trace);
 
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
     assert.equal(download.suggestedFilename(), example.name.replace(/\.calls$/, '.png'));

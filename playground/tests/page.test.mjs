@@ -1,11 +1,13 @@
 // The rest of the page: links that carry the script, the entry reference for the line under the
-// caret, the platform trace, the zoom; and the screenshot the README shows.
+// caret (the facts `pc98drv entries NAME` prints), the platform trace, the zoom; and the
+// screenshot the README shows.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
   canvasBytes,
   clickAndSettle,
+  entryFacts,
   examples,
   firstScreenDifference,
   launchBrowser,
@@ -75,49 +77,94 @@ test('the reference describes the entry under the caret, in any case', async () 
   await putCaret(page, 1);
   assert.match(await page.textContent('#help .usage'), /^FillRect( \S+){4}$/);
   assert.deepEqual(await page.$$eval('#help .arg-kind', (s) => s.map((e) => e.textContent)), [
-    'Word',
-    'Word',
-    'Word',
-    'Word',
+    'word',
+    'word',
+    'word',
+    'word',
   ]);
-  assert.match(await page.textContent('#help .facts'), /removes 8 bytes · no result/);
+  assert.match(await page.textContent('#help .facts'), /^entry \d+ · removes 8 argument bytes · /);
+  assert.equal(await page.textContent('#help .result'), 'Result: none');
 
   await putCaret(page, 2);
   assert.match(await page.textContent('#help'), /cursor on a call/);
 
   await putCaret(page, 3);
   assert.deepEqual(await page.$$eval('#help .arg-kind', (s) => s.map((e) => e.textContent)), [
-    'FarOutWord',
-    'Word',
-    'FarOutByte',
+    'far: word written',
+    'word',
+    'far: byte written',
   ]);
-  assert.match(await page.textContent('#help .facts'), /removes 10 bytes · result: Word/);
+  assert.match(await page.textContent('#help .facts'), /^entry 0 · removes 10 argument bytes · /);
+  assert.match(await page.textContent('#help .result'), /^Result: word, /);
 
   await putCaret(page, 4);
   assert.equal(await page.textContent('#help .usage'), 'words NAME w ...');
 
   await putCaret(page, 5);
   assert.deepEqual(await page.$$eval('#help .arg-kind', (s) => s.map((e) => e.textContent)), [
-    'FarLString',
-    'Word',
-    'Word',
+    'far: length-prefixed string',
+    'word',
+    'word',
   ]);
   assert.deepEqual(page.problems, []);
   await page.close();
 });
 
-test('the platform trace lists what the machine did for each call', async () => {
+// An entry of each shape: a long summary, a low-byte argument, far outputs and a result, no
+// arguments, a string.
+const kReferenceEntries = ['DrawArc', 'ThickLine', 'OpenGraphics', 'CloseGraphics', 'DrawText'];
+
+test('the reference shows what pc98drv entries says of the entry', async () => {
+  const page = await newPage(browser);
+  await page.goto(server.url);
+  await settled(page);
+  await page.fill('#script', kReferenceEntries.map((name) => `${name}   # explain`).join('\n'));
+  for (const [k, name] of kReferenceEntries.entries()) {
+    const want = entryFacts(name);
+    await putCaret(page, k + 1);
+    const shown = await page.$eval('#help .entry', (box) => {
+      const text = (selector, root = box) => root.querySelector(selector)?.textContent ?? null;
+      return {
+        usage: text('.usage'),
+        summary: text('.summary'),
+        facts: text('.facts'),
+        args: [...box.querySelectorAll('.args li')].map((li) => ({
+          name: text('.arg-name', li),
+          kind: text('.arg-kind', li),
+          meaning: text('.meaning', li),
+        })),
+        noArgs: text('.no-args'),
+        result: text('.result'),
+        all: box.textContent,
+      };
+    });
+    assert.equal(shown.usage, want.usage, name);
+    assert.equal(shown.summary, want.summary, name);
+    assert.equal(shown.facts, `entry ${want.index} · removes ${want.bytes} argument bytes · src/${want.file}`);
+    assert.deepEqual(shown.args, want.args, name);
+    assert.equal(shown.noArgs, want.args.length ? null : 'Arguments: none', name);
+    assert.equal(shown.result, want.result, name);
+    for (const fact of [want.summary, want.result, ...want.args.flatMap((a) => [a.name, a.kind, a.meaning])]) {
+      assert.ok(shown.all.includes(fact), `${name}: the panel shows "${fact}"`);
+    }
+  }
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('the platform trace lists what the machine did, each event with its line and entry', async () => {
   const page = await newPage(browser);
   await page.goto(linkTo(server.url, 'SetColor 3\nOpenGraphics * 1 *\nFillRect 0 0 9 9\nCloseGraphics\n'));
   await settled(page);
   const trace = (await page.textContent('#trace')).split('\n');
-  const open = trace.indexOf('2: OpenGraphics');
-  const close = trace.indexOf('4: CloseGraphics');
-  assert.ok(open >= 0 && close > open, trace.join('\n'));
+  assert.equal(trace[0], '# pc98drv platform trace, format 1');
+  assert.equal(trace.at(-1), '', 'every line ends with a line feed');
   // Graphics on, and the 16-colour switch on the mode port.
-  assert.ok(trace.slice(open, close).includes('    int 18h AH=40h'), trace.join('\n'));
-  assert.ok(trace.slice(open, close).includes('    out 6Ah, 01h'), trace.join('\n'));
-  assert.ok(!trace.some((l) => /^\d+: (SetColor|FillRect)$/.test(l)), 'calls without records are left out');
+  assert.ok(trace.includes('2: OpenGraphics: int 18h AH=40'), trace.join('\n'));
+  assert.ok(trace.includes('2: OpenGraphics: out 6Ah, 01h'), trace.join('\n'));
+  assert.ok(trace.indexOf('4: CloseGraphics: int 18h AH=12') > trace.indexOf('2: OpenGraphics: out 6Ah, 01h'));
+  // SetColor and FillRect ask nothing of the machine: no line of theirs.
+  for (const line of trace.slice(1, -1)) assert.match(line, /^(2: OpenGraphics|4: CloseGraphics): /);
   await page.close();
 });
 

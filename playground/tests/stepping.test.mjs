@@ -1,6 +1,6 @@
-// Step mode: running to the caret's line and stepping one call forward or back shows the screen
-// and the log of `pc98drv run` of the script cut after the line the editor marks, and the
-// driver's state after that call.
+// Step mode: running to the caret's line and stepping one call forward or back shows the screen,
+// the log and the platform trace of `pc98drv run` of the script cut after the line the editor
+// marks, and the driver's state after that call.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -63,6 +63,7 @@ async function assertShowsCut(text, line) {
   assert.equal(await markedLine(page, 'current'), line);
   assert.equal(firstScreenDifference(await canvasBytes(page, 'screen'), expected.png), null, `line ${line}`);
   assert.equal(await page.textContent('#log'), expected.log);
+  assert.equal(await page.textContent('#trace'), expected.trace, `trace to line ${line}`);
 }
 
 async function stateRow(label) {

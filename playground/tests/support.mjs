@@ -165,22 +165,22 @@ export function decodePng(path) {
   return { width, height, palette, codes: body.subarray(3 * colours) };
 }
 
-// `pc98drv run NAME --png --planes --log` with the script written to NAME in a fresh folder, so
-// that its messages name the file as the page does. Returns the status, the error output and,
-// on success, the picture, the plane bytes and the log.
+// `pc98drv run NAME --png --planes --log --trace` with the script written to NAME in a fresh
+// folder, so that its messages name the file as the page does. Returns the status, the error
+// output, the log and the trace (empty when run wrote none) and, on success, the picture and the
+// plane bytes.
 export function runTool(text, name = 'script.calls') {
   const dir = mkdtempSync(join(tmpdir(), 'pc98drv-playground-'));
   try {
     mkdirSync(join(dir, dirname(name)), { recursive: true });
     writeFileSync(join(dir, name), text);
-    const r = spawnSync(tool, ['run', name, '--png', 'out.png', '--planes', 'out.planes', '--log', 'out.log'], {
-      cwd: dir,
-      encoding: 'utf8',
-    });
+    const outputs = ['--png', 'out.png', '--planes', 'out.planes', '--log', 'out.log', '--trace', 'out.trace'];
+    const r = spawnSync(tool, ['run', name, ...outputs], { cwd: dir, encoding: 'utf8' });
     const result = { status: r.status, stdout: r.stdout, stderr: r.stderr };
-    // A run that fails still writes the log up to the failed call where --log says.
-    const log = join(dir, 'out.log');
-    result.log = existsSync(log) ? readFileSync(log, 'utf8') : '';
+    // A run that fails in a call still writes the log and the trace up to that call.
+    const written = (file) => (existsSync(join(dir, file)) ? readFileSync(join(dir, file), 'utf8') : '');
+    result.log = written('out.log');
+    result.trace = written('out.trace');
     if (r.status === 0) {
       result.png = decodePng(join(dir, 'out.png'));
       result.planes = readFileSync(join(dir, 'out.planes'));
@@ -189,6 +189,37 @@ export function runTool(text, name = 'script.calls') {
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// What `pc98drv entries NAME` says of one entry, its wrapped lines joined:
+//   { name, index, bytes, file, summary, usage, args: [{ name, kind, meaning }], result }
+// where `result` is the whole "Result: ..." line.
+export function entryFacts(name) {
+  const r = spawnSync(tool, ['entries', name], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`pc98drv entries ${name}: ${r.stderr}`);
+  const lines = r.stdout.split('\n');
+  const head = /^(\w+): entry (\d+), removes (\d+) argument bytes \(src\/(.+)\)$/.exec(lines[0]);
+  if (!head) throw new Error(`unexpected first line: ${lines[0]}`);
+  const facts = { name: head[1], index: Number(head[2]), bytes: Number(head[3]), file: head[4], args: [] };
+  let k = 1;
+  const summary = [];
+  while (lines[k] !== '') summary.push(lines[k++]);
+  facts.summary = summary.join(' ');
+  for (; k < lines.length; ++k) {
+    const line = lines[k];
+    const arg = /^ {2}(\S+) +\((.+)\)$/.exec(line);
+    if (line.startsWith('Script: ')) {
+      facts.usage = line.slice('Script: '.length);
+    } else if (line.startsWith('Result: ')) {
+      facts.result = line;
+    } else if (arg) {
+      facts.args.push({ name: arg[1], kind: arg[2], meaning: '' });
+    } else if (/^ {4,}\S/.test(line) && facts.args.length) {
+      const last = facts.args.at(-1);
+      last.meaning = last.meaning ? `${last.meaning} ${line.trim()}` : line.trim();
+    }
+  }
+  return facts;
 }
 
 // The text up to and including line `line`.

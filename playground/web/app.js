@@ -209,10 +209,10 @@ class Page {
     $('log').textContent = lines.map((l) => `${l}\n`).join('');
   }
 
-  // The platform trace panel: one line per record. Today the records come from the machine
-  // model's own logs, grouped by the call that made them (see TraceLines in the glue).
-  showTrace(lines) {
-    $('trace').textContent = lines.map((l) => `${l}\n`).join('');
+  // The platform trace panel: the text `pc98drv run --trace` writes for the same run, one line
+  // per event, each led by the script line and the entry that caused it.
+  showTrace(text) {
+    $('trace').textContent = text;
   }
 
   showState(state, result, lastLine) {

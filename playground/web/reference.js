@@ -1,10 +1,7 @@
-// The entry reference, built from the module's copy of the entry table. An entry carries at least
-// index, name, args (each with its kind), bytes and result; every other key of an entry or of an
-// argument (a name, a one-line meaning) is shown too, so fields added to the table appear here
-// without a change to this file.
-
-const kEntryKeys = new Set(['index', 'name', 'args', 'bytes', 'result']);
-const kArgKeys = new Set(['kind', 'far', 'name', 'writes']);
+// The entry reference, built from the module's copy of the entry table: for the entry under the
+// caret the facts `pc98drv entries NAME` prints (usage, what it does, its index, argument bytes and
+// source file, each argument's name, kind and meaning, the result), and how a script writes each
+// argument.
 
 const kDirectives = {
   data: {
@@ -21,28 +18,30 @@ const kDirectives = {
   },
 };
 
+// How a script writes an argument of each kind; far arguments are told apart by what they point to.
 const kArgForms = {
-  Word: 'a number',
-  LowByte: 'a number; only its low 8 bits count',
+  word: 'a number',
+  'low byte': 'a number; only its low 8 bits count',
 };
+
+function argForm(arg) {
+  if (!arg.far) return kArgForms[arg.kind];
+  if (arg.writes === 0) return 'a far address: "text", @block or SSSS:OOOO';
+  return `a far address the entry writes ${arg.writes} byte${arg.writes > 1 ? 's' : ''} to (* logs them)`;
+}
+
+// A one-line summary as a sentence, as the command's reference prints it.
+function sentence(text) {
+  if (!text) return text;
+  const capital = text[0].toUpperCase() + text.slice(1);
+  return capital.endsWith('.') ? capital : `${capital}.`;
+}
 
 function element(tag, className, text) {
   const e = document.createElement(tag);
   if (className) e.className = className;
   if (text !== undefined) e.textContent = text;
   return e;
-}
-
-// Keys whose value is a sentence of its own, shown without the key.
-const kSentenceKeys = new Set(['meaning', 'summary', 'description']);
-
-function extraRows(object, known) {
-  return Object.entries(object)
-    .filter(([key]) => !known.has(key))
-    .map(([key, value]) => {
-      const text = Array.isArray(value) ? value.join(', ') : String(value);
-      return kSentenceKeys.has(key) ? text : `${key}: ${text}`;
-    });
 }
 
 export class Reference {
@@ -71,32 +70,27 @@ export class Reference {
       return box;
     }
     const e = found;
-    const names = e.args.map((a, k) => a.name ?? `arg${k + 1}`);
-    box.append(element('code', 'usage', [e.name, ...names].join(' ')));
-    const facts = element('p', 'facts');
-    facts.textContent =
-      `entry ${e.index} · removes ${e.bytes} bytes · ` +
-      (e.result === 'None' ? 'no result' : `result: ${e.result}`);
-    box.append(facts);
-    for (const row of extraRows(e, kEntryKeys)) box.append(element('p', 'meaning', row));
+    box.append(
+      element('code', 'usage', e.usage),
+      element('p', 'summary', sentence(e.summary)),
+      element('p', 'facts', `entry ${e.index} · removes ${e.bytes} argument bytes · src/${e.file}`),
+    );
     if (e.args.length) {
       const list = element('ol', 'args');
-      e.args.forEach((a, k) => {
+      for (const a of e.args) {
         const item = element('li');
-        item.append(element('span', 'arg-name', names[k]), ' ', element('span', 'arg-kind', a.kind));
-        const form = a.far
-          ? a.writes
-            ? `a far address the entry writes ${a.writes} byte${a.writes > 1 ? 's' : ''} to (* logs them)`
-            : 'a far address: "text", @block or SSSS:OOOO'
-          : kArgForms[a.kind];
+        item.append(element('span', 'arg-name', a.name), ' (', element('span', 'arg-kind', a.kind), ')');
+        const form = argForm(a);
         if (form) item.append(element('span', 'arg-form', ` — ${form}`));
-        for (const row of extraRows(a, kArgKeys)) item.append(element('div', 'meaning', row));
+        item.append(element('div', 'meaning', a.meaning));
         list.append(item);
-      });
+      }
       box.append(list);
     } else {
-      box.append(element('p', 'facts', 'no arguments'));
+      box.append(element('p', 'no-args', 'Arguments: none'));
     }
+    const result = e.result === 'none' ? e.result : `${e.result}, ${e.resultMeaning}`;
+    box.append(element('p', 'result', `Result: ${result}`));
     return box;
   }
 }
