@@ -292,9 +292,15 @@ PC98DRV_API pc98drv_error pc98drv_take_changes(pc98drv_driver* driver, pc98drv_r
  * that saves its guest saves this beside it, at the same moment, and restores both together;
  * the guest memory (planes, work buffer, scale table, the image) is not part of a state.
  *
- * A state is pc98drv_state_size() bytes, the same for every driver of this library version:
- * the magic "PC98DRVS", a format version, the length, the fields (little-endian) and a CRC-32
- * of all before it. To continue a saved session: put the guest memory back, make sure the
+ * A state is pc98drv_state_size() bytes, the same for every driver of this library version;
+ * every number in it is little-endian:
+ *   0   8  the magic "PC98DRVS"
+ *   8   2  the format version, 1
+ *   10  2  zero
+ *   12  4  the length of the whole state
+ *   16     the fields
+ *   -4  4  the CRC-32 (as zip and PNG compute it) of every byte before it
+ * To continue a saved session: put the guest memory back, make sure the
  * driver has the image at the segment it had when saved (a fresh driver over the restored
  * memory takes it with pc98drv_attach_image), then pc98drv_restore_state.
  */
