@@ -1,72 +1,64 @@
-// Save states and call recording as a host that embeds the driver uses them (docs/save-states.md).
-// The tests build and run this program; it exits with 0 when the restored driver went on exactly
-// as the saved one did, and prints the calls it made as a call script.
-#include "frame/save_state.h"
-
+// SPDX-License-Identifier: MIT
+//
+// save_state: save states and call recording through the C++ interface, as an emulator that
+// embeds the driver uses them (docs/save-states.md). It draws, saves its guest memory and the
+// driver's state, draws on, loads both back and draws the same again. It prints the calls it
+// made as a call script and exits with 0 when the loaded driver went on exactly as the saved
+// one did.
+//
+// Build: c++ -std=c++20 save_state.cpp $(pkg-config --cflags --libs pc98drv)
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <pc98drv/pc98drv.hpp>
+#include <string>
+#include <string_view>
 #include <vector>
-
-#include "display/screen.h"
-#include "host/recorder.h"
-#include "host/session.h"
-
-using namespace pc98drv;
 
 namespace {
 
-// One entry through the image's entry table, as a guest's far call reaches it.
-void Call(Session& session, std::string_view entry, std::initializer_list<PushedArg> args) {
-  session.call(FindEntry(entry)->index, args);
-}
-PushedArg Word(int value) {
-  return {static_cast<u16>(value), false};
-}
-PushedArg Cell(Session& session) {
-  const FarPtr p = session.hostAlloc(2);
-  return {u32{p.segment} << 16 | p.offset, true};
-}
-
-// What the session goes on to draw after the save, once before and once after the load.
-void DrawMore(Session& session) {
-  Call(session, "FillRect", {Word(100), Word(100), Word(300), Word(200)});
-  Call(session, "Line", {Word(0), Word(0), Word(639), Word(399)});
+// What the session goes on to draw after the save, once before the load and once after it.
+std::vector<uint8_t> DrawMore(pc98drv::Driver& driver) {
+  driver.FillRect(100, 100, 300, 200);
+  driver.Line(0, 0, 639, 399);
+  return driver.screen(pc98drv::PixelFormat::Codes);
 }
 
 }  // namespace
 
 int main() {
-  auto session = Session::CreateBuiltIn();
-  CallRecorder recorder;  // every call the dispatcher runs, as a line of a call script
-  session->setCallObserver(&recorder);
+  pc98drv::Driver driver;  // its own 1 MiB and the built-in DOS, display BIOS and port
+  std::string script;      // the session as a call script
+  driver.setRecorder([&script](std::string_view line) { script.append(line).push_back('\n'); });
 
-  session->init(0xA55A);
-  Call(*session, "OpenGraphics", {Cell(*session), Word(1), Cell(*session)});
-  Call(*session, "SetClipWindow", {Word(0), Word(0), Word(639), Word(399)});
-  Call(*session, "SetXorMode", {});
-  Call(*session, "SetColor", {Word(12)});
+  const std::vector<uint8_t> image = pc98drv::BuildImage();
+  driver.loadImage(image, driver.allocateBlock(pc98drv::ImageParagraphs(image)));
+  const uint16_t host = driver.allocateBlock(0x100);
+  driver.memory()[host * 16u + 6] = 0x5A;  // the quiet caller's magic, A55Ah
+  driver.memory()[host * 16u + 7] = 0xA5;
+  driver.InitDriver({host, 0});
+  driver.OpenGraphics({host, 0x10}, 1, {host, 0x12});
+  driver.SetClipWindow(0, 0, 639, 399);
+  driver.SetXorMode();
+  driver.SetColor(12);
 
   // Save: the guest's memory is the emulator's to keep; the driver's own state goes beside it.
-  std::vector<u8> ram(session->memory().data(), session->memory().data() + Memory::size());
-  std::vector<u8> state(DriverStateSize());
-  SaveDriverState(session->driver(), state);
+  const std::vector<uint8_t> ram(driver.memory().begin(), driver.memory().end());
+  const std::vector<uint8_t> state = driver.saveState();
 
-  DrawMore(*session);
-  const std::vector<u8> expected = PlaneBytes(session->memory());
-  Call(*session, "SetNormalMode", {});  // the driver moves on...
-  Call(*session, "SetColor", {Word(3)});
-
+  const std::vector<uint8_t> expected = DrawMore(driver);
+  driver.SetNormalMode();  // the driver moves on...
+  driver.SetColor(3);
   // A recording replays from a fresh machine and knows nothing of loads: it ends here.
-  session->setCallObserver(nullptr);
-  std::fputs(recorder.text().c_str(), stdout);
+  driver.setRecorder(nullptr);
+  std::fputs(script.c_str(), stdout);
 
-  // Load: both back, then the same calls draw the same picture, in XOR mode and colour 12.
-  std::memcpy(session->memory().data(), ram.data(), ram.size());
-  if (const StateError e = RestoreDriverState(session->driver(), state); e != StateError::None) {
-    const std::string_view why = StateErrorText(e);
-    std::fprintf(stderr, "restore: %.*s\n", static_cast<int>(why.size()), why.data());
+  // Load: the guest's memory back first, then the driver's state.
+  std::copy(ram.begin(), ram.end(), driver.memory().begin());
+  try {
+    driver.restoreState(state);
+  } catch (const pc98drv::Failure& failure) {  // the driver is as it was
+    std::fprintf(stderr, "restore: %s\n", failure.what());
     return 1;
   }
-  DrawMore(*session);
-  return PlaneBytes(session->memory()) == expected ? 0 : 1;
+  return DrawMore(driver) == expected ? 0 : 1;
 }

@@ -10,7 +10,9 @@
  * output cells only): per statement the arguments pushed and a far call to the entry, after
  * a greeting through DOS and the driver's hand-shake; a `hlt` at the end.
  *
- *   tiny_emulator SCRIPT PLANES      play SCRIPT, write the four planes (as `run --planes`)
+ *   tiny_emulator SCRIPT PLANES [RECORDING]
+ *       play SCRIPT, write the four planes (as `run --planes`) and, when asked, the calls the
+ *       driver received as a call script that `pc98drv run` replays (pc98drv_set_recorder)
  *
  * Build: cc tiny_emulator.c $(pkg-config --cflags --libs pc98drv unicorn)
  */
@@ -155,6 +157,7 @@ typedef struct Machine {
   int sixteen_colours; /* port 6Ah, switch 0 */
   int interrupts_on;   /* the interrupt flag as the driver last set it */
   unsigned traps;
+  FILE* recording; /* where the recorder's lines go, or NULL */
   char failure[160];
 } Machine;
 
@@ -410,7 +413,14 @@ static int CompileScript(Program* p, pc98drv_driver* d, const char* path) {
 
 /* ---- main ----------------------------------------------------------------------------------- */
 
-static int Run(Machine* m, const char* script, const char* planesPath) {
+/* The recorder's sink: every call the driver receives, as a line of a call script. */
+static void OnRecordedLine(void* user, const char* line, size_t length) {
+  FILE* file = user;
+  fwrite(line, 1, length, file);
+  fputc('\n', file);
+}
+
+static int Run(Machine* m, const char* script, const char* planesPath, const char* recordingPath) {
   /* The guest's memory, the driver over it with this program's services. */
   void* ram = NULL;
   if (posix_memalign(&ram, 4096, MEMORY_SIZE) != 0) return 0;
@@ -430,6 +440,11 @@ static int Run(Machine* m, const char* script, const char* planesPath) {
   services.interrupt_flag = OnInterruptFlag;
   pc98drv_error e = pc98drv_create(m->ram, MEMORY_SIZE, &services, &m->driver);
   if (e != PC98DRV_OK) return fprintf(stderr, "%s\n", pc98drv_strerror(e)), 0;
+  if (recordingPath != NULL) {
+    m->recording = fopen(recordingPath, "w");
+    if (m->recording == NULL) return fprintf(stderr, "%s: cannot write\n", recordingPath), 0;
+    pc98drv_set_recorder(m->driver, OnRecordedLine, m->recording);
+  }
 
   /* The emulator loads the image itself into a block of its DOS. */
   size_t size = 0;
@@ -487,15 +502,16 @@ static int Run(Machine* m, const char* script, const char* planesPath) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: tiny_emulator SCRIPT PLANES\n");
+  if (argc != 3 && argc != 4) {
+    fprintf(stderr, "usage: tiny_emulator SCRIPT PLANES [RECORDING]\n");
     return 1;
   }
   Machine machine;
   memset(&machine, 0, sizeof machine);
-  const int ok = Run(&machine, argv[1], argv[2]);
+  int ok = Run(&machine, argv[1], argv[2], argc == 4 ? argv[3] : NULL);
   if (machine.uc != NULL) uc_close(machine.uc);
   pc98drv_destroy(machine.driver);
+  if (machine.recording != NULL) ok &= fclose(machine.recording) == 0;
   free(machine.ram);
   return ok ? 0 : 2;
 }

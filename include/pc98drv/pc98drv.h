@@ -20,14 +20,18 @@
  *   calls                       pc98drv_init_driver, pc98drv_trap, pc98drv_call
  *   the entry table             pc98drv_entry_name, pc98drv_find_entry, pc98drv_entry_*
  *   the screen                  pc98drv_read_screen, pc98drv_take_changes
+ *   save states                 pc98drv_state_size, pc98drv_save_state, pc98drv_restore_state
+ *   recording                   pc98drv_set_recorder
  *
- * Threads: a driver is used by one thread at a time; callbacks run on that thread, inside the
- * call that needs them. Drivers share nothing (the library has no global state), so any number
- * may run side by side. No call blocks, and none keeps a pointer it was given beyond its return
- * except the guest memory and the services given to pc98drv_create.
+ * Threads: a driver is used by one thread at a time; callbacks (services and the recorder) run
+ * on that thread, inside the call that needs them. Drivers share nothing (the library has no global
+ * state), so any number may run side by side. No call blocks, and none keeps a pointer it was given
+ * beyond its return except the guest memory and the services given to pc98drv_create and the
+ * recorder's `user`.
  *
  * Results: every function that can fail returns a pc98drv_error; on failure it has changed
- * nothing, neither guest memory nor the driver, and has written no output argument.
+ * nothing, neither guest memory nor the driver, and has written no output argument but the
+ * sizes that pc98drv_build_image and pc98drv_save_state report for a buffer too small.
  */
 #ifndef PC98DRV_H
 #define PC98DRV_H
@@ -50,15 +54,17 @@ extern "C" {
 
 typedef enum pc98drv_error {
   PC98DRV_OK = 0,
-  PC98DRV_ERROR_ARGUMENT = 1,     /* a null pointer, a value out of range, memory under 1 MiB */
-  PC98DRV_ERROR_NO_MEMORY = 2,    /* the library could not allocate its own memory */
-  PC98DRV_ERROR_BUFFER_SIZE = 3,  /* the caller's buffer is too small */
-  PC98DRV_ERROR_BAD_IMAGE = 4,    /* the bytes, or the memory, hold no image of this driver */
-  PC98DRV_ERROR_NO_IMAGE = 5,     /* no image was loaded or attached yet */
-  PC98DRV_ERROR_NOT_AN_ENTRY = 6, /* an index, or a trap address, that is no entry */
-  PC98DRV_ERROR_WORD_COUNT = 7,   /* the argument words do not match the entry */
-  PC98DRV_ERROR_DOS = 8,          /* DOS refused the request */
-  PC98DRV_ERROR_STATE = 9         /* a saved state this library cannot restore */
+  PC98DRV_ERROR_ARGUMENT = 1,       /* a null pointer, a value out of range, memory under 1 MiB */
+  PC98DRV_ERROR_NO_MEMORY = 2,      /* the library could not allocate its own memory */
+  PC98DRV_ERROR_BUFFER_SIZE = 3,    /* the caller's buffer is too small */
+  PC98DRV_ERROR_BAD_IMAGE = 4,      /* the bytes, or the memory, hold no image of this driver */
+  PC98DRV_ERROR_NO_IMAGE = 5,       /* no image was loaded or attached yet */
+  PC98DRV_ERROR_NOT_AN_ENTRY = 6,   /* an index, or a trap address, that is no entry */
+  PC98DRV_ERROR_WORD_COUNT = 7,     /* the argument words do not match the entry */
+  PC98DRV_ERROR_DOS = 8,            /* DOS refused the request */
+  PC98DRV_ERROR_STATE = 9,          /* a saved state that is short, corrupt or none at all */
+  PC98DRV_ERROR_STATE_VERSION = 10, /* a saved state of another version of the format */
+  PC98DRV_ERROR_STATE_SEGMENT = 11  /* a saved state of a driver whose image lay elsewhere */
 } pc98drv_error;
 
 /* A short English text for the code, never NULL ("unknown error" for a code not listed). */
@@ -276,15 +282,79 @@ PC98DRV_API pc98drv_error pc98drv_read_screen(const pc98drv_driver* driver,
 PC98DRV_API pc98drv_error pc98drv_take_changes(pc98drv_driver* driver, pc98drv_rect* area,
                                                uint8_t* rows, size_t rows_size);
 
+/* ---- save states ----------------------------------------------------------------------- */
+
 /*
- * Still to come, with these names: the driver's own state (graphics state, cursor, text and
- * interaction state, the bound write mode) saved into a caller buffer and restored from it,
- * versioned (a state of another version gives PC98DRV_ERROR_STATE; the guest memory is the
- * emulator's to save):
- *   pc98drv_state_size, pc98drv_save_state, pc98drv_restore_state;
- * and pc98drv_set_recorder, a callback that receives each entry call as a line of the call-script
- * format so that `pc98drv run` can replay a session.
+ * The driver keeps its own state in native memory, not in the guest's: the graphics state (clip
+ * window, origin, colour, scale, current point, the state SaveState keeps), the device record
+ * with the work buffer's address, the colour state with the bound write mode, the text copy
+ * buffer, the cursor's save-under with its validity and the scale table's size. An emulator
+ * that saves its guest saves this beside it, at the same moment, and restores both together;
+ * the guest memory (planes, work buffer, scale table, the image) is not part of a state.
+ *
+ * A state is pc98drv_state_size() bytes, the same for every driver of this library version;
+ * every number in it is little-endian:
+ *   0   8  the magic "PC98DRVS"
+ *   8   2  the format version, 1
+ *   10  2  zero
+ *   12  4  the length of the whole state
+ *   16     the fields
+ *   -4  4  the CRC-32 (as zip and PNG compute it) of every byte before it
+ * To continue a saved session: put the guest memory back, make sure the
+ * driver has the image at the segment it had when saved (a fresh driver over the restored
+ * memory takes it with pc98drv_attach_image), then pc98drv_restore_state.
  */
+
+/* The size of every state, in bytes; a buffer of this size always takes one. */
+PC98DRV_API size_t pc98drv_state_size(void);
+
+/* Writes the driver's whole state into `buffer`. *written (may be NULL) receives the state's
+ * size, also when the buffer is NULL or too small, which gives PC98DRV_ERROR_BUFFER_SIZE.
+ * PC98DRV_ERROR_NO_IMAGE before an image is loaded or attached. Changes nothing in the driver. */
+PC98DRV_API pc98drv_error pc98drv_save_state(const pc98drv_driver* driver, uint8_t* buffer,
+                                             size_t size, size_t* written);
+
+/*
+ * Restores a state that pc98drv_save_state wrote, all or nothing: on any error the driver keeps
+ * every bit of its state. Refused:
+ *   PC98DRV_ERROR_STATE          fewer bytes than the state's length, no state magic, a wrong
+ *                                length or checksum, a field holding a value the driver never
+ *                                leaves in it
+ *   PC98DRV_ERROR_STATE_VERSION  a state of another format version (an older or newer library)
+ *   PC98DRV_ERROR_STATE_SEGMENT  a state of a driver whose image lay at another segment: its far
+ *                                addresses belong to another memory layout
+ *   PC98DRV_ERROR_NO_IMAGE       the driver has no image yet
+ * Bytes after the state's length are ignored. The write mode comes back bound, and the cursor's
+ * save-under with its validity, so the next call goes on exactly as the saved driver would have.
+ * The change report (pc98drv_take_changes) is not part of a state: after a restore it reports
+ * what the restored planes differ in from the ones it last saw.
+ */
+PC98DRV_API pc98drv_error pc98drv_restore_state(pc98drv_driver* driver, const uint8_t* buffer,
+                                                size_t size);
+
+/* ---- recording ------------------------------------------------------------------------- */
+
+/* One line of a call script (docs/call-scripts.md), without its line end: `length` bytes at
+ * `line`, followed by a NUL. Valid only during the callback. */
+typedef void (*pc98drv_line_sink)(void* user, const char* line, size_t length);
+
+/*
+ * Records every entry call from now on as lines of the call-script format, handed to `sink`
+ * one by one just before the call runs, so that `pc98drv run` replays the session: calls from
+ * pc98drv_trap and pc98drv_call, and the hand-shake (through pc98drv_trap or
+ * pc98drv_init_driver) as `init 0xMAGIC`. Far-address arguments are written as the data they
+ * point at where the call says how long it is: strings as literals, images and point lists as
+ * `data` and `words` blocks, each defined on a line of its own before the first call that uses
+ * it and named again by later calls with the same bytes; output cells as `*`; anything else as
+ * SSSS:OOOO. Calls refused with an error are not recorded.
+ * A recording replays exactly when it starts before the hand-shake and no state was restored
+ * in between: it holds calls, and a replay starts from a fresh machine.
+ * Every pc98drv_set_recorder starts a new recording (its blocks named afresh); sink NULL stops
+ * recording. `user` is handed to the sink and must stay valid while it is set. The sink must
+ * not call this driver.
+ */
+PC98DRV_API pc98drv_error pc98drv_set_recorder(pc98drv_driver* driver, pc98drv_line_sink sink,
+                                               void* user);
 
 #ifdef __cplusplus
 }

@@ -9,13 +9,15 @@
 //                or the caller's memory (std::span of at least 1 MiB) and, optionally, the
 //                caller's Services; the image, the hand-shake, DispatchTrap for an emulator's
 //                int F1h hook, call() by index, the 52 entries as typed member functions, the
-//                screen as codes or RGBA and what changed on it
+//                screen as codes or RGBA and what changed on it, save states (saveState,
+//                restoreState) and the call recorder (setRecorder)
 //   Services     the platform services an emulator answers with its own code
 //   BuildImage   the driver image, ImageParagraphs its load size
+//   StateSize    the size of every save state
 //
 // Errors: what the guest gets wrong is a value (DispatchTrap returns an Error); what the
 // program gets wrong (an entry called before an image is bound, memory under 1 MiB, a buffer
-// too small, a file that is no image) throws pc98drv::Failure.
+// too small, a file that is no image, a save state it cannot restore) throws pc98drv::Failure.
 // Threads: one Driver, one thread at a time; Drivers are independent.
 #pragma once
 
@@ -24,8 +26,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,7 +54,9 @@ enum class Error : int {
   NotAnEntry = PC98DRV_ERROR_NOT_AN_ENTRY,
   WordCount = PC98DRV_ERROR_WORD_COUNT,
   Dos = PC98DRV_ERROR_DOS,
-  State = PC98DRV_ERROR_STATE,
+  State = PC98DRV_ERROR_STATE,                 // short, corrupt or no state at all
+  StateVersion = PC98DRV_ERROR_STATE_VERSION,  // a state of another format version
+  StateSegment = PC98DRV_ERROR_STATE_SEGMENT,  // a state of an image at another segment
 };
 
 inline const char* ErrorText(Error error) {
@@ -154,6 +161,14 @@ inline std::uint16_t ImageParagraphs(std::span<const std::uint8_t> image) {
   return paragraphs;
 }
 
+// The size of every save state (Driver::saveState), in bytes.
+inline std::size_t StateSize() {
+  return pc98drv_state_size();
+}
+
+// One line of a call script, without its line end (Driver::setRecorder).
+using LineSink = std::function<void(std::string_view line)>;
+
 class Driver {
  public:
   // Its own 1 MiB and the built-in machine models (DOS arena 0100h..9FFFh).
@@ -190,9 +205,11 @@ class Driver {
     s.interrupt_flag = [](void* u, int on) { static_cast<Services*>(u)->interruptFlag(on != 0); };
     detail::Check(pc98drv_create(memory.data(), memory.size(), &s, &handle_));
   }
-  Driver(Driver&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Driver(Driver&& other) noexcept
+      : handle_(std::exchange(other.handle_, nullptr)), recorder_(std::move(other.recorder_)) {}
   Driver& operator=(Driver&& other) noexcept {
     std::swap(handle_, other.handle_);
+    std::swap(recorder_, other.recorder_);
     return *this;
   }
   Driver(const Driver&) = delete;
@@ -247,6 +264,44 @@ class Driver {
     std::uint32_t result = 0;
     detail::Check(pc98drv_call(handle_, index, words.data(), words.size(), &result));
     return result;
+  }
+
+  // ---- save states and recording ----
+
+  // The driver's own state (pc98drv_save_state), StateSize() bytes to keep beside the guest
+  // memory's save. Not the SaveState entry, which keeps part of the graphics state inside the
+  // driver. Throws Failure(NoImage) before an image is bound.
+  std::vector<std::uint8_t> saveState() const {
+    std::vector<std::uint8_t> state(StateSize());
+    std::size_t written = 0;
+    detail::Check(pc98drv_save_state(handle_, state.data(), state.size(), &written));
+    state.resize(written);
+    return state;
+  }
+  // Restores a state saveState gave, after the guest memory is back and with the image at the
+  // segment it had (attachImage on a fresh Driver). All or nothing: throws Failure(State,
+  // StateVersion, StateSegment or NoImage) and the driver keeps its state.
+  void restoreState(std::span<const std::uint8_t> state) {
+    detail::Check(pc98drv_restore_state(handle_, state.data(), state.size()));
+  }
+  // Hands every entry call from now on, and the hand-shake, to `sink` as lines of a call script
+  // that `pc98drv run` replays (pc98drv_set_recorder); each call starts a new recording, and an
+  // empty sink stops it. The sink runs inside the Driver's calls; it must not call this Driver,
+  // and an exception leaving it ends the program.
+  void setRecorder(LineSink sink) {
+    if (!sink) {
+      detail::Check(pc98drv_set_recorder(handle_, nullptr, nullptr));
+      recorder_.reset();
+      return;
+    }
+    auto held = std::make_unique<LineSink>(std::move(sink));
+    detail::Check(pc98drv_set_recorder(
+        handle_,
+        [](void* user, const char* line, std::size_t length) noexcept {
+          (*static_cast<LineSink*>(user))(std::string_view(line, length));
+        },
+        held.get()));
+    recorder_ = std::move(held);
   }
 
   // ---- the entries, in table order; coordinates are signed words ----
@@ -417,6 +472,7 @@ class Driver {
   }
 
   pc98drv_driver* handle_ = nullptr;
+  std::unique_ptr<LineSink> recorder_;  // the sink the C interface's recorder calls
 };
 
 }  // namespace api

@@ -1,9 +1,10 @@
 // The C interface (pc98drv/pc98drv.h) over the driver object. A handle holds the guest memory
 // view, the services (the built-in machine models or the caller's callbacks), the driver once
-// an image is bound, and the plane copy behind the change report. No exception leaves a
-// function here: allocation failures become PC98DRV_ERROR_NO_MEMORY.
+// an image is bound, the plane copy behind the change report and the recorder. No exception
+// leaves a function here: allocation failures become PC98DRV_ERROR_NO_MEMORY.
 //
-//   errors and version, creation, guest memory, the image, calls, the entry table, the screen
+//   errors and version, creation, guest memory, the image, calls, the entry table, the screen,
+//   save states, recording
 
 #include <pc98drv/version.h>
 
@@ -13,6 +14,8 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "api/screen_view.h"
 #include "api/services.h"
@@ -21,8 +24,10 @@
 #include "frame/dispatch.h"
 #include "frame/entry_table.h"
 #include "frame/init_driver.h"
+#include "frame/save_state.h"
 #include "host/image_builder.h"
 #include "host/loader.h"
+#include "host/recorder.h"
 #include "machine/machine.h"
 #include "pc98drv/pc98drv.h"
 #include "raster/write_mode.h"
@@ -41,6 +46,12 @@ struct pc98drv_driver {
 
   std::optional<Driver> driver;  // bound to the image's code segment
   std::optional<ScreenChanges> changes;
+
+  // The caller's recorder: its sink behind a CallRecorder that is told of every call first.
+  pc98drv_line_sink sink = nullptr;
+  void* sinkUser = nullptr;
+  std::unique_ptr<CallRecorder> recorder;
+  std::string line;  // the line being handed to the sink, NUL-terminated
 
   Memory& memory() { return machine ? machine->memory : *view; }
   Platform platform() {
@@ -105,7 +116,11 @@ extern "C" const char* pc98drv_strerror(pc98drv_error error) {
     case PC98DRV_ERROR_DOS:
       return "DOS refused the request";
     case PC98DRV_ERROR_STATE:
-      return "saved state cannot be restored";
+      return "not a saved driver state, or a corrupt one";
+    case PC98DRV_ERROR_STATE_VERSION:
+      return "saved driver state of another version";
+    case PC98DRV_ERROR_STATE_SEGMENT:
+      return "saved driver state of an image at another segment";
   }
   return "unknown error";
 }
@@ -246,7 +261,17 @@ extern "C" pc98drv_error pc98drv_init_driver(pc98drv_driver* h, uint16_t blockSe
                                              uint16_t blockOffset, uint16_t* resident) {
   if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
   if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
-  const u16 size = InitDriver(*h->driver, {blockSegment, blockOffset});
+  Driver& d = *h->driver;
+  if (h->recorder) {
+    const u16 magic =
+        d.memory.load16(blockSegment, static_cast<u16>(blockOffset + kParamCallerMagic));
+    const pc98drv_error e = Guarded([&] {
+      h->recorder->onInit(magic);
+      return PC98DRV_OK;
+    });
+    if (e != PC98DRV_OK) return e;
+  }
+  const u16 size = InitDriver(d, {blockSegment, blockOffset});
   if (resident != nullptr) *resident = size;
   return PC98DRV_OK;
 }
@@ -269,7 +294,14 @@ extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs
   r.di = regs->di, r.bp = regs->bp, r.sp = regs->sp, r.cs = regs->cs, r.ds = regs->ds;
   r.es = regs->es, r.ss = regs->ss, r.ip = static_cast<u16>(regs->ip + 1), r.flags = regs->flags;
   h->interrupts->assume((regs->flags & kInterruptFlagBit) != 0);
-  if (DispatchTrap(d, index, r)) return PC98DRV_ERROR_NOT_AN_ENTRY;
+  // The recorder is told first, so a failure there leaves the entry unrun.
+  bool dispatched = false;
+  const pc98drv_error e = Guarded([&] {
+    dispatched = !DispatchTrap(d, index, r, h->recorder.get());
+    return PC98DRV_OK;
+  });
+  if (e != PC98DRV_OK) return e;
+  if (!dispatched) return PC98DRV_ERROR_NOT_AN_ENTRY;
   regs->ax = r.ax;
   regs->dx = r.dx;
   regs->ip = r.ip;
@@ -295,6 +327,13 @@ extern "C" pc98drv_error pc98drv_call(pc98drv_driver* h, int index, const uint16
     } else {
       args.values[i] = words[at++];
     }
+  }
+  if (h->recorder) {
+    const pc98drv_error recorded = Guarded([&] {
+      h->recorder->onCall(h->driver->memory, e, args);
+      return PC98DRV_OK;
+    });
+    if (recorded != PC98DRV_OK) return recorded;
   }
   const u32 value = e.handler(*h->driver, args);
   if (result != nullptr) {
@@ -412,4 +451,62 @@ extern "C" pc98drv_error pc98drv_take_changes(pc98drv_driver* h, pc98drv_rect* a
     for (int y = 0; y < kScreenHeight; ++y) rows[y] = report.rows[y] ? 1 : 0;
   }
   return PC98DRV_OK;
+}
+
+// ---- save states ----------------------------------------------------------------------------
+
+extern "C" size_t pc98drv_state_size(void) {
+  return DriverStateSize();
+}
+
+extern "C" pc98drv_error pc98drv_save_state(const pc98drv_driver* h, uint8_t* buffer, size_t size,
+                                            size_t* written) {
+  if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
+  if (written != nullptr) *written = DriverStateSize();
+  if (buffer == nullptr || size < DriverStateSize()) return PC98DRV_ERROR_BUFFER_SIZE;
+  SaveDriverState(*h->driver, {buffer, size});
+  return PC98DRV_OK;
+}
+
+extern "C" pc98drv_error pc98drv_restore_state(pc98drv_driver* h, const uint8_t* buffer,
+                                               size_t size) {
+  if (h == nullptr || (buffer == nullptr && size != 0)) return PC98DRV_ERROR_ARGUMENT;
+  if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
+  switch (RestoreDriverState(*h->driver, {buffer, size})) {
+    case StateError::None:
+      return PC98DRV_OK;
+    case StateError::OtherVersion:
+      return PC98DRV_ERROR_STATE_VERSION;
+    case StateError::OtherLoadSegment:
+      return PC98DRV_ERROR_STATE_SEGMENT;
+    case StateError::TooShort:
+    case StateError::NotAState:
+    case StateError::Corrupt:
+      break;
+  }
+  return PC98DRV_ERROR_STATE;
+}
+
+// ---- recording ------------------------------------------------------------------------------
+
+extern "C" pc98drv_error pc98drv_set_recorder(pc98drv_driver* h, pc98drv_line_sink sink,
+                                              void* user) {
+  if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (sink == nullptr) {
+    h->recorder.reset();
+    h->sink = nullptr;
+    h->sinkUser = nullptr;
+    return PC98DRV_OK;
+  }
+  return Guarded([&] {
+    // A fresh recorder: the new recording defines its blocks afresh.
+    h->recorder = std::make_unique<CallRecorder>([h](std::string_view text) {
+      h->line.assign(text);
+      h->sink(h->sinkUser, h->line.c_str(), h->line.size());
+    });
+    h->sink = sink;
+    h->sinkUser = user;
+    return PC98DRV_OK;
+  });
 }

@@ -1,5 +1,6 @@
 /* The C interface from C: every function of pc98drv.h, through a guest memory the test owns,
- * with the built-in models and with the test's own services, under CMocka. */
+ * with the built-in models and with the test's own services, under CMocka; save states and
+ * the recorder among them. */
 /* CMocka's header needs these before it. */
 /* clang-format off */
 #include <setjmp.h>
@@ -189,6 +190,13 @@ static void Call1(pc98drv_driver* d, const char* name, int a) {
   const uint16_t words[] = {(uint16_t)a};
   assert_int_equal(pc98drv_call(d, pc98drv_find_entry(name), words, 1, NULL), PC98DRV_OK);
 }
+static void Call3(pc98drv_driver* d, const char* name, int a, int b, int c) {
+  const uint16_t words[] = {(uint16_t)a, (uint16_t)b, (uint16_t)c};
+  assert_int_equal(pc98drv_call(d, pc98drv_find_entry(name), words, 3, NULL), PC98DRV_OK);
+}
+static void Call0(pc98drv_driver* d, const char* name) {
+  assert_int_equal(pc98drv_call(d, pc98drv_find_entry(name), NULL, 0, NULL), PC98DRV_OK);
+}
 
 /* ---- errors, version, entry table ---------------------------------------------------------- */
 
@@ -198,7 +206,7 @@ static void error_texts_and_version(void** state) {
   assert_string_equal(pc98drv_strerror(PC98DRV_ERROR_WORD_COUNT),
                       "wrong number of argument words for the entry");
   assert_string_equal(pc98drv_strerror((pc98drv_error)1234), "unknown error");
-  for (int e = PC98DRV_OK; e <= PC98DRV_ERROR_STATE; ++e)
+  for (int e = PC98DRV_OK; e <= PC98DRV_ERROR_STATE_SEGMENT; ++e)
     assert_string_not_equal(pc98drv_strerror((pc98drv_error)e), "unknown error");
 
   unsigned major = 99, minor = 99, patch = 99;
@@ -639,6 +647,288 @@ static void two_drivers_run_side_by_side(void** state) {
   pc98drv_destroy(other);
 }
 
+/* ---- save states ---------------------------------------------------------------------------- */
+
+/* The driver's state, which the caller frees. */
+static uint8_t* SaveState(const pc98drv_driver* d) {
+  uint8_t* state = malloc(pc98drv_state_size());
+  size_t written = 0;
+  assert_int_equal(pc98drv_save_state(d, state, pc98drv_state_size(), &written), PC98DRV_OK);
+  assert_int_equal(written, pc98drv_state_size());
+  return state;
+}
+
+static void AssertStateIs(const pc98drv_driver* d, const uint8_t* expected) {
+  uint8_t* now = SaveState(d);
+  assert_memory_equal(now, expected, pc98drv_state_size());
+  free(now);
+}
+
+static uint8_t* Screen(const pc98drv_driver* d) {
+  uint8_t* codes = malloc(640 * 400);
+  assert_int_equal(pc98drv_read_screen(d, PC98DRV_PIXELS_CODES, NULL, codes, 640 * 400, 0),
+                   PC98DRV_OK);
+  return codes;
+}
+
+/* What the session draws after the save, on the saved driver and on the restored one. */
+static void DrawMore(pc98drv_driver* d) {
+  Call3(d, "SetCursor", 0, 0, 0); /* takes the arrow off with the bytes it covered */
+  Call4(d, "Line", 90, 50, 140, 50);
+  Call4(d, "FillRect", 200, 100, 300, 180);
+}
+
+static void state_continues_on_a_second_driver_over_the_restored_memory(void** state) {
+  Fixture* f = *state; /* built-in models over the test's memory */
+  Open(f->driver, 1);
+  Call4(f->driver, "SetClipWindow", 0, 0, 639, 399);
+  Call1(f->driver, "SetColor", 4); /* code 2 */
+  Call4(f->driver, "FillRect", 96, 40, 127, 63);
+  Call0(f->driver, "SetHighlightXorMode");
+  Call1(f->driver, "SetColor", 3);           /* 15 under the highlight map */
+  Call3(f->driver, "SetCursor", 1, 101, 45); /* an arrow over the block, off a byte boundary */
+
+  /* Save: the guest memory is the emulator's own; the driver's state goes beside it. */
+  const size_t size = pc98drv_state_size();
+  uint8_t* saved = SaveState(f->driver);
+  uint8_t* ram = malloc(MEMORY_SIZE);
+  memcpy(ram, f->memory, MEMORY_SIZE);
+  uint16_t segment = 0, offset = 0;
+  assert_int_equal(pc98drv_entry_address(f->driver, PC98DRV_INIT_DRIVER, &segment, &offset),
+                   PC98DRV_OK);
+  DrawMore(f->driver);
+  uint8_t* expected = Screen(f->driver);
+
+  /* A second driver over the restored RAM, with the image the RAM holds, given the state. */
+  uint8_t* memory = calloc(MEMORY_SIZE, 1);
+  pc98drv_driver* second = NULL;
+  assert_int_equal(pc98drv_create(memory, MEMORY_SIZE, NULL, &second), PC98DRV_OK);
+  memcpy(memory, ram, MEMORY_SIZE);
+  assert_int_equal(pc98drv_restore_state(second, saved, size), PC98DRV_ERROR_NO_IMAGE);
+  assert_int_equal(pc98drv_attach_image(second, segment), PC98DRV_OK);
+  assert_int_equal(pc98drv_restore_state(second, saved, size), PC98DRV_OK);
+  AssertStateIs(second, saved);
+  DrawMore(second);
+  uint8_t* actual = Screen(second);
+  assert_memory_equal(actual, expected, 640 * 400);
+  /* Still XOR in colour 15: the line crosses the block as F ^ 2 and is F beside it; the arrow
+   * went off with the bytes under it, the block's code 2. */
+  assert_int_equal(actual[50 * 640 + 100], 0xD);
+  assert_int_equal(actual[50 * 640 + 90], 0xF);
+  assert_int_equal(actual[46 * 640 + 102], 2);
+  uint8_t* first = SaveState(f->driver);
+  AssertStateIs(second, first);
+  free(first);
+  free(actual);
+  free(expected);
+  free(ram);
+  free(saved);
+  pc98drv_destroy(second);
+  free(memory);
+}
+
+static void state_save_checks_its_buffer(void** state) {
+  Fixture* f = *state;
+  const size_t size = pc98drv_state_size();
+  uint8_t* buffer = calloc(size + 1, 1);
+  size_t written = 0;
+  assert_int_equal(pc98drv_save_state(f->driver, NULL, 0, &written), PC98DRV_ERROR_BUFFER_SIZE);
+  assert_int_equal(written, size);
+  written = 0;
+  assert_int_equal(pc98drv_save_state(f->driver, buffer, size - 1, &written),
+                   PC98DRV_ERROR_BUFFER_SIZE);
+  assert_int_equal(written, size);
+  assert_int_equal(buffer[0], 0); /* nothing written */
+  buffer[size] = 0xEE;
+  assert_int_equal(pc98drv_save_state(f->driver, buffer, size + 1, NULL), PC98DRV_OK);
+  assert_memory_equal(buffer, "PC98DRVS", 8);
+  assert_int_equal(Load16(buffer, 0, 8), 1);
+  assert_int_equal(buffer[size], 0xEE); /* the state's own bytes only */
+  assert_int_equal(pc98drv_save_state(NULL, buffer, size, NULL), PC98DRV_ERROR_ARGUMENT);
+  assert_int_equal(pc98drv_restore_state(NULL, buffer, size), PC98DRV_ERROR_ARGUMENT);
+  assert_int_equal(pc98drv_restore_state(f->driver, NULL, size), PC98DRV_ERROR_ARGUMENT);
+
+  pc98drv_driver* unbound = NULL;
+  assert_int_equal(pc98drv_create(NULL, 0, NULL, &unbound), PC98DRV_OK);
+  assert_int_equal(pc98drv_save_state(unbound, buffer, size, NULL), PC98DRV_ERROR_NO_IMAGE);
+  pc98drv_destroy(unbound);
+  free(buffer);
+}
+
+/* CRC-32 as zip computes it: what a state's last four bytes hold over the bytes before them. */
+static uint32_t Crc32(const uint8_t* bytes, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= bytes[i];
+    for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+static void Sign(uint8_t* state, size_t size) {
+  const uint32_t sum = Crc32(state, size - 4);
+  for (int k = 0; k < 4; ++k) state[size - 4 + k] = (uint8_t)(sum >> (8 * k));
+}
+
+static void state_refusals_leave_the_driver_as_it_was(void** state) {
+  Fixture* f = *state;
+  Open(f->driver, 1);
+  Call1(f->driver, "SetColor", 5);
+  const size_t size = pc98drv_state_size();
+  uint8_t* good = SaveState(f->driver);
+  Call0(f->driver, "SetXorMode");
+  Call1(f->driver, "SetColor", 9);
+  uint8_t* before = SaveState(f->driver);
+  assert_memory_not_equal(good, before, size);
+  uint8_t* bad = malloc(size + 64);
+
+  /* Truncated anywhere, from nothing to one byte short. */
+  for (size_t n = 0; n < size; ++n)
+    assert_int_equal(pc98drv_restore_state(f->driver, good, n), PC98DRV_ERROR_STATE);
+  AssertStateIs(f->driver, before);
+
+  /* Every bit flipped in turn: the version's are another version, the rest corrupt. */
+  for (size_t i = 0; i < size; ++i) {
+    for (int bit = 0; bit < 8; ++bit) {
+      memcpy(bad, good, size);
+      bad[i] ^= (uint8_t)(1u << bit);
+      const pc98drv_error e = pc98drv_restore_state(f->driver, bad, size);
+      assert_int_equal(e, i == 8 || i == 9 ? PC98DRV_ERROR_STATE_VERSION : PC98DRV_ERROR_STATE);
+    }
+  }
+  AssertStateIs(f->driver, before);
+
+  /* Well-formed but for a field: a write mode that is neither OR nor XOR, correctly signed. The
+   * write mode is the one byte that SetXorMode changes from the first state. */
+  size_t mode = 0;
+  uint8_t* xorOnly = NULL;
+  {
+    Call1(f->driver, "SetColor", 5);
+    xorOnly = SaveState(f->driver); /* XOR mode, colour 5: differs from `good` in the mode */
+    int differing = 0;
+    for (size_t i = 16; i < size - 4; ++i) {
+      if (xorOnly[i] != good[i]) {
+        mode = i;
+        ++differing;
+      }
+    }
+    assert_int_equal(differing, 1);
+    Call1(f->driver, "SetColor", 9);
+  }
+  memcpy(bad, good, size);
+  bad[mode] = 0x7F;
+  Sign(bad, size);
+  assert_int_equal(pc98drv_restore_state(f->driver, bad, size), PC98DRV_ERROR_STATE);
+
+  /* A future version, signed, longer, with its bytes all there. */
+  memcpy(bad, good, size);
+  memset(bad + size, 0xA5, 64);
+  Store16(bad, 0, 8, 2);
+  bad[12] = (uint8_t)(size + 64);
+  bad[13] = (uint8_t)((size + 64) >> 8);
+  Sign(bad, size + 64);
+  assert_int_equal(pc98drv_restore_state(f->driver, bad, size + 64), PC98DRV_ERROR_STATE_VERSION);
+  /* No state at all. */
+  memcpy(bad, good, size);
+  bad[7] = 'X';
+  Sign(bad, size);
+  assert_int_equal(pc98drv_restore_state(f->driver, bad, size), PC98DRV_ERROR_STATE);
+  AssertStateIs(f->driver, before);
+  uint32_t color = 0;
+  assert_int_equal(pc98drv_call(f->driver, kGetColor, NULL, 0, &color), PC98DRV_OK);
+  assert_int_equal(color, 9);
+
+  /* A driver whose image lies elsewhere refuses it; the good state, with bytes after it, is
+   * taken where it was saved. */
+  pc98drv_driver* moved = NULL;
+  assert_int_equal(pc98drv_create(NULL, 0, NULL, &moved), PC98DRV_OK);
+  size_t imageSize = 0;
+  uint8_t* image = BuildImage(&imageSize);
+  assert_int_equal(pc98drv_load_image(moved, image, imageSize, IMAGE_SEGMENT + 0x100), PC98DRV_OK);
+  assert_int_equal(pc98drv_restore_state(moved, good, size), PC98DRV_ERROR_STATE_SEGMENT);
+  memcpy(bad, good, size);
+  memset(bad + size, 0xA5, 64);
+  assert_int_equal(pc98drv_restore_state(f->driver, bad, size + 64), PC98DRV_OK);
+  AssertStateIs(f->driver, good);
+  assert_int_equal(pc98drv_call(f->driver, kGetColor, NULL, 0, &color), PC98DRV_OK);
+  assert_int_equal(color, 5);
+  free(image);
+  pc98drv_destroy(moved);
+  free(xorOnly);
+  free(bad);
+  free(before);
+  free(good);
+}
+
+/* ---- recording ------------------------------------------------------------------------------ */
+
+typedef struct Recording {
+  char text[2048];
+  int bad; /* a line not followed by its NUL */
+} Recording;
+
+static void Record(void* user, const char* line, size_t length) {
+  Recording* r = user;
+  if (line[length] != 0 || strlen(line) != length) r->bad = 1;
+  strncat(r->text, line, sizeof r->text - strlen(r->text) - 1);
+  strncat(r->text, "\n", sizeof r->text - strlen(r->text) - 1);
+}
+
+static void recorder_hands_each_call_to_its_sink_as_a_script_line(void** state) {
+  Fixture* f = *state;
+  Recording recording;
+  memset(&recording, 0, sizeof recording);
+  assert_int_equal(pc98drv_set_recorder(f->driver, Record, &recording), PC98DRV_OK);
+
+  Store16(f->memory, HOST_SEGMENT, 0x10 + 6, 0xA55A);
+  assert_int_equal(pc98drv_init_driver(f->driver, HOST_SEGMENT, 0x10, NULL), PC98DRV_OK);
+  Open(f->driver, 2);
+  Call1(f->driver, "SetColor", 12);
+  Call4(f->driver, "Line", -5, 0, 639, 399);
+  /* A string and a point list where the host put them, then the same list again. */
+  memcpy(f->memory + Linear(HOST_SEGMENT, 0x0200),
+         "\x03"
+         "A\"b",
+         4);
+  const uint16_t text[] = {HOST_SEGMENT, 0x0200, 10, 20};
+  assert_int_equal(pc98drv_call(f->driver, pc98drv_find_entry("DrawText"), text, 4, NULL),
+                   PC98DRV_OK);
+  const uint16_t points[] = {100, 100, 5, 5, (uint16_t)-7, 3};
+  for (int i = 0; i < 6; ++i)
+    Store16(f->memory, HOST_SEGMENT, (uint16_t)(0x0300 + 2 * i), points[i]);
+  const uint16_t plot[] = {3, HOST_SEGMENT, 0x0300};
+  const int plotPoints = pc98drv_find_entry("PlotPoints");
+  assert_int_equal(pc98drv_call(f->driver, plotPoints, plot, 3, NULL), PC98DRV_OK);
+  assert_int_equal(pc98drv_call(f->driver, plotPoints, plot, 3, NULL), PC98DRV_OK);
+  /* Through the trap as well; a refused call is no line. */
+  const uint16_t color = 9;
+  pc98drv_registers r = AtTrap(f, kSetColor, &color, 1);
+  assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
+  assert_int_equal(pc98drv_call(f->driver, kSetColor, NULL, 0, NULL), PC98DRV_ERROR_WORD_COUNT);
+  assert_string_equal(recording.text,
+                      "init 0xA55A\n"
+                      "OpenGraphics * 2 *\n"
+                      "SetColor 12\n"
+                      "Line -5 0 639 399\n"
+                      "DrawText \"A\\\"b\" 10 20\n"
+                      "words points1 100 100 5 5 -7 3\n"
+                      "PlotPoints 3 @points1\n"
+                      "PlotPoints 3 @points1\n"
+                      "SetColor 9\n");
+  assert_false(recording.bad);
+
+  /* Stopped: nothing more. Set again: a new recording, its blocks defined afresh. */
+  assert_int_equal(pc98drv_set_recorder(f->driver, NULL, NULL), PC98DRV_OK);
+  Call1(f->driver, "SetColor", 1);
+  assert_int_equal(pc98drv_call(f->driver, plotPoints, plot, 3, NULL), PC98DRV_OK);
+  memset(&recording, 0, sizeof recording);
+  assert_int_equal(pc98drv_set_recorder(f->driver, Record, &recording), PC98DRV_OK);
+  assert_int_equal(pc98drv_call(f->driver, plotPoints, plot, 3, NULL), PC98DRV_OK);
+  assert_string_equal(recording.text,
+                      "words points1 100 100 5 5 -7 3\n"
+                      "PlotPoints 3 @points1\n");
+  assert_int_equal(pc98drv_set_recorder(NULL, Record, &recording), PC98DRV_ERROR_ARGUMENT);
+}
+
 int main(void) {
   const struct CMUnitTest tests[] = {
       cmocka_unit_test(error_texts_and_version),
@@ -662,6 +952,13 @@ int main(void) {
       cmocka_unit_test_setup_teardown(changes_are_the_bytes_that_differ_since_the_last_look,
                                       SetUpBuiltIn, TearDown),
       cmocka_unit_test_setup_teardown(two_drivers_run_side_by_side, SetUpBuiltIn, TearDown),
+      cmocka_unit_test_setup_teardown(state_continues_on_a_second_driver_over_the_restored_memory,
+                                      SetUpBuiltIn, TearDown),
+      cmocka_unit_test_setup_teardown(state_save_checks_its_buffer, SetUpBuiltIn, TearDown),
+      cmocka_unit_test_setup_teardown(state_refusals_leave_the_driver_as_it_was, SetUpBuiltIn,
+                                      TearDown),
+      cmocka_unit_test_setup_teardown(recorder_hands_each_call_to_its_sink_as_a_script_line,
+                                      SetUpCallbacks, TearDown),
   };
   return cmocka_run_group_tests(tests, NULL, NULL);
 }

@@ -1,6 +1,6 @@
-// The documents show only code that builds: every C, C++ and CMake block of the README and of
-// docs/embedding.md is a verbatim part of a file the tests compile (examples/*.c and *.cpp, the
-// consumer projects under tests/install/).
+// The documents show only code that builds: every C, C++ and CMake block of the README, of
+// docs/embedding.md and of docs/save-states.md is a verbatim part of a file the tests compile
+// (examples/*.c and *.cpp, the consumer projects under tests/install/).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,6 +75,7 @@ TEST_P(DocumentTest, every_code_block_is_part_of_a_compiled_example) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, DocumentTest,
-                         ::testing::Values("README.md", "docs/embedding.md"));
+                         ::testing::Values("README.md", "docs/embedding.md",
+                                           "docs/save-states.md"));
 
 }  // namespace
