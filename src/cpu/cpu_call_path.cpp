@@ -1,6 +1,7 @@
 #include "cpu/cpu_call_path.h"
 
 #include <array>
+#include <cstdio>
 
 #include "core/image_head.h"
 #include "frame/init_driver.h"
@@ -129,7 +130,11 @@ FarPtr CpuCallPath::entryAddress(int index) const {
 }
 
 Result<CallOutcome> CpuCallPath::call(int index, std::span<const PushedArg> args) {
-  if (index < 0 || index >= kEntryCount) return Error{"no entry " + std::to_string(index)};
+  if (index < 0 || index >= kEntryCount) {
+    char text[32];
+    std::snprintf(text, sizeof text, "no entry %Xh", static_cast<unsigned>(index));
+    return Error{text};
+  }
   return callFar(entryAddress(index), args);
 }
 
