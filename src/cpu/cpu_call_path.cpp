@@ -95,6 +95,8 @@ Result<CallOutcome> CpuCallPath::callFar(FarPtr target, std::span<const PushedAr
   run.regs.si = kCallArgsOffset;
   run.regs.bx = kCallTargetOffset;
   run.regs.cx = words;
+  // The host calls with the processor's interrupt flag as the machine has it.
+  if (session_.machine().interrupts.enabled()) run.regs.flags |= 0x0200;
   Result<Registers> r = cpu_->run(run);
   if (!r) return r.error();
   if (r->ds != host || r->bp != kBpMarker) {
