@@ -4,6 +4,8 @@
 set -euo pipefail
 packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
           libunicorn-dev nasm python3)
+# `install-deps.sh fuzz` (make fuzz): also clang's runtime with libFuzzer and the sanitizers.
+if [ "${1:-}" = fuzz ]; then packages+=(libclang-rt-dev); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
