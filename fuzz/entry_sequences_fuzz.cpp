@@ -8,8 +8,9 @@
 //   table (as they were before or after the call), the declared output cells of the call, the
 //   host's stack, the hand-shake's parameter block (for `init`) and the DOS memory control blocks.
 // - Reads: the call depends on no memory but the driver's own (image, planes, text layer, work
-//   buffer, scale table), the host's stack, the control blocks and the bounded lists it was given
-//   (a string up to its length or NUL, a point list up to its count or end pair, an image's rows).
+//   buffer, scale table), the host's stack, the control blocks, its output cells (which keep
+//   what they held when not written) and the bounded lists it was given (a string up to its
+//   length or NUL, a point list up to its count or end pair, an image's rows).
 //   The same call runs on a twin machine where every other byte is inverted; both must end with
 //   the same results, state and memory. A list read past its end, or freed memory read as a
 //   table, shows as a difference.
@@ -42,7 +43,7 @@ namespace {
 constexpr u16 kAreaBegin = kHostScratch;  // the host area the input fills
 constexpr u16 kAreaBytes = 0x1000;
 constexpr u16 kStackLow = 0xFFC0;  // the host stack the native calls use
-constexpr int kMaxCalls = 64;
+constexpr int kMaxCalls = 32;      // calls per input: the slowest entries stay well inside a second
 
 const u16 kExtremeWords[] = {0,      1,      2,      3,      4,      5,      7,      8,
                              0xFFFF, 0xFFFE, 0x7FFF, 0x7FFE, 0x8000, 0x8001, 639,    640,

@@ -6,6 +6,7 @@
 #include "shapes/line.h"
 #include "shapes/oval.h"
 #include "shapes/rect.h"
+#include "shapes/screen_rows.h"
 
 namespace pc98drv {
 namespace {
@@ -36,18 +37,26 @@ bool BandVisible(const Driver& d, const ThickBand& b) {
   return !(*xmin > s.clipXMax || *xmax < s.clipXMin || *ymin > FillBottom(d) || *ymax < s.clipYMin);
 }
 
+// One stroke through Line, unless both its ends lie beyond one edge of the window's visible part:
+// then Line would draw none of it on the screen (inside the host's guarantees none at all).
+void Stroke(Driver& d, const HostRect& visible, i16 ax, i16 ay, i16 bx, i16 by) {
+  if (!visible.misses(ax, ay, bx, by)) Line(d, ax, ay, bx, by);
+}
+
 // Adjacent diagonal strokes, two per side per pass moving inward from the band's edges, then the
-// centre: 4k + 1 strokes covering the diagonals -2k..+2k once each.
+// centre: 4k + 1 strokes covering the diagonals -2k..+2k once each. A wide band far off the
+// screen has thousands of strokes there; each costs a test, not a walk.
 void FillDiagonalStrokes(Driver& d, const ThickBand& b, i16 x1, i16 y1, i16 x2, i16 y2) {
   const i16 tx = b.ox > 0 ? -1 : b.ox < 0 ? 1 : 0;
   const i16 ty = b.oy > 0 ? -1 : b.oy < 0 ? 1 : 0;
+  const HostRect v = VisibleWindow(d);
   i16 s = b.ox, t = b.oy;
   // |oy| = k <= 32767 passes at most; the bound only guards the loop.
   for (int pass = 0; pass <= 32768; ++pass) {
-    Line(d, Sub16(x1, s), Sub16(Sub16(y1, t), ty), Sub16(Sub16(x2, s), tx), Sub16(y2, t));
-    Line(d, Sub16(x1, s), Sub16(y1, t), Sub16(x2, s), Sub16(y2, t));
-    Line(d, Add16(Add16(x1, s), tx), Add16(y1, t), Add16(x2, s), Add16(Add16(y2, t), ty));
-    Line(d, Add16(x1, s), Add16(y1, t), Add16(x2, s), Add16(y2, t));
+    Stroke(d, v, Sub16(x1, s), Sub16(Sub16(y1, t), ty), Sub16(Sub16(x2, s), tx), Sub16(y2, t));
+    Stroke(d, v, Sub16(x1, s), Sub16(y1, t), Sub16(x2, s), Sub16(y2, t));
+    Stroke(d, v, Add16(Add16(x1, s), tx), Add16(y1, t), Add16(x2, s), Add16(Add16(y2, t), ty));
+    Stroke(d, v, Add16(x1, s), Add16(y1, t), Add16(x2, s), Add16(y2, t));
     s = Add16(s, tx);
     t = Add16(t, ty);
     if (t == 0) break;
