@@ -34,6 +34,17 @@ class GuestBuilder {
   std::vector<u8> build() {
     while (!in_.empty() && code_.size() + 16 < kProgramLimit) piece();
     code_.push_back(0xF4);  // hlt: the end
+    // Debian's Unicorn 2.0.1 aborts the whole process when it translates a far call or jump
+    // through a register (FF /3 or FF /5 with a register operand, its issue 1716) instead of
+    // raising an invalid instruction. No harness can stop that before translation, so the
+    // programs hold no such byte pair anywhere a jump could land: the operand becomes a memory
+    // one.
+    for (std::size_t i = 0; i + 1 < code_.size(); ++i) {
+      const u8 modrm = code_[i + 1];
+      const int reg = (modrm >> 3) & 7;
+      if (code_[i] == 0xFF && (modrm & 0xC0) == 0xC0 && (reg == 3 || reg == 5))
+        code_[i + 1] = static_cast<u8>(modrm & 0x3F);
+    }
     return code_;
   }
 

@@ -277,10 +277,37 @@ class EntrySequence {
     read.forEachGap([&](u32 begin, u32 end) { Inverted(memA().data(), twin, begin, end); });
     CopyDriver(da, b_->driver());
 
+    const std::size_t requestsA = a_->machine().dos.requests().size();
+    const std::size_t requestsB = b_->machine().dos.requests().size();
     const bool madeA = callOn(*a_);
     const bool madeB = callOn(*b_);
     if (madeA != madeB) Fail(what + ": the call was made on one machine only");
     if (!madeA) return false;
+    // The control blocks DOS wrote on the way: those of the chain before and after the call, and
+    // those its requests name (an output cell may have cut the chain after them).
+    RangeSet dosBlocks;
+    const auto& logA = a_->machine().dos.requests();
+    const auto& logB = b_->machine().dos.requests();
+    if (logA.size() - requestsA != logB.size() - requestsB)
+      Fail(what + " made a different number of DOS requests on the twin machine");
+    for (std::size_t i = requestsA; i < logA.size(); ++i) {
+      const DosRequest& q = logA[i];
+      const DosRequest& t = logB[requestsB + (i - requestsA)];
+      if (q.function != t.function || q.bx != t.bx || q.segment != t.segment ||
+          q.result.carry != t.result.carry || q.result.ax != t.result.ax ||
+          q.result.bx != t.result.bx) {
+        Fail(what + " read memory it was not given: its DOS requests differ on the twin machine");
+      }
+      if (q.result.carry) continue;
+      if (q.function == 0x48) {
+        dosBlocks.addFar(static_cast<u16>(q.result.ax - 1), 0, 5);
+        dosBlocks.addFar(static_cast<u16>(q.result.ax + q.bx), 0, 5);
+      } else if (q.function == 0x49 || q.function == 0x4A) {
+        dosBlocks.addFar(static_cast<u16>(q.segment - 1), 0, 5);
+        if (q.function == 0x4A) dosBlocks.addFar(static_cast<u16>(q.segment + q.bx), 0, 5);
+      }
+    }
+    for (const auto& [b, e] : dosBlocks.ranges()) written.add(b, e);
 
     // Writes: nothing changed outside the allowed places.
     addDriverMemory(written, da);
@@ -298,6 +325,7 @@ class EntrySequence {
     // when they are memory it may read.
     RangeSet compared = read;
     addControlBlocks(compared, memA());
+    for (const auto& [b, e] : dosBlocks.ranges()) compared.add(b, e);
     RangeSet ignored;
     extra(ignored, compared);
     compared.forEach([&](u32 begin, u32 end) {
