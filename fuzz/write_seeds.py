@@ -178,7 +178,9 @@ def call_script_regressions():
     r["control-bytes-in-a-name"] = b"Fill\rRect 1 2 3 4\nSetColor \x00\x1b\n"
     r["data-too-large"] = b"OpenGraphics * 1 *\n" + b"".join(
         b"data b%d \"%s\"\n" % (i, b"x" * 255) for i in range(240))
-    r["unknown-interrupt-address"] = b"OpenGraphics * 1 *\nGetScreenLimits 0000:0000 0000:0002\n"
+    # GetScreenLimits writes 639 (7Fh 02h) over MoveRel's trap: the call's message gives 7Fh.
+    r["entry-code-written-over"] = (b"OpenGraphics * 1 *\nGetScreenLimits 1102:019B 1102:019D\n"
+                                    b"MoveRel 1 1\n")
     return r
 
 
