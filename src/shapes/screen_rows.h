@@ -25,11 +25,6 @@ inline i32 LastTableRow(const Driver& d) {
 struct HostRect {
   i32 xmin, ymin, xmax, ymax;
   bool contains(i32 x, i32 y) const { return x >= xmin && x <= xmax && y >= ymin && y <= ymax; }
-  // Both ends beyond one of its edges: no straight stroke between them can meet it.
-  bool misses(i32 ax, i32 ay, i32 bx, i32 by) const {
-    return (ax < xmin && bx < xmin) || (ax > xmax && bx > xmax) || (ay < ymin && by < ymin) ||
-           (ay > ymax && by > ymax) || xmin > xmax || ymin > ymax;
-  }
 };
 
 // The part of the clip window whose points map onto the screen, in exact arithmetic. A host
