@@ -72,6 +72,25 @@ void PlayBothRoutes(std::string_view text, const Script& script, CallCounter& co
 }  // namespace
 }  // namespace pc98drv::fuzz
 
+// Calls a script plays at most: the text after the line of the last one is parsed but not played,
+// so that an input stays inside the fuzzer's second on both routes whatever its entries draw.
+constexpr int kMaxPlayedCalls = 16;
+
+// The text up to the line of the kMaxPlayedCalls-th call, and that script.
+std::string_view PlayedPart(std::string_view text, const pc98drv::Script& script) {
+  int calls = 0;
+  for (const pc98drv::Statement& s : script.statements) {
+    if (s.kind != pc98drv::Statement::Kind::Call || ++calls < kMaxPlayedCalls) continue;
+    std::size_t at = 0;
+    for (int line = 1; line <= s.line && at != std::string_view::npos; ++line) {
+      at = text.find('\n', at);
+      if (at != std::string_view::npos) ++at;
+    }
+    return at == std::string_view::npos ? text : text.substr(0, at);
+  }
+  return text;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pc98drv;
   using namespace pc98drv::fuzz;
@@ -88,6 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            e.text());
     return 0;
   }
-  PlayBothRoutes(text, *script, counter);
+  const std::string_view played = PlayedPart(text, *script);
+  if (played.size() == text.size()) {
+    PlayBothRoutes(text, *script, counter);
+  } else {
+    Result<Script> part = ParseScript(played, "fuzz.calls");
+    if (!part) Fail("a script's first lines did not parse: " + part.error().text());
+    PlayBothRoutes(played, *part, counter);
+  }
   return 0;
 }

@@ -20,9 +20,10 @@ namespace {
 
 constexpr u16 kProgramStart = 0x1000;  // a page of its own: writes to DS:0 are no code change
 constexpr u16 kProgramLimit = 0x4000;  // bytes of program at most
-// Blocks a run may execute. A block the guest keeps rewriting, or one through fresh memory, is
-// translated again each time; the limit keeps such a run well inside the fuzzer's second.
-constexpr u32 kBlockLimit = 400;
+// Blocks a run may execute (a far call through an entry is about five). A block the guest keeps
+// rewriting, or one through fresh memory, is translated again each time, and an entry may draw
+// for milliseconds: the limit keeps any run well inside the fuzzer's second.
+constexpr u32 kBlockLimit = 200;
 
 const u16 kWords[] = {0,   1,   2,   4,      5,      0xFFFF, 0x7FFF, 0x8000, 639,
                       640, 399, 400, 0xA55A, 0xA55B, 0x0100, 0xFFFE, 0xE000};
