@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 .PHONY: deps playground-deps build build-asan playground playground-screenshot run test bench \
-        docs format-check clean
+        docs format-check clean fuzz
 
 deps:
 	@scripts/install-deps.sh
@@ -51,5 +51,14 @@ docs: build
 format-check:
 	@files=$$(git ls-files '*.cpp' '*.h'); clang-format --dry-run --Werror $$files
 
+# Fuzzing with libFuzzer (clang, ASan + UBSan): every target of fuzz/ for FUZZ_SECONDS seconds.
+FUZZ_SECONDS ?= 45
+fuzz:
+	@scripts/install-deps.sh --fuzz
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DPC98DRV_SANITIZE=ON -DPC98DRV_FUZZ=ON -DPC98DRV_TESTS=OFF -DPC98DRV_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build build-fuzz -j$(JOBS)
+	fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan out
+	rm -rf build build-asan build-fuzz out

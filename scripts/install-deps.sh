@@ -6,18 +6,26 @@
 #   scripts/install-deps.sh --playground  also emscripten, Chromium and node for the browser
 #                                         playground, and its npm packages (`npm ci` in
 #                                         playground/, which needs no root)
+#   scripts/install-deps.sh --fuzz        also clang's libFuzzer runtime (make fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
           libunicorn-dev nasm python3 libcmocka-dev)
 playground=false
-if [ "${1:-}" = "--playground" ]; then
-  playground=true
-  # node-acorn: emcc's JavaScript optimiser needs it. A node that came from elsewhere is kept.
-  packages+=(emscripten chromium node-acorn)
-  command -v node >/dev/null || packages+=(nodejs)
-  command -v npm >/dev/null || packages+=(npm)
-fi
+for extra in "$@"; do
+  case "$extra" in
+    --playground)
+      playground=true
+      # node-acorn: emcc's JavaScript optimiser needs it. A node that came from elsewhere is kept.
+      packages+=(emscripten chromium node-acorn)
+      command -v node >/dev/null || packages+=(nodejs)
+      command -v npm >/dev/null || packages+=(npm)
+      ;;
+    # make fuzz: clang's runtime with libFuzzer and the sanitizers.
+    fuzz | --fuzz) packages+=(libclang-rt-dev) ;;
+    *) echo "install-deps.sh: unknown set '$extra'" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -128,6 +128,9 @@ class Playground {
     if (!script) return Failed(out, script.error());
 
     session_ = Session::CreateBuiltIn();
+    // Data that cannot fit the host's memory is the script's error, as for `run`: nothing runs.
+    if (Result<ScriptLayout> fits = LayOutScript(*script, TargetOf(*session_).scratch); !fits)
+      return Failed(out, fits.error());
     // As `run` does: the trace starts once the session stands, and takes each statement's events.
     PlatformTrace trace(session_->machine());
     std::vector<std::string> log;

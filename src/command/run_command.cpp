@@ -99,6 +99,8 @@ Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& na
     played.session = std::move(*session);
   }
   RunTarget target = TargetOf(*played.session);
+  // Data that cannot fit the host's memory is the script's error: nothing runs.
+  if (Result<ScriptLayout> fits = LayOutScript(*script, target.scratch); !fits) return fits.error();
   std::unique_ptr<CpuCallPath> cpu;
   if (route == CallRoute::Cpu) {
     Result<std::unique_ptr<CpuCallPath>> made = CpuCallPath::Create(*played.session);

@@ -1,6 +1,7 @@
 #include "cpu/cpu_call_path.h"
 
 #include <array>
+#include <cstdio>
 
 #include "core/image_head.h"
 #include "frame/init_driver.h"
@@ -94,6 +95,8 @@ Result<CallOutcome> CpuCallPath::callFar(FarPtr target, std::span<const PushedAr
   run.regs.si = kCallArgsOffset;
   run.regs.bx = kCallTargetOffset;
   run.regs.cx = words;
+  // The host calls with the processor's interrupt flag as the machine has it.
+  if (session_.machine().interrupts.enabled()) run.regs.flags |= 0x0200;
   Result<Registers> r = cpu_->run(run);
   if (!r) return r.error();
   if (r->ds != host || r->bp != kBpMarker) {
@@ -129,7 +132,11 @@ FarPtr CpuCallPath::entryAddress(int index) const {
 }
 
 Result<CallOutcome> CpuCallPath::call(int index, std::span<const PushedArg> args) {
-  if (index < 0 || index >= kEntryCount) return Error{"no entry " + std::to_string(index)};
+  if (index < 0 || index >= kEntryCount) {
+    char text[32];
+    std::snprintf(text, sizeof text, "no entry %Xh", static_cast<unsigned>(index));
+    return Error{text};
+  }
   return callFar(entryAddress(index), args);
 }
 

@@ -15,6 +15,8 @@ namespace {
 // memory as on the 8086, and no real-mode address reaches past the mapping.
 constexpr std::uint64_t kMirrorBytes = 0x10000;
 
+constexpr u16 kInterruptFlag = 0x0200;  // IF in FLAGS
+
 // Register order of the batch reads and writes.
 constexpr std::array<int, 14> kRegIds = {
     UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,   UC_X86_REG_SI,
@@ -256,6 +258,17 @@ void EmulatedCpu::entryTrap() {
     return;
   }
   r.ip = static_cast<u16>(r.ip + 1);
+  // The model's interrupt flag is the processor's: the guest's as the entry begins (a change
+  // the log records), and what the entry left it as when the guest goes on.
+  InterruptControl& interrupts = driver_.machine.interrupts;
+  const bool guestEnabled = (r.flags & kInterruptFlag) != 0;
+  if (guestEnabled != interrupts.enabled()) {
+    if (guestEnabled) {
+      interrupts.enable();
+    } else {
+      interrupts.disable();
+    }
+  }
   if (auto why = DispatchTrap(driver_, index, r, observer_)) {
     fail(*why + " at " + At(r.cs, trapIp));
     return;
@@ -266,6 +279,9 @@ void EmulatedCpu::entryTrap() {
   setReg(UC_X86_REG_AX, r.ax);
   setReg(UC_X86_REG_DX, r.dx);
   setReg(UC_X86_REG_IP, r.ip);
+  const u16 flags = reg(UC_X86_REG_FLAGS);
+  setReg(UC_X86_REG_FLAGS,
+         static_cast<u16>(interrupts.enabled() ? flags | kInterruptFlag : flags & ~kInterruptFlag));
 }
 
 void EmulatedCpu::dosCall() {

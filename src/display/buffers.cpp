@@ -72,7 +72,8 @@ TopBlock AllocAtTop(Driver& d, u16 n) {
     dos.free(probe.ax);
     return {0, kStatusProbeSucceeded};
   }
-  if (probe.ax != kDosErrorNoMemory) return {0, probe.ax};
+  // Whatever the probe's error, its BX is the size to place the block by; on a damaged chain
+  // that is 0, the spacer request fails in turn and its error is the one reported.
   const u16 largest = probe.bx;
   // 16-bit on purpose: when the largest block is too small the spacer size wraps and fails.
   const DosResult spacer = dos.allocate(static_cast<u16>(largest - 2 - n));

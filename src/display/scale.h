@@ -10,10 +10,15 @@ u16 GetScale(Driver& driver);
 
 // Number of distinct values SetScale(N) builds: 640, or 32767 / N when 640 N passes 32,767.
 u16 ScaleTableCount(u16 divisor);
-// S(o): the screen offset of a host offset from the window corner.
+// S(o): the screen offset of a host offset from the window corner, read from the table. Only the
+// block's first 64 KB is addressed: an offset of 32,768 or more reads entry o - 32,768. Where the
+// table has no entry (no block at all, after a failed allocation or ReleaseBuffers, or an offset
+// past a small block) nothing is read as a table that is none: the offset maps as at divisor 1,
+// which is also what an allocated table holds until SetScale builds it.
 inline u16 ScaleEntry(const Driver& d, u16 offset) {
-  // The table block's first 64 KB holds 32,768 entries; an offset beyond reads the same segment.
-  return d.memory.load16(d.state.scaleTableSeg, static_cast<u16>(offset << 1));
+  const u16 entry = offset & 0x7FFF;
+  if (d.state.scaleTableSeg == 0 || u32{entry} >= 8u * d.scaleTableParagraphs) return offset;
+  return d.memory.load16(d.state.scaleTableSeg, static_cast<u16>(entry << 1));
 }
 inline i16 ScaleOffset(const Driver& d, i16 offset) {
   return d.state.scale == 1 ? offset : AsSigned(ScaleEntry(d, static_cast<u16>(offset)));

@@ -1,5 +1,7 @@
 #include "frame/dispatch.h"
 
+#include <cstdio>
+
 #include "core/image_head.h"
 #include "frame/init_driver.h"
 
@@ -31,7 +33,11 @@ std::optional<std::string> DispatchTrap(Driver& d, u8 index, Registers& r, CallO
     r.ax = InitDriver(d, block);
     return std::nullopt;
   }
-  if (index >= kEntryCount) return "trap index " + std::to_string(index) + " is no entry";
+  if (index >= kEntryCount) {
+    char text[40];
+    std::snprintf(text, sizeof text, "trap index %02Xh is no entry", static_cast<unsigned>(index));
+    return std::string(text);
+  }
   const EntryInfo& e = Entry(index);
   const EntryArgs args = ReadEntryArgs(d.memory, e, r.ss, r.sp);
   if (observer != nullptr) observer->onCall(d.memory, e, args);

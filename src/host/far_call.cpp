@@ -18,6 +18,13 @@ void Push16(Memory& m, u16 ss, u16& sp, u16 v) {
   m.store16(ss, sp, v);
 }
 
+// A byte as the messages of both call routes write it: two hexadecimal digits and an h.
+std::string HexByte(u8 v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02Xh", static_cast<unsigned>(v));
+  return buf;
+}
+
 // More than enough for jump, trap, jump, return; a walk longer than this has run away.
 constexpr int kStepLimit = 64;
 
@@ -57,7 +64,7 @@ Result<CallOutcome> NativeCaller::call(FarPtr target, std::span<const PushedArg>
     } else if (op == 0xCD) {
       const u8 vector = m.load8(r.cs, static_cast<u16>(r.ip + 1));
       if (vector != kTrapVector) {
-        return Error{"unknown interrupt " + std::to_string(vector) + " at " + At(r.cs, r.ip)};
+        return Error{"unknown interrupt " + HexByte(vector) + " at " + At(r.cs, r.ip)};
       }
       const u8 index = m.load8(r.cs, static_cast<u16>(r.ip + 2));
       const u16 trapIp = r.ip;
@@ -78,7 +85,7 @@ Result<CallOutcome> NativeCaller::call(FarPtr target, std::span<const PushedArg>
       sp_ = r.sp;
       return out;
     } else {
-      return Error{"unexpected instruction byte " + std::to_string(op) + " at " + At(r.cs, r.ip)};
+      return Error{"unexpected instruction byte " + HexByte(op) + " at " + At(r.cs, r.ip)};
     }
   }
   return Error{"call did not return within the step limit, at " + At(r.cs, r.ip)};

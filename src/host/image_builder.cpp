@@ -30,7 +30,7 @@ void PutTrap(std::vector<u8>& code, u16 at, u8 index, int bytes) {
 
 }  // namespace
 
-std::vector<u8> BuildImage() {
+std::vector<u8> BuildCodeSegment() {
   std::vector<u8> code(kCodeBytes, kPad);
   code[kJumpOffset] = 0xE9;  // jmp near InitDriver
   Put16(code, kJumpOffset + 1, static_cast<u16>(kInitDriverOffset - 3));
@@ -50,7 +50,11 @@ std::vector<u8> BuildImage() {
     PutTrap(code, EntryCodeOffset(e.index), e.index, e.bytes);
   }
   PutTrap(code, kInitDriverOffset, kInitDriverIndex, kInitDriverBytes);
+  return code;
+}
 
+std::vector<u8> BuildImage() {
+  const std::vector<u8> code = BuildCodeSegment();
   std::vector<u8> data(kDataBytes, 0);
   PutText(data, kDriverNameOffset, kDriverName);
   PutText(data, kVersionTextOffset, kVersionText);

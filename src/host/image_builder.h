@@ -9,5 +9,9 @@
 namespace pc98drv {
 
 std::vector<u8> BuildImage();
+// The code segment of that image as it stands before relocation (kCodeBytes bytes): the head,
+// the return stubs, the entry table, the entry code and the padding. The loader checks an image
+// against it.
+std::vector<u8> BuildCodeSegment();
 
 }  // namespace pc98drv

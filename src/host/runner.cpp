@@ -50,25 +50,12 @@ class Player {
          const StatementObserver& observer)
       : script_(script), target_(target), log_(log), observer_(observer) {}
 
-  // Lays the blocks out from the start of the scratch area and checks that every call's
-  // temporaries fit behind them, before anything is called.
+  // Places the blocks where Layout put them, before anything is called.
   Result<Ok> layOut() {
-    const ScratchArea& area = target_.scratch;
-    std::size_t next = area.begin;
-    const auto tooMuch = [&](int line) {
-      return Error{"the script's data does not fit the host's scratch memory", script_.file, line};
-    };
-    for (const ScriptBlock& b : script_.blocks) {
-      if (next + b.bytes.size() > area.end) return tooMuch(b.line);
-      blockAt_.push_back({area.segment, static_cast<u16>(next)});
-      next += Even(b.bytes.size());
-    }
-    temporaries_ = next;
-    for (const Statement& s : script_.statements) {
-      std::size_t need = 0;
-      for (const ScriptArg& a : s.args) need += TemporaryBytes(a);
-      if (temporaries_ + need > area.end) return tooMuch(s.line);
-    }
+    Result<ScriptLayout> layout = LayOutScript(script_, target_.scratch);
+    if (!layout) return layout.error();
+    blockAt_ = std::move(layout->blocks);
+    temporaries_ = layout->temporaries;
     for (std::size_t i = 0; i < script_.blocks.size(); ++i)
       Store(target_.memory, blockAt_[i], script_.blocks[i].bytes);
     return Ok{};
@@ -179,6 +166,26 @@ class Player {
 };
 
 }  // namespace
+
+Result<ScriptLayout> LayOutScript(const Script& script, const ScratchArea& area) {
+  ScriptLayout layout;
+  std::size_t next = area.begin;
+  const auto tooMuch = [&](int line) {
+    return Error{"the script's data does not fit the host's scratch memory", script.file, line};
+  };
+  for (const ScriptBlock& b : script.blocks) {
+    if (next + b.bytes.size() > area.end) return tooMuch(b.line);
+    layout.blocks.push_back({area.segment, static_cast<u16>(next)});
+    next += Even(b.bytes.size());
+  }
+  layout.temporaries = next;
+  for (const Statement& s : script.statements) {
+    std::size_t need = 0;
+    for (const ScriptArg& a : s.args) need += TemporaryBytes(a);
+    if (layout.temporaries + need > area.end) return tooMuch(s.line);
+  }
+  return layout;
+}
 
 RunTarget TargetOf(Session& session) {
   return {session, session.memory(), {session.hostSegment(), kHostScratch, kHostScratchEnd}};

@@ -44,6 +44,15 @@ inline constexpr u16 kDefaultCallerMagic = 0xA55A;
 // hand-shake made before the first statement) and the entry's name, or "init".
 using StatementObserver = std::function<void(int line, std::string_view name)>;
 
+// Where the script's blocks lie in the scratch area, and where each call's strings and cells
+// begin behind them. An error for the first block or call that does not fit: data too large for
+// the host's memory is an error of the script, found before anything is called.
+struct ScriptLayout {
+  std::vector<FarPtr> blocks;   // one per block of the script
+  std::size_t temporaries = 0;  // offset of the per-call strings and cells
+};
+Result<ScriptLayout> LayOutScript(const Script& script, const ScratchArea& area);
+
 // Plays `script`, appending one log line (without its line end) per result and per `*` argument.
 // When the blocks and a call's temporaries cannot fit the scratch area, nothing is called. A call
 // that fails stops the run with an error for its line; the lines logged before it stay.

@@ -28,9 +28,27 @@ bool IsSeparator(char c) {
   return c == ' ' || c == '\t';
 }
 
+// Script text quoted in a message. Control bytes are shown as escapes, so that the message stays
+// one readable line whatever the script holds: \r, \n and \t by name, the others as \xHH.
 std::string Quoted(std::string_view s) {
   std::string out(1, '\'');
-  out.append(s).push_back('\'');
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '\r') {
+      out.append("\\r");
+    } else if (c == '\n') {
+      out.append("\\n");
+    } else if (c == '\t') {
+      out.append("\\t");
+    } else if (b < 0x20 || b == 0x7F) {
+      constexpr char kDigits[] = "0123456789ABCDEF";
+      out.append("\\x").push_back(kDigits[b >> 4]);
+      out.push_back(kDigits[b & 15]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('\'');
   return out;
 }
 
@@ -328,6 +346,9 @@ Result<Script> ParseScript(std::string_view text, const std::string& file) {
   Script script;
   script.file = file;
   Parser parser(script);
+  // A byte-order mark, as some editors write at the start of a UTF-8 file, is no part of the text.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   int line = 0;
   while (!text.empty()) {
     ++line;

@@ -15,8 +15,11 @@ Result<std::unique_ptr<Session>> Session::Create(std::span<const u8> image,
   s->machine_ = std::make_unique<Machine>();
   Dos& dos = s->machine_->dos;
   const DosResult host = dos.allocate(kHostParagraphs);
-  const DosResult block =
-      dos.allocate(static_cast<u16>(head->loadParagraphs + head->minExtraParagraphs));
+  // ReadImageHead refuses a block past FFFFh paragraphs, so the sum is the request as it stands.
+  const u32 paragraphs = u32{head->loadParagraphs} + head->minExtraParagraphs;
+  if (paragraphs > 0xFFFF)
+    return Error{"the image asks for a larger block than DOS can give", name};
+  const DosResult block = dos.allocate(static_cast<u16>(paragraphs));
   if (host.carry || block.carry) return Error{"no memory for the host or the driver", name};
   s->hostSegment_ = host.ax;
   s->loadSegment_ = block.ax;

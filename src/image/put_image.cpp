@@ -148,7 +148,11 @@ void PutImageRel(Driver& d, FarPtr image, i16 rows, i16 bytesPerRow, i16 dx, i16
     if (count <= 0) return;
   }
   const i16 rowX = Add16(sx, Wrap16(8 * i32{leftBytes}));
-  for (i32 k = 0; k < count; ++k) {
+  // Rows off the screen write nothing (an image far taller than the screen, outside the
+  // guarantees): only those that land on screen rows 0..399 are handed on.
+  const i32 firstOnScreen = std::max<i32>(0, -i32{sy});
+  const i32 endOnScreen = std::min<i32>(count, kScreenHeight - i32{sy});
+  for (i32 k = firstOnScreen; k < endOnScreen; ++k) {
     const u16 row = static_cast<u16>(top + k);
     const FarPtr from{
         image.segment,

@@ -9,39 +9,23 @@ namespace pc98drv {
 namespace {
 
 // One rectangle, one plane at a time in the fast plane order, the whole rectangle per plane.
-// `apply(byte, mask)` returns the new byte. A rectangle on the screen is written through plain
-// pointers into the displayed rows (whole rows as one run); any other rectangle is outside every
-// caller's contract and goes through the plane views, whose offsets stay inside the window.
+// `apply(byte, mask)` returns the new byte. The rectangle is written through plain pointers into
+// the displayed rows (whole rows as one run). A rectangle reaching off the screen is outside every
+// caller's contract: only its part on the screen is written, so its cost is bounded by the screen.
 template <class Apply>
 void RectOperation(Driver& d, u8 planes, i16 x1, i16 y1, i16 x2, i16 y2, Apply apply) {
-  if (y2 < y1) return;  // outside the contract
-  const bool onScreen = x1 >= 0 && x1 <= x2 && x2 < kScreenWidth && y1 >= 0 && y2 < kScreenHeight;
-  // More rows than the row table holds are outside the contract too; they are cut, not walked.
-  const int last = std::min(int{y2}, int{y1} + int(RowOffsetTable.size()) - 1);
+  if (y2 < y1 || x2 < x1) return;  // outside the contract
+  const int left = std::max<int>(x1, 0), right = std::min<int>(x2, kScreenWidth - 1);
+  const int top = std::max<int>(y1, 0), bottom = std::min<int>(y2, kScreenHeight - 1);
+  if (left > right || top > bottom) return;
   for (int k : kFastPlaneOrder) {
     if ((planes >> k & 1) == 0) continue;
-    const PlaneView& p = d.video.plane(k);
-    if (onScreen) {
-      u8* const base = p.base();
-      if (x1 == 0 && x2 == kScreenWidth - 1) {
-        u8* const end = base + RowOffsetTable[y2] + kPitch;
-        for (u8* b = base + RowOffsetTable[y1]; b < end; ++b) *b = apply(*b, u8{0xFF});
-      } else {
-        ScreenSpans(base + RowOffsetTable[y1], y2 - y1 + 1, x1, x2, apply);
-      }
-      continue;
-    }
-    if (x1 == x2) {
-      const u8 mask = BitMaskTable[x1 & 7];
-      u16 offset = RowAddress(x1, y1);
-      for (int y = y1; y <= last; ++y, offset = static_cast<u16>(offset + kPitch)) {
-        p[offset] = apply(p[offset], mask);
-      }
-      continue;
-    }
-    for (int y = y1; y <= last; ++y) {
-      ApplySpan(RowAddress(x1, static_cast<i16>(y)), x1, x2,
-                [&](u16 off, u8 mask) { p[off] = apply(p[off], mask); });
+    u8* const base = d.video.plane(k).base();
+    if (left == 0 && right == kScreenWidth - 1) {
+      u8* const end = base + RowOffsetTable[bottom] + kPitch;
+      for (u8* b = base + RowOffsetTable[top]; b < end; ++b) *b = apply(*b, u8{0xFF});
+    } else {
+      ScreenSpans(base + RowOffsetTable[top], bottom - top + 1, left, right, apply);
     }
   }
 }

@@ -43,6 +43,10 @@ class ArcSpanTable {
 
   i32 rows() const { return rows_; }
   i16 side() const { return side_; }
+  // The offsets from the centre of the table's first and last rows; points of other rows are
+  // ignored.
+  i32 firstOffset() const { return i32{d_.state.clipYMin} - cy_; }
+  i32 lastOffset() const { return firstOffset() + rows_ - 1; }
   i16 minX(i32 i) const { return AsSigned(buffer_.load16(static_cast<u16>(4 * i))); }
   i16 maxX(i32 i) const { return AsSigned(buffer_.load16(static_cast<u16>(4 * i + 2))); }
 
@@ -91,13 +95,24 @@ void TraceArcEdge(ArcSpanTable& t, ArcPoint p, ArcPoint q) {
   }
 }
 
-// The circle of radius rho between two rows, on the table's side.
-void TraceArcCurve(ArcSpanTable& t, i32 ya, i32 yb, i16 rho) {
-  if (ya > yb) std::swap(ya, yb);
+void TraceArcCurveRows(ArcSpanTable& t, i32 ya, i32 yb, i16 rho) {
   const u32 rho2 = u32{static_cast<u16>(rho)} * static_cast<u16>(rho);
   for (i32 y = ya; y <= yb; ++y) {
     const u32 x = NearestSqrt(rho2 - static_cast<u32>(y * y));
     t.record(t.side() * static_cast<i32>(x), y);
+  }
+}
+
+// The circle of radius rho between two rows, on the table's side: only the rows the table holds
+// are computed, so a radius far beyond the window costs no more than the window's rows.
+void TraceArcCurve(ArcSpanTable& t, i32 ya, i32 yb, i16 rho) {
+  if (ya > yb) std::swap(ya, yb);
+  // Rows of the table as offsets from the centre; 16-bit sums wrap, so a row can be reached at
+  // two offsets 65,536 apart and both ranges are walked.
+  const i32 tableFirst = t.firstOffset(), tableLast = t.lastOffset();
+  for (const i32 shift : {0, 65536, -65536}) {
+    const i32 from = std::max(ya, tableFirst + shift), to = std::min(yb, tableLast + shift);
+    TraceArcCurveRows(t, from, to, rho);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "raster/pixels.h"
 #include "shapes/line.h"
 #include "shapes/plot_clipped.h"
+#include "shapes/screen_rows.h"
 #include "shapes/thick_line.h"
 
 namespace pc98drv {
@@ -37,6 +38,10 @@ struct MidpointWalk {
   }
 };
 
+// The eight points of one step, those outside the window's visible part skipped: a circle far
+// larger than the screen walks its whole circumference, but writes only what can be shown.
+void PlotOctantsIn(Driver& d, const HostRect& visible, OvalShape shape, i16 x, i16 y, i16 reach);
+
 void Outline(Driver& d, OvalShape shape, i16 cx, i16 cy, i16 r, i16 reach) {
   if (shape == OvalShape::Wide) {
     Line(d, Sub16(cx, reach), Add16(cy, r), Add16(cx, reach), Add16(cy, r));
@@ -47,27 +52,31 @@ void Outline(Driver& d, OvalShape shape, i16 cx, i16 cy, i16 r, i16 reach) {
   }
   d.state.curX = cx;
   d.state.curY = cy;
+  const HostRect v = VisibleWindow(d);
   MidpointWalk m(r);
   do {
-    PlotOctants(d, shape, m.x, m.y, reach);
+    PlotOctantsIn(d, v, shape, m.x, m.y, reach);
     m.step();
   } while (m.x < m.y);
-  if (m.x == m.y) PlotOctants(d, shape, m.x, m.y, reach);
+  if (m.x == m.y) PlotOctantsIn(d, v, shape, m.x, m.y, reach);
 }
+
+void SpanPairIn(Driver& d, const HostRect& visible, i16 cx, i16 cy, i16 k, i16 w);
 
 // Rows at offset +-x every step, rows at offset +-y only on the step before y decreases, so no
 // row but the centre row is drawn twice: 2r + 2 Line calls.
 void FilledCircle(Driver& d, i16 cx, i16 cy, i16 r) {
+  const HostRect v = VisibleWindow(d);
   MidpointWalk m(r);
   do {
-    DrawSpanPair(d, cx, cy, m.x, m.y);
+    SpanPairIn(d, v, cx, cy, m.x, m.y);
     if (m.beginStep()) {
-      DrawSpanPair(d, cx, cy, m.y, m.x);
+      SpanPairIn(d, v, cx, cy, m.y, m.x);
       m.finishSouthEast();
     }
     m.x = Add16(m.x, 1);
   } while (m.x < m.y);
-  if (m.x == m.y) DrawSpanPair(d, cx, cy, m.x, m.y);
+  if (m.x == m.y) SpanPairIn(d, v, cx, cy, m.x, m.y);
 }
 
 void DrawOvalAt(Driver& d, i16 cx, i16 cy, i16 rx, i16 ry, u16 fill) {
@@ -112,6 +121,12 @@ void DrawOvalRel(Driver& d, i16 dx, i16 dy, i16 rx, i16 ry, u16 fill) {
 // The reach carries the written sign of the term it joins, also where that term is 0: at x = 0
 // point 1 of a wide oval is (d, y) and point 8 is (-d, y).
 void PlotOctants(Driver& d, OvalShape shape, i16 x, i16 y, i16 reach) {
+  PlotOctantsIn(d, VisibleWindow(d), shape, x, y, reach);
+}
+
+namespace {
+
+void PlotOctantsIn(Driver& d, const HostRect& visible, OvalShape shape, i16 x, i16 y, i16 reach) {
   const i16 nx = Sub16(0, x), ny = Sub16(0, y);
   const i16 p = reach, n = Sub16(0, reach);
   const i16 pts[8][2] = {{x, y}, {y, x}, {y, nx}, {ny, nx}, {ny, x}, {x, ny}, {nx, ny}, {nx, y}};
@@ -122,18 +137,18 @@ void PlotOctants(Driver& d, OvalShape shape, i16 x, i16 y, i16 reach) {
     i16 px = pts[i][0], py = pts[i][1];
     if (shape == OvalShape::Wide) px = Add16(px, kWideX[i] > 0 ? p : n);
     if (shape == OvalShape::Tall) py = Add16(py, kTallY[i] > 0 ? p : n);
-    PlotClipped(d, px, py);
+    const GraphicsState& s = d.state;
+    if (visible.contains(Add16(s.curX, px), Add16(s.curY, py))) PlotClipped(d, px, py);
   }
 }
 
-namespace {
-
-// One row of a filled circle through Line. A row above or below the window is one that Line
-// would reject after moving the position to its right end; that move is made here directly, so
-// a huge disc costs no clipper work for the rows it has off the window.
-void SpanRow(Driver& d, i16 cx, i16 y, i16 halfWidth) {
+// One row of a filled circle through Line. A row above or below the window's visible part is one
+// that Line would draw nothing of on the screen (above or below the window, nothing at all)
+// after moving the position to its right end; that move is made here directly, so a huge disc
+// costs no clipper work for the rows it has off the screen.
+void SpanRow(Driver& d, const HostRect& visible, i16 cx, i16 y, i16 halfWidth) {
   GraphicsState& s = d.state;
-  if (y < s.clipYMin || y > s.clipYMax) {
+  if (y < visible.ymin || y > visible.ymax) {
     s.curX = Add16(cx, halfWidth);
     s.curY = y;
     return;
@@ -141,13 +156,17 @@ void SpanRow(Driver& d, i16 cx, i16 y, i16 halfWidth) {
   Line(d, Sub16(cx, halfWidth), y, Add16(cx, halfWidth), y);
 }
 
+void SpanPairIn(Driver& d, const HostRect& visible, i16 cx, i16 cy, i16 k, i16 w) {
+  const i32 u = d.state.scale;
+  const i16 sk = Wrap16(i32{k} * u), sw = Wrap16(i32{w} * u);
+  SpanRow(d, visible, cx, Add16(cy, sk), sw);
+  SpanRow(d, visible, cx, Sub16(cy, sk), sw);
+}
+
 }  // namespace
 
 void DrawSpanPair(Driver& d, i16 cx, i16 cy, i16 k, i16 w) {
-  const i32 u = d.state.scale;
-  const i16 sk = Wrap16(i32{k} * u), sw = Wrap16(i32{w} * u);
-  SpanRow(d, cx, Add16(cy, sk), sw);
-  SpanRow(d, cx, Sub16(cy, sk), sw);
+  SpanPairIn(d, VisibleWindow(d), cx, cy, k, w);
 }
 
 }  // namespace pc98drv

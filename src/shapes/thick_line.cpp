@@ -1,11 +1,14 @@
 #include "shapes/thick_line.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "shapes/line.h"
 #include "shapes/oval.h"
 #include "shapes/rect.h"
+#include "shapes/screen_rows.h"
 
 namespace pc98drv {
 namespace {
@@ -36,21 +39,105 @@ bool BandVisible(const Driver& d, const ThickBand& b) {
   return !(*xmin > s.clipXMax || *xmax < s.clipXMin || *ymin > FillBottom(d) || *ymax < s.clipYMin);
 }
 
+// Passes p of the diagonal stroke fill, first..last; empty when first > last.
+struct PassRange {
+  std::int64_t first, last;
+};
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Keeps the passes p with lo <= c0 + c1 p <= hi.
+void Narrow(PassRange& r, std::int64_t c0, std::int64_t c1, std::int64_t lo, std::int64_t hi) {
+  if (c1 == 0) {
+    if (c0 < lo || c0 > hi) r.last = r.first - 1;
+    return;
+  }
+  std::int64_t a = lo - c0, b = hi - c0;
+  if (c1 < 0) {
+    c1 = -c1;
+    std::swap(a, b);
+    a = -a;
+    b = -b;
+  }
+  r.first = std::max(r.first, -FloorDiv(-a, c1));
+  r.last = std::min(r.last, FloorDiv(b, c1));
+}
+
+// One kind of stroke of the fill (A, B, C or D): the ends at pass 0, both moving by `step` a pass.
+struct StrokeFamily {
+  std::int64_t ax, ay, bx, by;  // ends at pass 0, exact
+  std::int64_t stepX, stepY;
+};
+
+// The passes at which the family's stroke has both ends inside the 16-bit range, and meets the
+// rectangle `v` (the window's visible part, widened by a margin): the three separating axes of a
+// segment and a rectangle (x, y and the segment's normal) each give an interval of passes.
+PassRange DrawnPasses(const StrokeFamily& f, const HostRect& v, std::int64_t passes) {
+  PassRange r{0, passes - 1};
+  for (const auto& [c0, c1] : {std::pair{f.ax, f.stepX}, std::pair{f.ay, f.stepY},
+                               std::pair{f.bx, f.stepX}, std::pair{f.by, f.stepY}}) {
+    Narrow(r, c0, c1, -32768, 32767);
+  }
+  constexpr std::int64_t kFar = std::int64_t{1} << 40;
+  Narrow(r, std::min(f.ax, f.bx), f.stepX, -kFar, v.xmax);
+  Narrow(r, std::max(f.ax, f.bx), f.stepX, v.xmin, kFar);
+  Narrow(r, std::min(f.ay, f.by), f.stepY, -kFar, v.ymax);
+  Narrow(r, std::max(f.ay, f.by), f.stepY, v.ymin, kFar);
+  const std::int64_t nx = f.by - f.ay, ny = f.ax - f.bx;  // normal of the stroke's direction
+  std::int64_t lo = kFar, hi = -kFar;
+  for (const std::int64_t cx : {std::int64_t{v.xmin}, std::int64_t{v.xmax}}) {
+    for (const std::int64_t cy : {std::int64_t{v.ymin}, std::int64_t{v.ymax}}) {
+      lo = std::min(lo, nx * cx + ny * cy);
+      hi = std::max(hi, nx * cx + ny * cy);
+    }
+  }
+  Narrow(r, nx * f.ax + ny * f.ay, nx * f.stepX + ny * f.stepY, lo, hi);
+  return r;
+}
+
 // Adjacent diagonal strokes, two per side per pass moving inward from the band's edges, then the
-// centre: 4k + 1 strokes covering the diagonals -2k..+2k once each.
+// centre: 4k + 1 strokes covering the diagonals -2k..+2k once each, so the order in which they
+// are drawn changes no pixel, in either write mode.
+//
+// Only the strokes that can reach the screen are drawn: those that meet the window's visible
+// part, widened by two units so that the clipper's rounding cannot matter. Inside the host's
+// guarantees that is every stroke that meets the window, and Line draws nothing of the others;
+// a wide band far off the screen so costs nothing for its thousands of strokes there. A stroke
+// whose ends leave the 16-bit range (a band too wide for its place, whose design arithmetic
+// wraps) is not drawn either.
 void FillDiagonalStrokes(Driver& d, const ThickBand& b, i16 x1, i16 y1, i16 x2, i16 y2) {
   const i16 tx = b.ox > 0 ? -1 : b.ox < 0 ? 1 : 0;
   const i16 ty = b.oy > 0 ? -1 : b.oy < 0 ? 1 : 0;
-  i16 s = b.ox, t = b.oy;
-  // |oy| = k <= 32767 passes at most; the bound only guards the loop.
-  for (int pass = 0; pass <= 32768; ++pass) {
-    Line(d, Sub16(x1, s), Sub16(Sub16(y1, t), ty), Sub16(Sub16(x2, s), tx), Sub16(y2, t));
-    Line(d, Sub16(x1, s), Sub16(y1, t), Sub16(x2, s), Sub16(y2, t));
-    Line(d, Add16(Add16(x1, s), tx), Add16(y1, t), Add16(x2, s), Add16(Add16(y2, t), ty));
-    Line(d, Add16(x1, s), Add16(y1, t), Add16(x2, s), Add16(y2, t));
-    s = Add16(s, tx);
-    t = Add16(t, ty);
-    if (t == 0) break;
+  constexpr i32 kMargin = 2;
+  HostRect v = VisibleWindow(d);
+  const bool none = v.xmin > v.xmax || v.ymin > v.ymax;  // an inverted window or all off the screen
+  v = {v.xmin - kMargin, v.ymin - kMargin, v.xmax + kMargin, v.ymax + kMargin};
+  // |oy| = k passes, with s and t running from (ox, oy) towards 0; one pass when k = 0.
+  const std::int64_t passes = std::max<std::int64_t>(std::abs(i32{b.oy}), 1);
+  const std::int64_t ox = b.ox, oy = b.oy;
+  const StrokeFamily families[4] = {
+      {x1 - ox, y1 - oy - ty, x2 - ox - tx, y2 - oy, -tx, -ty},  // A
+      {x1 - ox, y1 - oy, x2 - ox, y2 - oy, -tx, -ty},            // B
+      {x1 + ox + tx, y1 + oy, x2 + ox, y2 + oy + ty, tx, ty},    // C
+      {x1 + ox, y1 + oy, x2 + ox, y2 + oy, tx, ty},              // D
+  };
+  PassRange drawn[4];
+  PassRange all{passes, -1};
+  for (int i = 0; i < 4; ++i) {
+    drawn[i] = none ? PassRange{0, -1} : DrawnPasses(families[i], v, passes);
+    if (drawn[i].first > drawn[i].last) continue;
+    all.first = std::min(all.first, drawn[i].first);
+    all.last = std::max(all.last, drawn[i].last);
+  }
+  for (std::int64_t p = all.first; p <= all.last; ++p) {
+    for (int i = 0; i < 4; ++i) {
+      if (p < drawn[i].first || p > drawn[i].last) continue;
+      const StrokeFamily& f = families[i];
+      Line(d, static_cast<i16>(f.ax + p * f.stepX), static_cast<i16>(f.ay + p * f.stepY),
+           static_cast<i16>(f.bx + p * f.stepX), static_cast<i16>(f.by + p * f.stepY));
+    }
   }
   Line(d, x1, y1, x2, y2);
 }

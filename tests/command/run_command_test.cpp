@@ -87,6 +87,24 @@ TEST_F(RunCommandTest, script_error_stops_before_the_first_call_and_writes_nothi
   }
 }
 
+// Data too large for the host's scratch memory is an error of the script, like a syntax error:
+// status 2, nothing called, nothing written.
+TEST_F(RunCommandTest, data_too_large_for_the_host_is_a_script_error) {
+  std::string text = "OpenGraphics * 1 *\nSetColor 4\n";
+  for (int i = 0; i < 240; ++i)
+    text += "data b" + std::to_string(i) + " \"" + std::string(255, 'x') + "\"\n";
+  RunFiles files = allOutputs(script(text));
+  EXPECT_EQ(RunCommand(files, out, err), kExitBadInput);
+  EXPECT_NE(
+      err.str().find(":226: error: the script's data does not fit the host's scratch memory\n"),
+      std::string::npos)
+      << err.str();
+  EXPECT_EQ(out.str(), "");
+  for (const std::string& p : {files.png, files.planes, files.workBuffer}) {
+    EXPECT_FALSE(fs::exists(p)) << p;
+  }
+}
+
 TEST_F(RunCommandTest, missing_script_or_a_directory_is_a_bad_input) {
   EXPECT_EQ(RunCommand({path("none.calls"), "", "", "", ""}, out, err), kExitBadInput);
   EXPECT_EQ(err.str(), path("none.calls") + ": error: cannot open file\n");

@@ -150,6 +150,23 @@ TEST_F(HostProgramTest, services_program_reaches_dos_bios_and_the_mode_port) {
   EXPECT_TRUE(bios.display().sixteenColour);
 }
 
+// The guest's IF follows the driver: the mode switches leave interrupts enabled (the model logs
+// the host's cli, then each switch's disable and enable), other entries leave the host's flag.
+TEST_F(HostProgramTest, interrupt_flag_program_sees_the_flag_the_driver_left) {
+  load("interrupt_flag");
+  session->machine().interrupts.clearLog();
+  Result<Registers> r = run();
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(failure(), "");
+  EXPECT_EQ(codeBytesChanged(), 0);
+  // The run starts with IF clear: InitDriver finds it so; then cli before each switch.
+  const std::vector<bool> expected = {false, false, true, false, false, true,
+                                      false, false, true, false, true,  false};
+  EXPECT_EQ(session->machine().interrupts.changes(), expected);
+  EXPECT_FALSE(session->machine().interrupts.enabled());  // ReleaseBuffers was called masked
+  EXPECT_NE(r->flags & 0x0200, 0);                        // the program's sti at its end
+}
+
 struct FaultCase {
   const char* what;
   u16 guestCase;       // BX: the routine of guest_faults.asm

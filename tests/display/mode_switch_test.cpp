@@ -193,6 +193,30 @@ TEST_F(ModeSwitchTest, short_memory_reports_8_for_the_table_and_the_dos_code_for
   EXPECT_EQ(word16(), 0xEEEE);
 }
 
+// With the chain damaged the probe fails with 7 and reports BX = 0; the spacer request of
+// L - 2 - n paragraphs is still made with that BX, fails with 7 in turn, and 7 is the status.
+TEST_F(ModeSwitchTest, damaged_chain_still_makes_the_spacer_request_and_reports_7) {
+  const u16 arena = session->machine().dos.arenaStart();
+  session->memory().store8(arena, 0, 'X');  // the first control block loses its signature
+  reset();
+  OpenBuffers(d, word, 1, status);
+  EXPECT_EQ(status8(), 7);
+  EXPECT_EQ(word16(), 0xEEEE);
+  const auto& requests = session->machine().dos.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].function, 0x48);
+  EXPECT_EQ(requests[0].bx, kProbeParagraphs);
+  EXPECT_EQ(requests[0].result.ax, kDosErrorArenaDamaged);
+  EXPECT_EQ(requests[1].function, 0x48);
+  EXPECT_EQ(requests[1].bx, static_cast<u16>(requests[0].result.bx - 2 - kWorkBufferParagraphs));
+  EXPECT_EQ(requests[1].result.ax, kDosErrorArenaDamaged);
+  // The scale table's request goes the same way and reports 8, as a failed table does.
+  reset();
+  OpenBuffers(d, word, 2, status);
+  EXPECT_EQ(status8(), 8);
+  EXPECT_EQ(session->machine().dos.requests().size(), 2u);
+}
+
 TEST_F(ModeSwitchTest, open_graphics_keeps_8_when_only_the_table_fails) {
   // Room for the buffer but not for a 4,097-paragraph table.
   const DosResult probe = session->machine().dos.allocate(0xFF00);

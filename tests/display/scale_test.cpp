@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "display/buffers.h"
+#include "display/mode_switch.h"
+#include "raster/color.h"
+#include "shapes/rect.h"
+#include "state/state_entries.h"
+#include "support/pictures.h"
 #include "support/screen.h"
 
 namespace pc98drv {
@@ -71,6 +76,56 @@ TEST_F(ScaleTest, open_graphics_resets_the_divisor) {
   openGraphics(4);
   EXPECT_EQ(GetScale(d), 1);
   EXPECT_EQ(d.state.scaleBuilt, 4);
+}
+
+}  // namespace
+}  // namespace pc98drv
+
+namespace pc98drv {
+namespace {
+
+// A divisor whose table is gone: after ReleaseBuffers, or after CloseGraphics and RestoreState of
+// a state saved at divisor 2, GetScale still reports 2, but nothing reads memory that is no table
+// (paragraph 0 holds the interrupt vectors): offsets map as at divisor 1.
+TEST_F(ScaleTest, a_divisor_without_its_table_maps_as_divisor_1) {
+  for (int path = 0; path < 2; ++path) {
+    SCOPED_TRACE(path == 0 ? "ReleaseBuffers" : "CloseGraphics, RestoreState");
+    auto s = Session::CreateBuiltIn();
+    Driver& dr = s->driver();
+    ASSERT_TRUE(s->init(0xA55A).ok());
+    OpenGraphics(dr, s->hostAlloc(2), 2, s->hostAlloc(2));
+    SetClipWindow(dr, 0, 0, 639, 399);
+    SetOrigin(dr, 0, 0);
+    SetScale(dr, 2);
+    SetColor(dr, 15);
+    if (path == 0) {
+      ReleaseBuffers(dr);
+    } else {
+      SaveState(dr);
+      CloseGraphics(dr);
+      RestoreState(dr);
+    }
+    EXPECT_EQ(GetScale(dr), 2);
+    EXPECT_EQ(dr.state.scaleTableSeg, 0);
+    // Whatever the vectors hold, they are not read as table entries.
+    for (u16 i = 0; i < 0x400; ++i) s->memory().store8(0, i, static_cast<u8>(0x40 + i));
+    FillRect(dr, 1, 1, 4, 2);
+    EXPECT_EQ(test::ColorPicture(dr, 0, 0, 6, 4),
+              "000000\n"
+              "0FFFF0\n"
+              "0FFFF0\n"
+              "000000\n");
+    EXPECT_EQ(ScaleEntry(dr, 2184), 2184);
+  }
+}
+
+// Offsets past the end of a small table block read no memory beyond it either.
+TEST_F(ScaleTest, offsets_past_the_table_block_map_as_divisor_1) {
+  openGraphics(2);  // 161 paragraphs: 1,288 entries
+  SetScale(d, 2);
+  EXPECT_EQ(ScaleEntry(d, 1287), entry(1287));
+  EXPECT_EQ(ScaleEntry(d, 1288), 1288);
+  EXPECT_EQ(ScaleEntry(d, 40000), 40000);
 }
 
 }  // namespace

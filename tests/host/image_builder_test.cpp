@@ -108,5 +108,24 @@ TEST(Image, results_come_back_in_ax_al_and_dx_ax) {
   EXPECT_EQ(after->ax, 0);
 }
 
+// Code bytes changed after loading (the loader refuses such images) reach the native walk:
+// its messages give numbers as the CPU route does, in hexadecimal with an h.
+TEST(Image, native_call_errors_give_numbers_in_hexadecimal_with_an_h) {
+  const std::pair<u16, u8> cases[] = {{1, 0xF3}, {0, 0x90}, {2, 60}};
+  const char* messages[] = {"unknown interrupt F3h at ", "unexpected instruction byte 90h at ",
+                            "trap index 3Ch is no entry at "};
+  for (int i = 0; i < 3; ++i) {
+    auto s = Session::CreateBuiltIn();
+    ASSERT_TRUE(s->init(0xA55A).ok());
+    s->memory().store8(
+        s->loadSegment(),
+        static_cast<u16>(EntryCodeOffset(test::EntryIndex("MoveTo")) + cases[i].first),
+        cases[i].second);
+    const Result<CallOutcome> r = s->call(test::EntryIndex("MoveTo"), {{0, false}, {0, false}});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message.rfind(messages[i], 0), 0u) << r.error().message;
+  }
+}
+
 }  // namespace
 }  // namespace pc98drv

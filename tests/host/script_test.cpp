@@ -83,6 +83,32 @@ TEST(ScriptTest, bad_scripts_report_file_line_and_reason) {
   }
 }
 
+// Control bytes of a script quoted in a message are shown as escapes, so the message stays one
+// readable line; a byte-order mark opens the text and counts for nothing, but only there.
+TEST(ScriptTest, messages_escape_control_bytes_and_a_leading_byte_order_mark_is_skipped) {
+  using namespace std::string_view_literals;
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Fill\rRect 1 2 3 4\n"sv, "unknown entry or directive 'Fill\\rRect'"sv},
+      {"SetColor 1\x00\x1B\x7F\n"sv, "expected a number, found '1\\x00\\x1B\\x7F'"sv},
+      {"SetColor \x01\t\n"sv, "expected a number, found '\\x01'"sv},
+      {"DrawCText 0 \"a\\\n\" 0 0\n"sv, "unterminated string literal"sv},
+      {"DrawCText 0 \"a\\\x02\" 0 0\n"sv, "unknown escape '\\\\x02'"sv},
+      {"SetColor 1\n\xEF\xBB\xBFSetColor 2\n"sv,
+       "unknown entry or directive '\xEF\xBB\xBFSetColor'"sv},
+  };
+  for (const auto& [text, message] : cases) {
+    Result<Script> r = ParseScript(text, "bad.calls");
+    ASSERT_FALSE(r.ok()) << text;
+    EXPECT_EQ(r.error().message.substr(0, message.size()), message);
+    EXPECT_EQ(r.error().text().find_first_of("\r\n"), std::string::npos) << r.error().text();
+  }
+  Result<Script> bom = ParseScript("\xEF\xBB\xBFSetColor 1\nSetColor 2\n", "bom.calls");
+  ASSERT_TRUE(bom.ok()) << bom.error().text();
+  ASSERT_EQ(bom->statements.size(), 2u);
+  EXPECT_EQ(bom->statements[0].entry->name, "SetColor");
+  EXPECT_EQ(bom->statements[1].line, 2);
+}
+
 TEST(ScriptTest, string_longer_than_its_length_byte_is_an_error) {
   const std::string ok = "DrawText \"" + std::string(255, 'a') + "\" 0 0\n";
   EXPECT_TRUE(ParseScript(ok, "s").ok());

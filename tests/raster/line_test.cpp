@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <set>
 #include <utility>
 
 #include "raster/color.h"
+#include "raster/dashed_line.h"
 #include "raster/pixels.h"
 #include "raster/write_mode.h"
 #include "support/reference_writer.h"
@@ -94,6 +97,106 @@ TEST_F(RasterLineTest, xor_lines_cancel_and_a_shared_end_stays) {
 // byte.
 TEST_F(RasterLineTest, every_segment_code_and_mode_matches_the_reference_writer) {
   EXPECT_EQ(test::CompareLineWriters(d, &RasterLine, &test::ReferenceWriter::line, false), "");
+}
+
+}  // namespace
+}  // namespace pc98drv
+
+namespace pc98drv {
+namespace {
+
+// The full walk of the rasterisers, pixel by pixel, wherever it goes: sloped lines step along
+// their longer axis (diagonals from the upper end, or along x for the dashed walk), the minor
+// coordinate moving on a strictly positive error. `dashed` keeps pixels 0 and 1 of every four.
+Pixels ReferenceWalk(int x1, int y1, int x2, int y2, bool dashed) {
+  Pixels out;
+  int n = 0;
+  auto plot = [&](int x, int y) {
+    if ((!dashed || (n & 3) < 2) && x >= 0 && x < 640 && y >= 0 && y < 400) out.insert({x, y});
+    ++n;
+  };
+  const int ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
+  if (ax == ay && !dashed) {
+    if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
+    for (int i = 0; i <= ay; ++i) plot(x1 + (x2 > x1 ? i : -i), y1 + i);
+  } else if (ax > ay || (dashed && ax == ay)) {
+    if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
+    for (int x = x1, y = y1, e = 2 * ay - ax; x <= x2; ++x) {
+      plot(x, y);
+      if (e > 0)
+        y += y2 >= y1 ? 1 : -1, e += 2 * ay - 2 * ax;
+      else
+        e += 2 * ay;
+    }
+  } else {
+    if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+    for (int y = y1, x = x1, e = 2 * ax - ay; y <= y2; ++y) {
+      plot(x, y);
+      if (e > 0)
+        x += x2 >= x1 ? 1 : -1, e += 2 * ax - 2 * ay;
+      else
+        e += 2 * ax;
+    }
+  }
+  return out;
+}
+
+// A line reaching off the screen is outside every caller's contract. It draws exactly the pixels
+// of its full walk that lie on the screen, and nothing in the plane bytes past row 399: its walk
+// starts where the full walk reaches the screen, so no time goes on the pixels off it.
+TEST_F(RasterLineTest, lines_reaching_off_the_screen_draw_their_walks_part_on_it) {
+  std::mt19937 random(2024);
+  const int ends[] = {-32768, -20000, -700, -1, 0, 5, 320, 399, 400, 639, 640, 1000, 32767};
+  auto pick = [&] {
+    return random() % 3 == 0 ? ends[random() % std::size(ends)]
+                             : static_cast<int>(random() % 1400) - 380;
+  };
+  for (bool dashed : {false, true}) {
+    for (int round = 0; round < 300; ++round) {
+      const int x1 = pick(), y1 = pick(), x2 = pick(), y2 = pick();
+      if (x1 == x2 || y1 == y2) continue;  // rows and columns: the next test
+      SCOPED_TRACE(::testing::Message() << (dashed ? "dashed " : "solid ") << x1 << "," << y1
+                                        << " to " << x2 << "," << y2);
+      EraseRectPixels(d, 0, 0, 639, 399);
+      if (dashed) {
+        RasterDashedLine(d, static_cast<i16>(x1), static_cast<i16>(y1), static_cast<i16>(x2),
+                         static_cast<i16>(y2));
+      } else {
+        RasterLine(d, static_cast<i16>(x1), static_cast<i16>(y1), static_cast<i16>(x2),
+                   static_cast<i16>(y2));
+      }
+      ASSERT_EQ(drawn(), ReferenceWalk(x1, y1, x2, y2, dashed));
+      for (u16 off = kPlaneDisplayed; off < kPlaneWindow; ++off)
+        ASSERT_EQ(d.video.plane(0)[off], 0);
+    }
+  }
+}
+
+// Rows, columns and rectangles reaching off the screen fill only their part on it.
+TEST_F(RasterLineTest, rows_columns_and_rectangles_off_the_screen_keep_to_it) {
+  SetColor(d, 1);
+  RasterLine(d, -5000, 3, 3, 3);
+  RasterLine(d, 636, 4, 30000, 4);
+  RasterLine(d, 2, -30000, 2, 5);
+  RasterLine(d, 9, 500, 9, 600);  // below the screen
+  RasterLine(d, 7, 401, 30000, 401);
+  FillRectPixels(d, 635, 397, 32767, 32767);
+  FillRectPixels(d, -32768, -32768, 0, 0);
+  EXPECT_EQ(test::PlanePicture(d, 0, 0, 0, 8, 7),
+            "#.#.....\n"
+            "..#.....\n"
+            "..#.....\n"
+            "####....\n"
+            "..#.....\n"
+            "..#.....\n"
+            "........\n");
+  EXPECT_EQ(test::PlanePicture(d, 0, 632, 3, 8, 2), "........\n....####\n");
+  EXPECT_EQ(test::PlanePicture(d, 0, 632, 396, 8, 4),
+            "........\n"
+            "...#####\n"
+            "...#####\n"
+            "...#####\n");
+  for (u16 off = kPlaneDisplayed; off < kPlaneWindow; ++off) ASSERT_EQ(d.video.plane(0)[off], 0);
 }
 
 }  // namespace

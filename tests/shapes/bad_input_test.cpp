@@ -21,6 +21,7 @@
 #include "shapes/points.h"
 #include "shapes/rect.h"
 #include "shapes/thick_line.h"
+#include "state/state_entries.h"
 #include "support/screen.h"
 
 namespace pc98drv {
@@ -184,6 +185,38 @@ TEST(ShapesBadInput, extreme_arguments_stay_inside_planes_and_work_buffer) {
         ASSERT_EQ(guard.firstStray(), -1) << e.name << " under " << state.name;
       }
     }
+  }
+}
+
+// A window spanning the whole 16-bit range, its host points 0..639, 0..399 put on the screen by
+// an origin of -32768: figures far larger than the screen skip what cannot reach it, and still
+// draw all of what does. A disc and a diagonal band covering the screen fill every pixel; a disc
+// and a band beside it draw none, and nothing lands in the plane bytes past row 399.
+TEST(ShapesBadInput, figures_far_larger_than_the_screen_draw_exactly_their_part_on_it) {
+  struct Case {
+    const char* name;
+    std::function<void(Driver&)> draw;
+    bool covers;
+  };
+  const Case cases[] = {
+      {"disc", [](Driver& d) { DrawOval(d, 320, 200, 20000, 20000, 1); }, true},
+      {"obround", [](Driver& d) { DrawOval(d, 320, 200, 30000, 12000, 1); }, true},
+      {"diagonal band", [](Driver& d) { ThickLine(d, -10000, -10000, 10000, 10000, 5001, 1); },
+       true},
+      {"disc beside", [](Driver& d) { DrawOval(d, 20000, 200, 10000, 10000, 1); }, false},
+      {"band beside", [](Driver& d) { ThickLine(d, -10000, 0, 10000, 20000, 5001, 1); }, false},
+      {"circle beside", [](Driver& d) { DrawOval(d, 20000, 200, 10000, 10000, 0); }, false},
+  };
+  for (const Case& c : cases) {
+    test::Screen canvas(test::kPadded);
+    Driver& d = canvas.d;
+    SetClipWindow(d, -32768, -32768, 32767, 32767);
+    SetOrigin(d, -32768, -32768);
+    c.draw(d);
+    const std::size_t set = canvas.setPixels().size();
+    EXPECT_EQ(set, c.covers ? 640u * 400u : 0u) << c.name;
+    for (u16 off = kPlaneDisplayed; off < kPlaneWindow; ++off)
+      ASSERT_EQ(d.video.plane(0)[off], 0) << c.name;
   }
 }
 

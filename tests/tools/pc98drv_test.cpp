@@ -6,9 +6,19 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "core/image_head.h"
+#include "host/image_builder.h"
 
 namespace pc98drv {
 namespace {
+
+std::vector<u8> WithWord(std::vector<u8> v, std::size_t at, u16 w) {
+  v[at] = static_cast<u8>(w);
+  v[at + 1] = static_cast<u8>(w >> 8);
+  return v;
+}
 
 int RunTool(const std::string& args) {
   const int status =
@@ -25,6 +35,17 @@ TEST(Tool, info_on_a_foreign_file_exits_2_and_on_the_image_0) {
   EXPECT_EQ(RunTool("info " + foreign), 2);
   EXPECT_EQ(RunTool("info " + dir + "/no-such-file"), 2);
   EXPECT_EQ(RunTool("info " + dir), 2);  // a directory
+  // Images refused by the checks after relocation, and one asking for a block past FFFFh.
+  const std::string broken = dir + "/image_test_broken.drv";
+  auto bad = BuildImage();
+  bad[kMzHeaderBytes + ReturnStubOffset(2)] = 0xCB;
+  std::ofstream(broken, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+  EXPECT_EQ(RunTool("info " + broken), 2);
+  bad = WithWord(BuildImage(), 0x0A, 0xFFFF);
+  std::ofstream(broken, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+  EXPECT_EQ(RunTool("info " + broken), 2);
   // The loader behind `run --image`: a foreign file stops the run before anything is written.
   const std::string script = dir + "/image_test.calls", png = dir + "/image_test.png";
   std::ofstream(script) << "FillRect 0 0 10 10\n";

@@ -1,0 +1,157 @@
+// Hostile guests on the emulated processor: the input decodes into an 8086 host program built
+// from pieces (pushes of extreme words and host addresses, far calls and jumps to the entries,
+// into their middle or anywhere in the image, DOS and BIOS calls, port writes, stack moves,
+// flag changes, raw bytes) ending in its hlt. The program runs under the harness with a limit of
+// blocks, the rest of its block filled with hlt. Whatever it does, the run must end, with the
+// program's end or with a report of one line, and the sanitizers must see nothing on the native
+// side (the driver, the dispatcher, the DOS and BIOS models).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/image_head.h"
+#include "cpu/emulated_cpu.h"
+#include "fuzz_support.h"
+#include "host/session.h"
+
+namespace pc98drv::fuzz {
+namespace {
+
+constexpr u16 kProgramStart = 0x1000;  // a page of its own: writes to DS:0 are no code change
+constexpr u16 kProgramLimit = 0x4000;  // bytes of program at most
+// Blocks a run may execute (a far call through an entry is about five). A block the guest keeps
+// rewriting, or one through fresh memory, is translated again each time, and an entry may draw
+// for milliseconds: the limit keeps any run well inside the fuzzer's second.
+constexpr u32 kBlockLimit = 200;
+
+const u16 kWords[] = {0,   1,   2,   4,      5,      0xFFFF, 0x7FFF, 0x8000, 639,
+                      640, 399, 400, 0xA55A, 0xA55B, 0x0100, 0xFFFE, 0xE000};
+
+class GuestBuilder {
+ public:
+  GuestBuilder(FuzzInput& in, u16 host, u16 image) : in_(in), host_(host), image_(image) {}
+
+  std::vector<u8> build() {
+    while (!in_.empty() && code_.size() + 16 < kProgramLimit) piece();
+    code_.push_back(0xF4);  // hlt: the end
+    // Debian's Unicorn 2.0.1 aborts the whole process when it translates a far call or jump
+    // through a register (FF /3 or FF /5 with a register operand, its issue 1716) instead of
+    // raising an invalid instruction. No harness can stop that before translation, so the
+    // programs hold no such byte pair anywhere a jump could land: the operand becomes a memory
+    // one.
+    for (std::size_t i = 0; i + 1 < code_.size(); ++i) {
+      const u8 modrm = code_[i + 1];
+      const int reg = (modrm >> 3) & 7;
+      if (code_[i] == 0xFF && (modrm & 0xC0) == 0xC0 && (reg == 3 || reg == 5))
+        code_[i + 1] = static_cast<u8>(modrm & 0x3F);
+    }
+    return code_;
+  }
+
+ private:
+  void b(u8 v) { code_.push_back(v); }
+  void w(u16 v) {
+    b(LowByte(v));
+    b(static_cast<u8>(v >> 8));
+  }
+  u16 word() { return in_.byte() & 0x80 ? in_.word() : in_.pick(kWords); }
+  u16 entryOffset() {
+    const u8 k = in_.byte();
+    if (k < 0xD0) return EntryCodeOffset(k % kEntryCount);
+    if (k < 0xE0) return kJumpOffset;  // InitDriver through the head's jump
+    if (k < 0xF0) return static_cast<u16>(EntryCodeOffset(k % kEntryCount) + 1 + k % 5);
+    return in_.word() % kImageBytes;  // anywhere in the image
+  }
+
+  void piece() {
+    const u8 op = in_.byte();
+    switch (op % 10) {
+      case 0:  // mov ax, imm; push ax
+        b(0xB8), w(word()), b(0x50);
+        break;
+      case 1:  // call far entry
+        b(0x9A), w(entryOffset()), w(image_);
+        break;
+      case 2: {  // raw bytes
+        const auto raw = in_.take(in_.byte() % 12);
+        code_.insert(code_.end(), raw.begin(), raw.end());
+        break;
+      }
+      case 3: {  // the interrupt flag: cli, sti, pushf/pop ax, push ax/popf
+        const u8 k = in_.byte() % 4;
+        if (k == 0) b(0xFA);
+        if (k == 1) b(0xFB);
+        if (k == 2) b(0x9C), b(0x58);
+        if (k == 3) b(0x50), b(0x9D);
+        break;
+      }
+      case 4: {  // int 21h with AH and BX, ES = DS
+        const u8 functions[] = {0x48, 0x49, 0x4A, 0x09, in_.byte()};
+        b(0xB4), b(in_.pick(functions)), b(0xBB), w(word()), b(0xCD), b(0x21);
+        break;
+      }
+      case 5:  // int 18h
+        b(0xB4), b(in_.byte()), b(0xB5), b(in_.byte()), b(0xCD), b(0x18);
+        break;
+      case 6:  // out dx, al / out dx, ax
+        b(0xBA), w(op & 0x80 ? 0x6A : word()), b(0xB8), w(word()), b(op & 0x40 ? 0xEF : 0xEE);
+        break;
+      case 7:  // the stack moved: mov sp, imm, or SS from AX
+        if (op & 0x80) {
+          b(0xBC), w(word());
+        } else {
+          b(0xB8), w(op & 0x40 ? host_ : word()), b(0x8E), b(0xD0);
+        }
+        break;
+      case 8:  // a far address into the host: push ds; mov ax, imm; push ax
+        b(0x1E), b(0xB8), w(word()), b(0x50);
+        break;
+      default:  // jmp far into the image instead of a call
+        b(0xEA), w(entryOffset()), w(image_);
+        break;
+    }
+  }
+
+  FuzzInput& in_;
+  u16 host_, image_;
+  std::vector<u8> code_;
+};
+
+}  // namespace
+}  // namespace pc98drv::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace pc98drv;
+  using namespace pc98drv::fuzz;
+  static CallCounter counter("emulated_cpu");
+  counter.input();
+  FuzzInput in(data, size);
+  auto session = Session::CreateBuiltIn();
+  Result<std::unique_ptr<EmulatedCpu>> made = EmulatedCpu::Create(session->driver());
+  if (!made) Fail("no emulated CPU: " + made.error().text());
+  EmulatedCpu& cpu = **made;
+  cpu.setBlockLimit(kBlockLimit);
+  const u16 host = session->hostSegment();
+  const std::vector<u8> program = GuestBuilder(in, host, session->loadSegment()).build();
+  // Around the program the host block holds hlt: a guest that runs off its code stops at once.
+  for (u32 i = kProgramStart; i < kHostScratchEnd; ++i)
+    session->memory().store8(host, static_cast<u16>(i), 0xF4);
+  for (std::size_t i = 0; i < program.size(); ++i)
+    session->memory().store8(host, static_cast<u16>(kProgramStart + i), program[i]);
+  GuestRun run;
+  run.start = {host, kProgramStart};
+  run.end = {host, static_cast<u16>(kProgramStart + program.size() - 1)};
+  run.ss = host;
+  run.stackTop = kHostStackTop;
+  run.codeBegin = Memory::Linear(host, kProgramStart);
+  run.codeEnd = run.codeBegin + static_cast<u32>(program.size());
+  run.regs.ds = host;
+  run.regs.es = host;
+  run.regs.flags = 0x0202;
+  const Result<Registers> r = cpu.run(run);
+  counter.calls(cpu.stats().traps);
+  if (!r && r.error().text().find_first_of("\r\n") != std::string::npos)
+    Fail("multi-line report: " + r.error().text());
+  return 0;
+}

@@ -1,0 +1,268 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seed inputs of the fuzz targets and the regression cases of the faults
+they stand for, in the input formats the targets decode (see the head of each *_fuzz.cpp).
+
+    fuzz/write_seeds.py [FUZZ_DIR]
+
+Seeds go to corpus/TARGET/seed-*, regression cases to regressions/TARGET/*. The corpus also
+holds inputs the fuzzer found (minimised with -merge=1); this script does not touch those.
+"""
+import os
+import pathlib
+import struct
+import sys
+
+# --- entry_sequences -----------------------------------------------------------------------
+
+E = {name: i for i, name in enumerate(
+    "OpenGraphics CloseGraphics OpenBuffers ReleaseBuffers GetWorkBuffer ShowSignOn "
+    "GetScreenLimits GetColor SetColor GetScale SetScale SetClipWindow SetOrigin SetCursor "
+    "SetCursorStyle SaveState RestoreState DrawArc NoOperation BoldLine BoldLineRel DrawOval "
+    "DrawOvalRel DashedLine DashedLineRel DotGrid DotGridAt PlotPoints Line LineRel MoveTo "
+    "MoveRel PutImageRel DrawCText DrawCTextRel DrawCTextSized DrawCTextSizedRel DrawText "
+    "DrawTextRel DrawTextSized DrawTextSizedRel ThickLine ThickLineRel EraseRect FillRect "
+    "InvertRect SetHighlightXorMode SetNormalMode SetXorMode SaveRect RestoreRect "
+    "DumpBand".split())}
+assert len(E) == 52
+
+
+def word(v):
+    """A word argument given raw."""
+    return bytes([0xA0]) + struct.pack("<H", v & 0xFFFF)
+
+
+def area(offset):
+    """A far address into the host area the input fills."""
+    return bytes([0x00]) + struct.pack("<H", offset)
+
+
+def raw_far(segment, offset):
+    return bytes([0x09]) + struct.pack("<HH", offset, segment)
+
+
+class Sequence:
+    def __init__(self, area_bytes=b"", magic=0):
+        assert len(area_bytes) % 8 == 0 and len(area_bytes) <= 63 * 8
+        self.data = bytes([magic, len(area_bytes) // 8]) + area_bytes + b"\x34\x12"
+
+    def call(self, name, *args):
+        self.data += bytes([E[name]])
+        for a in args:
+            self.data += a if isinstance(a, bytes) else word(a)
+        return self
+
+    def open(self, max_scale=1, name="OpenGraphics"):
+        return self.call(name, area(0x100), max_scale, area(0x102))
+
+    def window(self, x1=0, y1=0, x2=639, y2=399, ox=0, oy=0):
+        return self.call("SetClipWindow", x1, y1, x2, y2).call("SetOrigin", ox, oy)
+
+    def shapes(self):
+        (self.call("SetColor", 12).call("Line", 0, 0, 639, 399).call("FillRect", 10, 10, 100, 50)
+         .call("ThickLine", 20, 20, 200, 90, 9, 1).call("ThickLine", 20, 20, 120, 120, 7, 2)
+         .call("ThickLine", 300, 40, 300, 140, 5, 0).call("ThickLine", 30, 300, 600, 330, 11, 2)
+         .call("DrawOval", 320, 200, 40, 40, 1).call("DrawOval", 320, 200, 90, 30, 0)
+         .call("DrawOval", 100, 300, 20, 60, 1)
+         .call("DrawArc", 400, 300, 460, 300, 400, 240, 40, 9)
+         .call("DashedLine", 5, 390, 630, 10).call("BoldLine", 10, 200, 600, 250)
+         .call("DotGrid", 16).call("DotGridAt", 10, 3, 4).call("InvertRect", 0, 0, 40, 40)
+         .call("EraseRect", 50, 50, 60, 60).call("LineRel", -30, 17))
+        return self
+
+
+def pattern(n, seed=1):
+    out = bytearray()
+    x = seed
+    for _ in range(n):
+        x = (x * 1103515245 + 12345) & 0x7FFFFFFF
+        out.append((x >> 16) & 0xFF)
+    return bytes(out)
+
+
+def entry_sequence_seeds():
+    seeds = {}
+    seeds["open-shapes"] = Sequence().open(2).window().shapes().call("SetScale", 2).shapes()
+    text = bytearray(pattern(256, 3))
+    text[0:6] = b"\x05Hello"
+    text[16:22] = b"caf\xe9\x00\x00"
+    text[32:34] = b"\x00\xff"  # the symbol escape
+    text[40:48] = b"\x03\x81\x82A\x00\x00\x00\x00"
+    seeds["text"] = (Sequence(bytes(text)).open().window().call("SetColor", 14)
+                     .call("DrawText", area(0), 16, 64).call("DrawCText", 10, area(16), 40, 80)
+                     .call("DrawTextSized", area(0), 30, 120, 2)
+                     .call("DrawTextSized", area(32), 0, 0, 2)
+                     .call("DrawTextSizedRel", area(40), 10, 10, 3)
+                     .call("DrawCTextSized", 40, area(16), 300, 300, -2)
+                     .call("DrawCTextRel", 3, area(16), 8, 0).call("DrawTextRel", area(40), 8, 0)
+                     .call("ShowSignOn"))
+    image = pattern(128, 5)
+    s = Sequence(image).open().window(0, 0, 639, 399, 0, 0).call("SetColor", 9)
+    for k in range(8):
+        s.call("MoveTo", 40 + 70 * k, 100).call("PutImageRel", area(0), 16, 2, 0, 0, 15, 15, k)
+    s.call("SetClipWindow", 50, 50, 300, 300).call("PutImageRel", area(0), 16, 2, -10, -10, 15, 15, 0)
+    s.call("SetScale", 2).call("PutImageRel", area(0), 16, 2, 3, 3, 15, 15, 5)
+    seeds["images"] = s
+    points = struct.pack("<10h", 100, 100, 5, 0, 0, 5, -5, 0, 0, 0) + pattern(44, 7)
+    seeds["points"] = (Sequence(points).open().window().call("SetColor", 10)
+                       .call("PlotPoints", 4, area(0)).call("PlotPoints", 9000, area(0))
+                       .call("PlotPoints", 1, bytes([2]) + struct.pack("<H", 0))
+                       .call("PlotPoints", -5, area(0x40)))
+    seeds["interact"] = (Sequence().open().window().call("SetColor", 3).call("FillRect", 0, 0, 99, 99)
+                         .call("SetCursor", 1, 50, 50).call("SetCursor", 1, 636, 398)
+                         .call("SetCursorStyle", 1, 20).call("SetCursor", 1, 5, 5)
+                         .call("SetCursor", 0, 0, 0).call("SaveRect", 3, 4, 203, 104)
+                         .call("FillRect", 0, 0, 639, 399).call("RestoreRect")
+                         .call("DumpBand", 0, 16, area(0x200)).call("DumpBand", 390, 40, area(0x208))
+                         .call("GetWorkBuffer").call("GetScreenLimits", area(0x300), area(0x302)))
+    seeds["xor-modes"] = (Sequence().open().window().call("SetXorMode").shapes()
+                          .call("SetHighlightXorMode").shapes().call("SetNormalMode")
+                          .call("GetColor"))
+    seeds["divisors"] = (Sequence().open(0).window().call("SetScale", 0).call("SetScale", 52)
+                         .shapes().call("SetScale", 103).shapes().call("SetScale", 0x8000)
+                         .call("SetScale", 0xFFFF).call("SetScale", 51).call("Line", 0, 0, 9999, 7777)
+                         .call("GetScale"))
+    seeds["huge-window"] = (Sequence().open(2).window(-32768, -32768, 32767, 32767).shapes()
+                            .call("DrawOval", 0, 0, 32767, 32767, 1).call("DrawOval", 5, 5, 30000, 20, 1)
+                            .call("DrawArc", 0, 0, 100, 0, 0, 100, 32000, 501)
+                            .call("DashedLine", -32768, 32767, 32767, -32768)
+                            .call("ThickLine", -32768, -32768, 32767, 32767, 32767, 1))
+    seeds["inverted-window"] = Sequence().open().window(639, 399, 0, 0).shapes()
+    seeds["origin-off-screen"] = (Sequence().open().window(0, 0, 639, 399, -1000, 5000).shapes()
+                                  .window(0, 0, 639, 399, 32000, -32000).shapes())
+    seeds["before-open"] = (Sequence(magic=1).shapes().call("SaveRect", 0, 0, 8, 8).call("RestoreRect")
+                            .call("PutImageRel", area(0), 4, 1, 0, 0, 7, 3, 3)
+                            .call("DumpBand", 0, 1, area(0x10)).call("CloseGraphics")
+                            .call("ReleaseBuffers").call("OpenBuffers", area(0), 2, area(2)))
+    return {k: v.data for k, v in seeds.items()}
+
+
+def entry_sequence_regressions():
+    r = {}
+    # One call of 12 s: the diagonal stroke fill walking lines far off the screen.
+    r["thick-line-huge-window"] = (Sequence().open().call("SetClipWindow", -32768, -32768, 32767, 32767)
+                                   .call("ThickLine", -16384, -16384, 16383, 16383, -19195, 1)).data
+    r["thick-line-width-354"] = (Sequence().open().call("SetClipWindow", -32768, -32768, 32767, 32767)
+                                 .call("ThickLine", -16384, -16384, 16383, 16383, 354, 1)
+                                 .call("ThickLine", -16384, -16380, 16383, 16383, 354, 2)).data
+    # A divisor without its table read paragraph 0 as the table.
+    r["divisor-after-release"] = (Sequence().open(2).call("SetScale", 2).call("ReleaseBuffers")
+                                  .call("SetClipWindow", 0, 0, 32767, 32767)
+                                  .call("FillRect", 2184, 2184, 2187, 2187)).data
+    r["divisor-after-close-restore"] = (Sequence().open(2).window().call("SetScale", 2)
+                                        .call("SaveState").call("CloseGraphics").call("RestoreState")
+                                        .call("FillRect", 2184, 2184, 2187, 2187)
+                                        .call("Line", 0, 0, 3000, 2000)).data
+    # A damaged DOS chain: the probe fails with 7, the spacer request must still be made.
+    r["damaged-chain"] = (Sequence().call("GetScreenLimits", raw_far(0x0100, 0), area(0))
+                          .open(2).call("GetWorkBuffer")).data
+    return r
+
+
+# --- call_script -----------------------------------------------------------------------------
+
+def call_script_seeds(root):
+    seeds = {}
+    for p in sorted((root / "examples").glob("*.calls")):
+        seeds[p.stem] = p.read_bytes()
+    seeds["blocks-cells-strings"] = (
+        b"init 0xA55B\nOpenGraphics * 2 *\nSetClipWindow 0 0 639 399\nwords pts 10 10 3 3 0 0\n"
+        b"data img 0xFF 0x81 0x81 0xFF\nPlotPoints 3 @pts\nPutImageRel @img 4 1 5 5 7 3 2\n"
+        b"DrawText \"Hi\\x01\" 8 8\nDrawCTextSized 9 \"caf\\xE9\\t\" 30 30 2\nDumpBand 0 2 *\n"
+        b"GetScreenLimits * *\nGetWorkBuffer\nSetScale 2\nGetScale\nCloseGraphics\n")
+    return seeds
+
+
+def call_script_regressions():
+    r = {}
+    r["byte-order-mark"] = b"\xef\xbb\xbfOpenGraphics * 1 *\nSetColor 4\nFillRect 0 0 9 9\n"
+    r["control-bytes-in-a-name"] = b"Fill\rRect 1 2 3 4\nSetColor \x00\x1b\n"
+    r["data-too-large"] = b"OpenGraphics * 1 *\n" + b"".join(
+        b"data b%d \"%s\"\n" % (i, b"x" * 255) for i in range(240))
+    # GetScreenLimits writes 639 (7Fh 02h) over MoveRel's trap: the call's message gives 7Fh.
+    r["entry-code-written-over"] = (b"OpenGraphics * 1 *\nGetScreenLimits 1102:019B 1102:019D\n"
+                                    b"MoveRel 1 1\n")
+    return r
+
+
+# --- image_loader ----------------------------------------------------------------------------
+
+def image_loader_seeds():
+    return {
+        "built-image": b"\x00",
+        "foreign-file": b"\x01plain text, no MZ header\n",
+        "mz-only": b"\x01MZ" + bytes(30),
+        "other-sign-on": b"\x00" + bytes([0x82]) + struct.pack("<H", 0x07) + b"Q",
+        "truncated": b"\x00\x04" + struct.pack("<H", 700) + b"\x00",
+    }
+
+
+def image_loader_regressions():
+    return {
+        # Load size plus extra paragraphs past FFFFh: a block of 0 paragraphs, 19 KB written past it.
+        "extra-paragraphs-wrap": b"\x00\x29\xff\xff",
+        # A relocation inside the entry table, applied after the traps were checked.
+        "relocation-in-entry-table": b"\x00\x02\x75\x00\x00\x00",
+        # MoveRel's jump to itself.
+        "entry-jumps-to-itself": b"\x00\x03" + struct.pack("<HH", 0x19F, 0xFFFD),
+        # The 2-byte stub a bare retf: the host stack drifts 2 bytes a call.
+        "bare-retf-stub": b"\x00\x00" + struct.pack("<H", 0x200 + 0x58) + b"\xcb",
+    }
+
+
+# --- emulated_cpu ----------------------------------------------------------------------------
+
+def emulated_cpu_seeds():
+    def push(v):
+        return b"\x00\x80" + struct.pack("<H", v)
+
+    def push_host(off):
+        return b"\x08\x80" + struct.pack("<H", off)
+
+    def call(i):
+        return b"\x01" + bytes([i])
+
+    open_graphics = push_host(0x200) + push(2) + push_host(0x202) + call(E["OpenGraphics"])
+    return {
+        "open-and-draw": (push_host(0x10) + b"\x01\xd5" + open_graphics +
+                          push(0) + push(0) + push(639) + push(399) + call(E["SetClipWindow"]) +
+                          push(0) + push(0) + push(300) + push(200) + call(E["Line"]) +
+                          push(4) + call(E["SetColor"]) + call(E["GetColor"])),
+        "dos-and-bios": (b"\x04\x00\x10" + b"\x04\x80\x00\xff\x00" + b"\x05\x40\x00" +
+                         b"\x06\x00\x01" + b"\x86\x80\x01\x00"),
+        "hostile-jumps": (b"\x09\xf0\x57\x00" + call(E["MoveRel"]) + b"\x01\xe3" + b"\x87\x80\x00\x00"),
+        "raw-code": b"\x02\x06\xb8\x34\x12\x50\x9d\xf4",
+    }
+
+
+def emulated_cpu_regressions():
+    cli, pushf_pop = b"\x03\x00", b"\x03\x02"
+    return {
+        # The guest's IF after cli and a far call of a mode switch.
+        "interrupt-flag-after-mode-switch": (cli + b"\x01" + bytes([E["SetNormalMode"]]) + pushf_pop +
+                                             cli + b"\x01" + bytes([E["SetXorMode"]]) + pushf_pop),
+        # A guest running through fresh memory: each block translated anew, slow per block.
+        "run-through-fresh-memory": b"\x7a\x0f\xed\xb5",
+    }
+
+
+def write(directory, prefix, inputs):
+    directory.mkdir(parents=True, exist_ok=True)
+    for name, data in inputs.items():
+        (directory / (prefix + name)).write_bytes(data)
+
+
+def main():
+    fuzz = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__)))
+    root = fuzz.parent
+    write(fuzz / "corpus" / "entry_sequences", "seed-", entry_sequence_seeds())
+    write(fuzz / "regressions" / "entry_sequences", "", entry_sequence_regressions())
+    write(fuzz / "corpus" / "call_script", "seed-", call_script_seeds(root))
+    write(fuzz / "regressions" / "call_script", "", call_script_regressions())
+    write(fuzz / "corpus" / "image_loader", "seed-", image_loader_seeds())
+    write(fuzz / "regressions" / "image_loader", "", image_loader_regressions())
+    write(fuzz / "corpus" / "emulated_cpu", "seed-", emulated_cpu_seeds())
+    write(fuzz / "regressions" / "emulated_cpu", "", emulated_cpu_regressions())
+
+
+if __name__ == "__main__":
+    main()
