@@ -25,7 +25,10 @@ test: build build-asan
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j$(JOBS)
 
-bench: build
+# The benchmarks also measure the driver against pixman, SDL2_gfx and cairo, installed here only.
+bench:
+	@scripts/install-deps.sh bench
+	$(MAKE) build
 	./build/pc98drv_bench
 
 format-check:

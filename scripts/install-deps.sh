@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing.
-# As root it runs apt-get; otherwise it prints the line to run.
+# As root it runs apt-get; otherwise it prints the line to run. With the argument `bench` it adds
+# the raster libraries that `make bench` measures the driver against.
 set -euo pipefail
 packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
           libunicorn-dev nasm python3)
+if [ "${1:-}" = bench ]; then
+  packages+=(libpixman-1-dev libsdl2-gfx-dev libcairo2-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
