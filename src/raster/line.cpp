@@ -88,6 +88,28 @@ constexpr auto MakeSlopedTable(std::index_sequence<Codes...>) {
 template <class Op, bool OnScreen>
 constexpr auto kSloped = MakeSlopedTable<Op, OnScreen>(std::make_index_sequence<16>{});
 
+// The row case of RasterLine, for a code with at least one plane.
+template <class Op>
+void RowLine(Driver& d, unsigned code, i16 x1, i16 x2, i16 y) {
+  if (OnTheScreen(x1, y) && OnTheScreen(x2, y) && x1 <= x2) {
+    // Rows are the inner loop of every filled shape: the words' masks are found once for all
+    // planes.
+    const WordSpan span(x1, x2);
+    u8* const row[4] = {
+        d.video.plane(0).base() + RowOffsetTable[y], d.video.plane(1).base() + RowOffsetTable[y],
+        d.video.plane(2).base() + RowOffsetTable[y], d.video.plane(3).base() + RowOffsetTable[y]};
+    for (int k : kFastPlaneOrder) {
+      if ((code >> k & 1) != 0) span.write(row[k], [](u64 b, u64 m) { return Op::apply(b, m); });
+    }
+    return;
+  }
+  for (int k : kFastPlaneOrder) {
+    if ((code >> k & 1) == 0) continue;
+    const PlaneView& p = d.video.plane(k);
+    ApplySpan(RowAddress(x1, y), x1, x2, [&](u16 off, u8 m) { p[off] = Op::apply(p[off], m); });
+  }
+}
+
 }  // namespace
 
 template <class Op>
@@ -95,28 +117,7 @@ void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   const unsigned code = d.color.hwColor & 15u;
   if (code == 0) return;
   if (y1 == y2) {
-    if (OnTheScreen(x1, y1) && OnTheScreen(x2, y2) && x1 <= x2) {
-      // Rows are the inner loop of every filled shape: the masks are found once for all planes.
-      const int first = x1 >> 3, last = x2 >> 3;
-      u8 left = LeftMaskTable[x1 & 7];
-      const u8 right = RightMaskTable[x2 & 7];
-      if (first == last) left = static_cast<u8>(left & right);
-      const u16 row = static_cast<u16>(RowOffsetTable[y1]);
-      for (int k : kFastPlaneOrder) {
-        if ((code >> k & 1) == 0) continue;
-        u8* const p = d.video.plane(k).base() + row;
-        p[first] = Op::apply(p[first], left);
-        if (first == last) continue;
-        for (int i = first + 1; i < last; ++i) p[i] = Op::apply(p[i], u8{0xFF});
-        p[last] = Op::apply(p[last], right);
-      }
-      return;
-    }
-    for (int k : kFastPlaneOrder) {
-      if ((code >> k & 1) == 0) continue;
-      const PlaneView& p = d.video.plane(k);
-      ApplySpan(RowAddress(x1, y1), x1, x2, [&](u16 off, u8 m) { p[off] = Op::apply(p[off], m); });
-    }
+    RowLine<Op>(d, code, x1, x2, y1);
     return;
   }
   if (x1 == x2) {
@@ -138,7 +139,16 @@ void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   }
 }
 
+template <class Op>
+void WriteRowSpansWith(Driver& d, const RowSpan* spans, int count) {
+  const unsigned code = d.color.hwColor & 15u;
+  if (code == 0) return;
+  for (int i = 0; i < count; ++i) RowLine<Op>(d, code, spans[i].x1, spans[i].x2, spans[i].y);
+}
+
 template void RasterLineWith<OrOp>(Driver&, i16, i16, i16, i16);
 template void RasterLineWith<XorOp>(Driver&, i16, i16, i16, i16);
+template void WriteRowSpansWith<OrOp>(Driver&, const RowSpan*, int);
+template void WriteRowSpansWith<XorOp>(Driver&, const RowSpan*, int);
 
 }  // namespace pc98drv

@@ -9,28 +9,35 @@ namespace pc98drv {
 namespace {
 
 // One rectangle, one plane at a time in the fast plane order, the whole rectangle per plane.
-// `apply(byte, mask)` returns the new byte. A rectangle on the screen is written through plain
-// pointers into the displayed rows (whole rows as one run); any other rectangle is outside every
-// caller's contract and goes through the plane views, whose offsets stay inside the window.
+// `apply(old, mask)` returns the new byte or 64-bit word. A rectangle on the screen is written
+// through plain pointers into the displayed rows, a word at a time with its masks found once
+// (whole rows as one run); any other rectangle is outside every caller's contract and goes
+// through the plane views, whose offsets stay inside the window.
 template <class Apply>
 void RectOperation(Driver& d, u8 planes, i16 x1, i16 y1, i16 x2, i16 y2, Apply apply) {
   if (y2 < y1) return;  // outside the contract
   const bool onScreen = x1 >= 0 && x1 <= x2 && x2 < kScreenWidth && y1 >= 0 && y2 < kScreenHeight;
+  if (onScreen) {
+    const WordSpan span(x1, x2);
+    const int rows = y2 - y1 + 1;
+    const bool wholeRows = x1 == 0 && x2 == kScreenWidth - 1;
+    for (int k : kFastPlaneOrder) {
+      if ((planes >> k & 1) == 0) continue;
+      u8* row = d.video.plane(k).base() + RowOffsetTable[y1];
+      if (wholeRows) {
+        u8* const end = row + rows * kPitch;
+        for (u8* b = row; b < end; ++b) *b = apply(*b, u8{0xFF});
+        continue;
+      }
+      for (int r = 0; r < rows; ++r, row += kPitch) span.write(row, apply);
+    }
+    return;
+  }
   // More rows than the row table holds are outside the contract too; they are cut, not walked.
   const int last = std::min(int{y2}, int{y1} + int(RowOffsetTable.size()) - 1);
   for (int k : kFastPlaneOrder) {
     if ((planes >> k & 1) == 0) continue;
     const PlaneView& p = d.video.plane(k);
-    if (onScreen) {
-      u8* const base = p.base();
-      if (x1 == 0 && x2 == kScreenWidth - 1) {
-        u8* const end = base + RowOffsetTable[y2] + kPitch;
-        for (u8* b = base + RowOffsetTable[y1]; b < end; ++b) *b = apply(*b, u8{0xFF});
-      } else {
-        ScreenSpans(base + RowOffsetTable[y1], y2 - y1 + 1, x1, x2, apply);
-      }
-      continue;
-    }
     if (x1 == x2) {
       const u8 mask = BitMaskTable[x1 & 7];
       u16 offset = RowAddress(x1, y1);
@@ -64,7 +71,7 @@ void WritePixelWith(Driver& d, i16 x, i16 y) {
 template <class Op>
 void FillRectPixelsWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   RectOperation(d, d.color.hwColor & 15, x1, y1, x2, y2,
-                [](u8 b, u8 m) { return Op::apply(b, m); });
+                [](auto b, decltype(b) m) { return Op::apply(b, m); });
 }
 
 template void WritePixelWith<OrOp>(Driver&, i16, i16);
@@ -73,11 +80,13 @@ template void FillRectPixelsWith<OrOp>(Driver&, i16, i16, i16, i16);
 template void FillRectPixelsWith<XorOp>(Driver&, i16, i16, i16, i16);
 
 void EraseRectPixels(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
-  RectOperation(d, 15, x1, y1, x2, y2, [](u8 b, u8 m) { return static_cast<u8>(b & ~m); });
+  RectOperation(d, 15, x1, y1, x2, y2,
+                [](auto b, decltype(b) m) { return static_cast<decltype(b)>(b & ~m); });
 }
 
 void InvertRectPixels(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
-  RectOperation(d, 15, x1, y1, x2, y2, [](u8 b, u8 m) { return static_cast<u8>(b ^ m); });
+  RectOperation(d, 15, x1, y1, x2, y2,
+                [](auto b, decltype(b) m) { return static_cast<decltype(b)>(b ^ m); });
 }
 
 }  // namespace pc98drv

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "core/video_memory.h"
 
 namespace pc98drv {
+
+using u64 = std::uint64_t;
 
 // x1 <= x2 on one row starting at `offset`, the byte holding x1. A span given right to left is
 // outside every caller's contract and draws nothing.
@@ -30,23 +34,54 @@ inline void ApplySpan(u16 offset, i16 x1, i16 x2, Apply&& apply) {
   apply(offset, RightMaskTable[n & 7]);
 }
 
-// The rows of a rectangle on the screen, from the first row's first byte: left mask, whole
-// bytes, right mask, the same for every row. Plain pointer loops, so the whole bytes compile to
-// wide stores.
-template <class Apply>
-inline void ScreenSpans(u8* row, int rows, int x1, int x2, Apply apply) {
-  const int first = x1 >> 3, last = x2 >> 3;
-  const u8 left = LeftMaskTable[x1 & 7], right = RightMaskTable[x2 & 7];
-  if (first == last) {
-    const u8 mask = static_cast<u8>(left & right);
-    for (int r = 0; r < rows; ++r, row += kPitch) row[first] = apply(row[first], mask);
-    return;
-  }
-  for (int r = 0; r < rows; ++r, row += kPitch) {
-    row[first] = apply(row[first], left);
-    for (int i = first + 1; i < last; ++i) row[i] = apply(row[i], u8{0xFF});
-    row[last] = apply(row[last], right);
-  }
+// Spans on the screen as 64-bit words. A row of 80 bytes is ten words, word k holding pixels
+// 64k..64k+63; a word is read, combined under its mask and written back whole, the bytes outside
+// the mask combined with 0, which changes nothing in any mode. A word never leaves its row, so
+// a span on the screen touches only its own row's bytes.
+inline u64 Load64(const u8* p) {
+  u64 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
+inline void Store64(u8* p, u64 v) {
+  std::memcpy(p, &v, sizeof v);
+}
+// Pixels a..b (0 <= a <= b <= 63) of a word, in memory order: bit 7 of the word's first byte is
+// its leftmost pixel, so the mask is formed most significant bit first and byte-swapped.
+constexpr u64 WordMask(int a, int b) {
+  return __builtin_bswap64((~u64{0} >> a) & (~u64{0} << (63 - b)));
+}
+static_assert(WordMask(0, 7) == 0xFF && WordMask(3, 5) == 0x1C && WordMask(6, 17) == 0xC0FF03);
+
+// Pixels x1..x2 of a row on the screen (0 <= x1 <= x2 <= 639) as words: the first word's byte
+// offset in the row, its mask, the whole words after it and the last word's mask.
+struct WordSpan {
+  int first;        // byte offset of the first word: 8 (x1 / 64)
+  int whole;        // whole words between the first and the last; -1 when one word holds all
+  u64 left, right;  // masks of the first and the last word (one word: `left` alone)
+  WordSpan(int x1, int x2)
+      : first((x1 >> 6) * 8),
+        whole((x2 >> 6) - (x1 >> 6) - 1),
+        left(whole < 0 ? WordMask(x1 & 63, x2 & 63) : WordMask(x1 & 63, 63)),
+        right(WordMask(0, x2 & 63)) {}
+
+  // `apply(word, mask)` returns the new word. The whole words' mask is hidden from the
+  // optimiser, so that an OR of all ones stays a short loop of word stores in the row and does
+  // not become a library call per row.
+  template <class Apply>
+  void write(u8* row, Apply apply) const {
+    u8* p = row + first;
+    Store64(p, apply(Load64(p), left));
+    if (whole < 0) return;
+    u64 full = ~u64{0};
+    asm("" : "+r"(full));
+    for (int k = 0; k < whole; ++k) {
+      p += 8;
+      Store64(p, apply(Load64(p), full));
+    }
+    p += 8;
+    Store64(p, apply(Load64(p), right));
+  }
+};
 
 }  // namespace pc98drv

@@ -88,6 +88,28 @@ void LineRel(Driver& d, i16 dx, i16 dy) {
   if (ClipSegment(d, a, b)) DrawMapped(d, a, b);
 }
 
+void RowLines::line(i16 x1, i16 x2, i16 y) {
+  GraphicsState& s = d_.state;
+  s.curX = x2;
+  s.curY = y;
+  // Line's column path for a single point and its row path for the rest clip alike here: the
+  // row inside the window's rows, the ends ordered and cut to its columns.
+  if (y < s.clipYMin || y > s.clipYMax) return;
+  i16 xa = std::min(x1, x2), xb = std::max(x1, x2);
+  if (xa > s.clipXMax || xb < s.clipXMin) return;
+  if (xa < s.clipXMin) xa = s.clipXMin;
+  if (xb > s.clipXMax) xb = s.clipXMax;
+  i16 u1 = MapX(d_, xa), u2 = MapX(d_, xb);
+  if (u1 > u2) std::swap(u1, u2);  // as Line orders a mapped row
+  spans_[count_++] = {u1, u2, MapY(d_, y)};
+  if (count_ == int(spans_.size())) flush();
+}
+
+void RowLines::flush() {
+  if (count_ > 0) WriteRowSpans(d_, spans_.data(), count_);
+  count_ = 0;
+}
+
 bool ClipSegment(const Driver& d, HostPoint& a, HostPoint& b) {
   const GraphicsState& s = d.state;
   u8 codeB = RegionCode(d, b.x, b.y);

@@ -56,18 +56,19 @@ void Outline(Driver& d, OvalShape shape, i16 cx, i16 cy, i16 r, i16 reach) {
 }
 
 // Rows at offset +-x every step, rows at offset +-y only on the step before y decreases, so no
-// row but the centre row is drawn twice: 2r + 2 Line calls.
+// row but the centre row is drawn twice: 2r + 2 rows, each one Line's worth.
 void FilledCircle(Driver& d, i16 cx, i16 cy, i16 r) {
+  RowLines rows(d);
   MidpointWalk m(r);
   do {
-    DrawSpanPair(d, cx, cy, m.x, m.y);
+    DrawSpanPair(rows, cx, cy, m.x, m.y);
     if (m.beginStep()) {
-      DrawSpanPair(d, cx, cy, m.y, m.x);
+      DrawSpanPair(rows, cx, cy, m.y, m.x);
       m.finishSouthEast();
     }
     m.x = Add16(m.x, 1);
   } while (m.x < m.y);
-  if (m.x == m.y) DrawSpanPair(d, cx, cy, m.x, m.y);
+  if (m.x == m.y) DrawSpanPair(rows, cx, cy, m.x, m.y);
 }
 
 void DrawOvalAt(Driver& d, i16 cx, i16 cy, i16 rx, i16 ry, u16 fill) {
@@ -126,28 +127,12 @@ void PlotOctants(Driver& d, OvalShape shape, i16 x, i16 y, i16 reach) {
   }
 }
 
-namespace {
-
-// One row of a filled circle through Line. A row above or below the window is one that Line
-// would reject after moving the position to its right end; that move is made here directly, so
-// a huge disc costs no clipper work for the rows it has off the window.
-void SpanRow(Driver& d, i16 cx, i16 y, i16 halfWidth) {
-  GraphicsState& s = d.state;
-  if (y < s.clipYMin || y > s.clipYMax) {
-    s.curX = Add16(cx, halfWidth);
-    s.curY = y;
-    return;
-  }
-  Line(d, Sub16(cx, halfWidth), y, Add16(cx, halfWidth), y);
-}
-
-}  // namespace
-
-void DrawSpanPair(Driver& d, i16 cx, i16 cy, i16 k, i16 w) {
-  const i32 u = d.state.scale;
+void DrawSpanPair(RowLines& rows, i16 cx, i16 cy, i16 k, i16 w) {
+  const i32 u = rows.driver().state.scale;
   const i16 sk = Wrap16(i32{k} * u), sw = Wrap16(i32{w} * u);
-  SpanRow(d, cx, Add16(cy, sk), sw);
-  SpanRow(d, cx, Sub16(cy, sk), sw);
+  const i16 left = Sub16(cx, sw), right = Add16(cx, sw);
+  rows.line(left, right, Add16(cy, sk));
+  rows.line(left, right, Sub16(cy, sk));
 }
 
 }  // namespace pc98drv
