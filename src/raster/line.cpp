@@ -95,12 +95,12 @@ void RowLine(Driver& d, unsigned code, i16 x1, i16 x2, i16 y) {
     // Rows are the inner loop of every filled shape: the words' masks are found once for all
     // planes.
     const WordSpan span(x1, x2);
-    u8* const row[4] = {
-        d.video.plane(0).base() + RowOffsetTable[y], d.video.plane(1).base() + RowOffsetTable[y],
-        d.video.plane(2).base() + RowOffsetTable[y], d.video.plane(3).base() + RowOffsetTable[y]};
-    for (int k : kFastPlaneOrder) {
-      if ((code >> k & 1) != 0) span.write(row[k], [](u64 b, u64 m) { return Op::apply(b, m); });
-    }
+    u8* bases[4];
+    WithSelectedPlanes(d, code, bases, [&](auto n) {
+      constexpr int N = decltype(n)::value;
+      span.template write<N>(bases, RowOffsetTable[y],
+                             [](u64 b, u64 m) { return Op::apply(b, m); });
+    });
     return;
   }
   for (int k : kFastPlaneOrder) {

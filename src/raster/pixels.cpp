@@ -8,8 +8,9 @@
 namespace pc98drv {
 namespace {
 
-// One rectangle, one plane at a time in the fast plane order, the whole rectangle per plane.
-// `apply(old, mask)` returns the new byte or 64-bit word. A rectangle on the screen is written
+// One rectangle, one plane at a time in the fast plane order, the whole rectangle per plane
+// (one plane's rows in turn keep the processor's prefetch on one stream). `apply(old, mask)`
+// returns the new byte or 64-bit word. A rectangle on the screen is written
 // through plain pointers into the displayed rows, a word at a time with its masks found once
 // (whole rows as one run); any other rectangle is outside every caller's contract and goes
 // through the plane views, whose offsets stay inside the window.
@@ -20,17 +21,36 @@ void RectOperation(Driver& d, u8 planes, i16 x1, i16 y1, i16 x2, i16 y2, Apply a
   if (onScreen) {
     const WordSpan span(x1, x2);
     const int rows = y2 - y1 + 1;
-    const bool wholeRows = x1 == 0 && x2 == kScreenWidth - 1;
-    for (int k : kFastPlaneOrder) {
-      if ((planes >> k & 1) == 0) continue;
-      u8* row = d.video.plane(k).base() + RowOffsetTable[y1];
-      if (wholeRows) {
-        u8* const end = row + rows * kPitch;
-        for (u8* b = row; b < end; ++b) *b = apply(*b, u8{0xFF});
-        continue;
+    u8* bases[4];
+    WithSelectedPlanes(d, planes, bases, [&](auto n) {
+      constexpr int N = decltype(n)::value;
+      if (x1 == 0 && x2 == kScreenWidth - 1) {
+        for (int i = 0; i < N; ++i) {
+          u8* const begin = bases[i] + RowOffsetTable[y1];
+          u8* const end = begin + rows * kPitch;
+          for (u8* b = begin; b < end; ++b) *b = apply(*b, u8{0xFF});
+        }
+        return;
       }
-      for (int r = 0; r < rows; ++r, row += kPitch) span.write(row, apply);
-    }
+      // A plane's rows in turn, each plane in turn; rows lie 80 bytes apart, a cache line each,
+      // and the line four rows down is fetched ahead (inside the window from the last row).
+      const int begin = RowOffsetTable[y1], end = begin + rows * kPitch;
+      if (span.whole < 0) {  // one word a row: columns and narrow rectangles
+        for (int i = 0; i < N; ++i) {
+          for (int row = begin; row < end; row += kPitch) {
+            __builtin_prefetch(bases[i] + row + span.first + 4 * kPitch, 1);
+            WordSpan::Words<1>(bases + i, row + span.first, span.left, apply);
+          }
+        }
+        return;
+      }
+      for (int i = 0; i < N; ++i) {
+        for (int row = begin; row < end; row += kPitch) {
+          __builtin_prefetch(bases[i] + row + span.first + 4 * kPitch, 1);
+          span.template write<1>(bases + i, row, apply);
+        }
+      }
+    });
     return;
   }
   // More rows than the row table holds are outside the contract too; they are cut, not walked.

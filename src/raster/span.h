@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
+#include "core/driver.h"
 #include "core/video_memory.h"
 
 namespace pc98drv {
@@ -65,23 +67,59 @@ struct WordSpan {
         left(whole < 0 ? WordMask(x1 & 63, x2 & 63) : WordMask(x1 & 63, 63)),
         right(WordMask(0, x2 & 63)) {}
 
+  // Writes the span in the row at byte offset `row` of N planes whose bases are `planes`;
   // `apply(word, mask)` returns the new word. The whole words' mask is hidden from the
   // optimiser, so that an OR of all ones stays a short loop of word stores in the row and does
   // not become a library call per row.
-  template <class Apply>
-  void write(u8* row, Apply apply) const {
-    u8* p = row + first;
-    Store64(p, apply(Load64(p), left));
+  template <int N, class Apply>
+  void write(u8* const* planes, int row, Apply apply) const {
+    int off = row + first;
+    Words<N>(planes, off, left, apply);
     if (whole < 0) return;
     u64 full = ~u64{0};
     asm("" : "+r"(full));
     for (int k = 0; k < whole; ++k) {
-      p += 8;
-      Store64(p, apply(Load64(p), full));
+      off += 8;
+      Words<N>(planes, off, full, apply);
     }
-    p += 8;
-    Store64(p, apply(Load64(p), right));
+    Words<N>(planes, off + 8, right, apply);
+  }
+
+  // One word at `off` in each plane. Every plane's word is read before any is written: the
+  // planes lie 32 KB apart, and a read that follows a write to the same low address bits waits
+  // for that write, the processor not telling the two apart early.
+  template <int N, class Apply>
+  static void Words(u8* const* planes, int off, u64 mask, Apply apply) {
+    u64 v[N];
+    for (int i = 0; i < N; ++i) v[i] = Load64(planes[i] + off);
+    for (int i = 0; i < N; ++i) Store64(planes[i] + off, apply(v[i], mask));
   }
 };
+
+// Puts the bases of the planes that `code` selects, in the fast plane order, into `bases` and
+// calls `body` with their number as a compile-time constant (nothing for no plane).
+template <class Body>
+inline void WithSelectedPlanes(const Driver& d, unsigned code, u8* (&bases)[4], Body&& body) {
+  int n = 0;
+  for (int k : kFastPlaneOrder) {
+    if ((code >> k & 1) != 0) bases[n++] = d.video.plane(k).base();
+  }
+  switch (n) {
+    case 1:
+      body(std::integral_constant<int, 1>{});
+      break;
+    case 2:
+      body(std::integral_constant<int, 2>{});
+      break;
+    case 3:
+      body(std::integral_constant<int, 3>{});
+      break;
+    case 4:
+      body(std::integral_constant<int, 4>{});
+      break;
+    default:
+      break;
+  }
+}
 
 }  // namespace pc98drv
