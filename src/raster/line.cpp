@@ -11,10 +11,115 @@
 namespace pc98drv {
 namespace {
 
+// The planes of a colour code fixed at compile time, as plain pointers held in locals.
+template <class Op, unsigned Code>
+struct CodePlanes {
+  u8* p[4];
+  explicit CodePlanes(const Driver& d) {
+    for (int k = 0; k < 4; ++k) p[k] = d.video.plane(k).base();
+  }
+  // Combines `bits` into the byte at `off` of every selected plane. All reads come before any
+  // write: the planes lie 32 KB apart, and a read behind a write to the same low address bits
+  // would wait for that write.
+  void combine(int off, u8 bits) const {
+    u8 t[4] = {};
+    for (int k = 0; k < 4; ++k) {
+      if ((Code >> k & 1) != 0) t[k] = p[k][off];
+    }
+    for (int k = 0; k < 4; ++k) {
+      if ((Code >> k & 1) != 0) p[k][off] = Op::apply(t[k], bits);
+    }
+  }
+};
+
+// X-major on the screen, x increasing, y stepping by `ystep`. The pixels of one byte on one row
+// are gathered and the byte is combined once when the walk leaves it; a byte once left is never
+// entered again (x and y both move one way), so each byte is read and written once, and no read
+// waits for the write of the pixel before.
+template <class Op, unsigned Code>
+void XMajorOnScreen(const Driver& d, int x, int y, int adx, int ady, int ystep) {
+  const CodePlanes<Op, Code> planes(d);
+  const int straight = 2 * ady, diagonal = 2 * ady - 2 * adx, rowStep = ystep * kPitch;
+  int error = 2 * ady - adx;
+  int off = RowOffsetTable[y] + (x >> 3);
+  unsigned bit = 0x80u >> (x & 7), gathered = 0;
+  for (int n = adx; n > 0; --n) {
+    gathered |= bit;
+    bit >>= 1;
+    const bool step = error > 0;
+    error += step ? diagonal : straight;
+    if (bit == 0 || step) {
+      planes.combine(off, static_cast<u8>(gathered));
+      gathered = 0;
+      if (bit == 0) {
+        bit = 0x80;
+        ++off;
+      }
+      if (step) off += rowStep;
+    }
+  }
+  planes.combine(off, static_cast<u8>(gathered | bit));
+}
+
+// Y-major and diagonal on the screen, y increasing, x stepping by `Step`: every pixel is on a
+// new row, so each is read and written once.
+template <class Op, unsigned Code, int Step>
+void YMajorOnScreen(const Driver& d, int x, int y, int adx, int ady) {
+  const CodePlanes<Op, Code> planes(d);
+  const int straight = 2 * adx, diagonal = 2 * adx - 2 * ady;
+  int error = 2 * adx - ady;
+  int off = RowOffsetTable[y] + (x >> 3);
+  unsigned bit = 0x80u >> (x & 7);
+  for (int n = ady;; --n) {
+    planes.combine(off, static_cast<u8>(bit));
+    if (n == 0) break;
+    off += kPitch;
+    if (error > 0) {
+      error += diagonal;
+      if constexpr (Step > 0) {
+        bit >>= 1;
+        if (bit == 0) {
+          bit = 0x80;
+          ++off;
+        }
+      } else {
+        bit <<= 1;
+        if (bit == 0x100) {
+          bit = 0x01;
+          --off;
+        }
+      }
+    } else {
+      error += straight;
+    }
+  }
+}
+
 template <class Op, unsigned Code, bool OnScreen>
 void SlopedLine(Driver& d, int x1, int y1, int x2, int y2) {
   const int adx = std::abs(x2 - x1);
   const int ady = std::abs(y2 - y1);
+  if constexpr (OnScreen) {
+    if (adx > ady) {
+      if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+      }
+      XMajorOnScreen<Op, Code>(d, x1, y1, adx, ady, y1 <= y2 ? 1 : -1);
+      return;
+    }
+    // A diagonal is the y-major walk whose error always steps.
+    if (y1 > y2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    if (x1 <= x2) {
+      YMajorOnScreen<Op, Code, 1>(d, x1, y1, adx, ady);
+    } else {
+      YMajorOnScreen<Op, Code, -1>(d, x1, y1, adx, ady);
+    }
+    return;
+  }
   if (adx == ady) {
     // Diagonal: from the upper end downward.
     if (y2 < y1) {
