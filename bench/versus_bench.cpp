@@ -1,7 +1,8 @@
 // The driver against the libraries a program would otherwise rasterise the same figures with, in
 // the same run, and against our own minimal kernels. Each workload is drawn by every canvas that
-// can draw it; the passes are timed alternately and the fastest pass of each is kept, so a loaded
-// machine slows all alike. Counters (microseconds per pass):
+// can draw it; the passes are timed alternately, each after an untimed pass of its own, and the
+// fastest pass of each is kept, so a loaded machine slows all alike. Counters (microseconds per
+// pass):
 //
 //   driver_us          the driver through its entries (Line, FillRect, DrawOval): clip, map, four
 //                      planes, colour 15, normal mode, divisor 1, clip window the whole screen
@@ -581,10 +582,15 @@ void Versus(benchmark::State& state, const Workload& w, double goal) {
 
   double bestDriver = 1e9;
   std::vector<double> best(all.size(), 1e9);
+  // Each timed pass follows an untimed one of the same canvas, so that every canvas is timed
+  // with its own picture in the caches, as in a program that draws with it alone, and not after
+  // the others have pushed it out.
   for (auto _ : state) {
     for (std::size_t i = 0; i < all.size(); ++i) {
+      all[i]->draw(w);
       best[i] = std::min(best[i], bench::Seconds([&] { all[i]->draw(w); }));
     }
+    driver.draw(w);
     const double t = bench::Seconds([&] { driver.draw(w); });
     bestDriver = std::min(bestDriver, t);
     state.SetIterationTime(t);
