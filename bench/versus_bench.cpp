@@ -622,33 +622,31 @@ void BM_VersusRectangles(benchmark::State& s) {
 void BM_VersusFilledCircles(benchmark::State& s) {
   Versus(s, Discs(), 1.0);
 }
-void BM_VersusLinesOfLength(benchmark::State& s) {
-  Versus(s, LinesOfLength(static_cast<int>(s.range(0))), 0);
+void BM_VersusLinesOfLength(benchmark::State& s, int length) {
+  Versus(s, LinesOfLength(length), 0);
 }
-void BM_VersusSquares(benchmark::State& s) {
-  Versus(s, Squares(static_cast<int>(s.range(0))), 0);
+void BM_VersusSquares(benchmark::State& s, int side) {
+  Versus(s, Squares(side), 0);
 }
 
-BENCHMARK(BM_VersusRandomLines)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VersusShortLines)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VersusFullScreenFill)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VersusRectangles)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VersusFilledCircles)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VersusLinesOfLength)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(64)
-    ->Arg(512)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VersusSquares)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Arg(64)
-    ->Arg(256)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+// Fixed pass counts, a few seconds of every canvas's passes each: the slowest libraries take a
+// thousand times the driver's time on some workloads, so a minimum time of the driver's would
+// either starve the fast workloads of passes or run the slow ones for minutes.
+#define PC98DRV_VERSUS(...) __VA_ARGS__->UseManualTime()->Unit(benchmark::kMicrosecond)
+PC98DRV_VERSUS(BENCHMARK(BM_VersusRandomLines)->Iterations(15));
+PC98DRV_VERSUS(BENCHMARK(BM_VersusShortLines)->Iterations(100));
+PC98DRV_VERSUS(BENCHMARK(BM_VersusFullScreenFill)->Iterations(10000));
+PC98DRV_VERSUS(BENCHMARK(BM_VersusRectangles)->Iterations(1000));
+PC98DRV_VERSUS(BENCHMARK(BM_VersusFilledCircles)->Iterations(100));
+PC98DRV_VERSUS(BENCHMARK_CAPTURE(BM_VersusLinesOfLength, 1, 1)->Iterations(2000));
+PC98DRV_VERSUS(BENCHMARK_CAPTURE(BM_VersusLinesOfLength, 8, 8)->Iterations(500));
+PC98DRV_VERSUS(BENCHMARK_CAPTURE(BM_VersusLinesOfLength, 64, 64)->Iterations(200));
+PC98DRV_VERSUS(BENCHMARK_CAPTURE(BM_VersusLinesOfLength, 512, 512)->Iterations(60));
+PC98DRV_VERSUS(BENCHMARK_CAPTURE(BM_VersusSquares, 1, 1)->Iterations(2000));
+PC98DRV_VERSUS(BENCHMARK_CAPTURE(BM_VersusSquares, 4, 4)->Iterations(2000));
+PC98DRV_VERSUS(BENCHMARK_CAPTURE(BM_VersusSquares, 16, 16)->Iterations(1000));
+PC98DRV_VERSUS(BENCHMARK_CAPTURE(BM_VersusSquares, 64, 64)->Iterations(300));
+PC98DRV_VERSUS(BENCHMARK_CAPTURE(BM_VersusSquares, 256, 256)->Iterations(20));
 
 }  // namespace
 }  // namespace pc98drv
