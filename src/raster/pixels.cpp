@@ -33,23 +33,17 @@ void RectOperation(Driver& d, u8 planes, i16 x1, i16 y1, i16 x2, i16 y2, Apply a
       }
       return;
     }
-    // A plane's rows in turn, each plane in turn; rows lie 80 bytes apart, a cache line each,
-    // and the line four rows down is fetched ahead (inside the window from the last row).
     const int begin = RowOffsetTable[top], end = begin + rows * kPitch;
     if (span.whole < 0) {  // one word a row: columns and narrow rectangles
       for (int i = 0; i < N; ++i) {
         for (int row = begin; row < end; row += kPitch) {
-          __builtin_prefetch(bases[i] + row + span.first + 4 * kPitch, 1);
           WordSpan::Words<1>(bases + i, row + span.first, span.left, apply);
         }
       }
       return;
     }
     for (int i = 0; i < N; ++i) {
-      for (int row = begin; row < end; row += kPitch) {
-        __builtin_prefetch(bases[i] + row + span.first + 4 * kPitch, 1);
-        span.template write<1>(bases + i, row, apply);
-      }
+      for (int row = begin; row < end; row += kPitch) span.template write<1>(bases + i, row, apply);
     }
   });
 }
