@@ -59,6 +59,26 @@ void Outline(Driver& d, OvalShape shape, i16 cx, i16 cy, i16 r, i16 reach) {
 // row but the centre row is drawn twice: 2r + 2 rows, each one Line's worth.
 void FilledCircle(Driver& d, i16 cx, i16 cy, i16 r) {
   RowLines rows(d);
+  const GraphicsState& s = d.state;
+  // A disc wholly inside the window at divisor 1 is clipped once, here, for all its rows.
+  if (s.scale == 1 && r > 0 && i32{cx} - r >= s.clipXMin && i32{cx} + r <= s.clipXMax &&
+      i32{cy} - r >= s.clipYMin && i32{cy} + r <= s.clipYMax) {
+    const auto pair = [&](i16 k, i16 w) {
+      rows.lineInside(Sub16(cx, w), Add16(cx, w), Add16(cy, k));
+      rows.lineInside(Sub16(cx, w), Add16(cx, w), Sub16(cy, k));
+    };
+    MidpointWalk m(r);
+    do {
+      pair(m.x, m.y);
+      if (m.beginStep()) {
+        pair(m.y, m.x);
+        m.finishSouthEast();
+      }
+      m.x = Add16(m.x, 1);
+    } while (m.x < m.y);
+    if (m.x == m.y) pair(m.x, m.y);
+    return;
+  }
   MidpointWalk m(r);
   do {
     DrawSpanPair(rows, cx, cy, m.x, m.y);
