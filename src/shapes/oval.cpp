@@ -68,6 +68,27 @@ void SpanPairIn(RowLines& rows, const HostRect& visible, i16 cx, i16 cy, i16 k, 
 void FilledCircle(Driver& d, i16 cx, i16 cy, i16 r) {
   const HostRect v = VisibleWindow(d);
   RowLines rows(d);
+  // A disc wholly inside the window's visible part at divisor 1 is clipped once, here, for all
+  // its rows (inside the host's guarantees that part is the whole window); any other disc takes
+  // its rows one by one, those off the visible part skipped.
+  if (d.state.scale == 1 && r > 0 && i32{cx} - r >= v.xmin && i32{cx} + r <= v.xmax &&
+      i32{cy} - r >= v.ymin && i32{cy} + r <= v.ymax) {
+    const auto pair = [&](i16 k, i16 w) {
+      rows.lineInside(Sub16(cx, w), Add16(cx, w), Add16(cy, k));
+      rows.lineInside(Sub16(cx, w), Add16(cx, w), Sub16(cy, k));
+    };
+    MidpointWalk m(r);
+    do {
+      pair(m.x, m.y);
+      if (m.beginStep()) {
+        pair(m.y, m.x);
+        m.finishSouthEast();
+      }
+      m.x = Add16(m.x, 1);
+    } while (m.x < m.y);
+    if (m.x == m.y) pair(m.x, m.y);
+    return;
+  }
   MidpointWalk m(r);
   do {
     SpanPairIn(rows, v, cx, cy, m.x, m.y);

@@ -99,7 +99,7 @@ void LinePerRowCircle(Driver& d, int cx, int cy, int r) {
 }
 
 TEST(RowLines, filled_circles_are_one_line_per_row) {
-  const int radii[] = {1, 2, 3, 7, 20, 50, 150, 400};
+  const int radii[] = {1, 2, 3, 7, 20, 32, 50, 150, 400};  // 32 at (0, 0) touches the window
   const int centres[][2] = {{60, 60}, {0, 0}, {-30, 200}, {610, 370}, {300, 180}};
   for (const Setting& s : kSettings) {
     for (int r : radii) {
