@@ -41,7 +41,10 @@ test: build build-asan playground
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j$(JOBS)
 
-bench: build
+# The benchmarks also measure the driver against pixman, SDL2_gfx and cairo, installed here only.
+bench:
+	@scripts/install-deps.sh --bench
+	$(MAKE) build
 	./build/pc98drv_bench
 
 # Writes docs/entries.md again from the entry table.

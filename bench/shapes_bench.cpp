@@ -1,11 +1,7 @@
 // Shape speed through the typed entries, in colour 15 (all four planes), normal mode, divisor 1,
-// clip window the whole screen.
+// clip window the whole screen. Filled circles are measured against other libraries in
+// versus_bench.cpp.
 //
-//   FilledCircles  1,000 filled circles of radius 1..50 through DrawOval against a yardstick in
-//                  the same run: a minimal kernel that writes the same discs' rows as byte spans
-//                  (left mask, FFh bytes, right mask) into the four planes, no clipping or
-//                  mapping. Driver and yardstick are timed alternately, the fastest pass of each
-//                  kept; ratio = driver / yardstick, target 1.5.
 //   Thick*         200 thick lines of each case (horizontal, vertical, diagonal and general
 //                  filled, general with disc ends, general outlined), widths 1..40.
 //   Arcs           200 arcs of radius 5..80 and width 1..20 in both half planes.
@@ -44,73 +40,6 @@ struct Screen {
     SetColor(d, 15);
   }
 };
-
-struct Disc {
-  i16 x, y, r;
-};
-
-// 1,000 discs of radius 1..50, wholly on the screen, from a fixed seed.
-std::vector<Disc> Discs() {
-  std::mt19937 rng(1000);
-  std::vector<Disc> out;
-  for (int i = 0; i < 1000; ++i) {
-    const int r = 1 + i % 50;
-    std::uniform_int_distribution<int> x(r, 639 - r), y(r, 399 - r);
-    out.push_back({static_cast<i16>(x(rng)), static_cast<i16>(y(rng)), static_cast<i16>(r)});
-  }
-  return out;
-}
-
-// The yardstick's rows: the midpoint walk's half-widths, each row once.
-void SpanKernel(std::array<u8*, 4>& planes, int x1, int x2, int y) {
-  const int row = y * 80, b1 = x1 >> 3, b2 = x2 >> 3;
-  const u8 left = static_cast<u8>(0xFF >> (x1 & 7)), right = static_cast<u8>(0xFF80 >> (x2 & 7));
-  for (u8* p : planes) {
-    u8* q = p + row;
-    if (b1 == b2) {
-      q[b1] |= static_cast<u8>(left & right);
-      continue;
-    }
-    q[b1] |= left;
-    for (int b = b1 + 1; b < b2; ++b) q[b] = 0xFF;
-    q[b2] |= right;
-  }
-}
-
-void DiscKernel(std::array<u8*, 4>& planes, const Disc& c) {
-  int x = 0, y = c.r, e = 1 - c.r;
-  while (x <= y) {
-    SpanKernel(planes, c.x - y, c.x + y, c.y + x);
-    if (x != 0) SpanKernel(planes, c.x - y, c.x + y, c.y - x);
-    if (e >= 0) {
-      if (x != y) {
-        SpanKernel(planes, c.x - x, c.x + x, c.y + y);
-        SpanKernel(planes, c.x - x, c.x + x, c.y - y);
-      }
-      e += 2 * (x - y) + 5;
-      --y;
-    } else {
-      e += 2 * x + 3;
-    }
-    ++x;
-  }
-}
-
-void BM_FilledCircles(benchmark::State& state) {
-  Screen s;
-  std::array<u8*, 4> planes;
-  for (int k = 0; k < 4; ++k) planes[k] = s.d.video.plane(k).base();
-  const std::vector<Disc> discs = Discs();
-  bench::Compare(
-      state, 1.5,
-      [&] {
-        for (const Disc& c : discs) DrawOval(s.d, c.x, c.y, c.r, c.r, 1);
-      },
-      [&] {
-        for (const Disc& c : discs) DiscKernel(planes, c);
-      });
-}
-BENCHMARK(BM_FilledCircles)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // 200 thick lines of one case, width 1..40 from a fixed seed.
 void ThickLines(benchmark::State& state, int kind, u16 endMode) {

@@ -7,6 +7,8 @@
 #                                         playground, and its npm packages (`npm ci` in
 #                                         playground/, which needs no root)
 #   scripts/install-deps.sh --fuzz        also clang's libFuzzer runtime (make fuzz)
+#   scripts/install-deps.sh --bench       also the raster libraries that make bench measures the
+#                                         driver against
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
@@ -23,6 +25,8 @@ for extra in "$@"; do
       ;;
     # make fuzz: clang's runtime with libFuzzer and the sanitizers.
     fuzz | --fuzz) packages+=(libclang-rt-dev) ;;
+    # make bench: pixman, SDL2_gfx and cairo, which the benchmarks measure the driver against.
+    bench | --bench) packages+=(libpixman-1-dev libsdl2-gfx-dev libcairo2-dev) ;;
     *) echo "install-deps.sh: unknown set '$extra'" >&2; exit 2 ;;
   esac
 done

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "raster/pen.h"
+#include "raster/span.h"
 #include "raster/walk_range.h"
 #include "raster/write_mode.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 // The pixels of a walk to draw: all of them when both ends are on the screen; otherwise only
 // those on the screen, so that a line reaching far off the screen costs no more than its visible
-// part. Every pixel drawn is then on the screen, and the pen can carry its address.
+// part. Every pixel drawn is then on the screen, and the walks can carry its address.
 template <bool OnScreen>
 WalkRange Run(const WalkShape& w, int major0, int majorLast, int minor0, int minorStep,
               int minorLast) {
@@ -25,91 +26,140 @@ WalkRange Run(const WalkShape& w, int major0, int majorLast, int minor0, int min
   }
 }
 
+// The planes of a colour code fixed at compile time, as plain pointers held in locals.
+template <class Op, unsigned Code>
+struct CodePlanes {
+  u8* p[4];
+  explicit CodePlanes(const Driver& d) {
+    for (int k = 0; k < 4; ++k) p[k] = d.video.plane(k).base();
+  }
+  // Combines `bits` into the byte at `off` of every selected plane. All reads come before any
+  // write: the planes lie 32 KB apart, and a read behind a write to the same low address bits
+  // would wait for that write.
+  void combine(int off, u8 bits) const {
+    u8 t[4] = {};
+    for (int k = 0; k < 4; ++k) {
+      if ((Code >> k & 1) != 0) t[k] = p[k][off];
+    }
+    for (int k = 0; k < 4; ++k) {
+      if ((Code >> k & 1) != 0) p[k][off] = Op::apply(t[k], bits);
+    }
+  }
+};
+
+// The error terms of a walk: the error after a step that moves the minor coordinate gains
+// `diagonal`, after one that does not `straight`.
+struct WalkSteps {
+  int straight, diagonal;
+};
+
+// X-major, x increasing, y stepping by `ystep`: `n` + 1 pixels from (x, y), all on the screen,
+// with `error` deciding the first minor step. The pixels of one byte on one row are gathered and
+// the byte is combined once when the walk leaves it; a byte once left is never entered again (x
+// and y both move one way), so each byte is read and written once, and no read waits for the
+// write of the pixel before.
+template <class Op, unsigned Code>
+void XMajorOnScreen(const Driver& d, int x, int y, int n, int error, WalkSteps s, int ystep) {
+  const CodePlanes<Op, Code> planes(d);
+  const int rowStep = ystep * kPitch;
+  int off = RowOffsetTable[y] + (x >> 3);
+  unsigned bit = 0x80u >> (x & 7), gathered = 0;
+  for (; n > 0; --n) {
+    gathered |= bit;
+    bit >>= 1;
+    const bool step = error > 0;
+    error += step ? s.diagonal : s.straight;
+    if (bit == 0 || step) {
+      planes.combine(off, static_cast<u8>(gathered));
+      gathered = 0;
+      if (bit == 0) {
+        bit = 0x80;
+        ++off;
+      }
+      if (step) off += rowStep;
+    }
+  }
+  planes.combine(off, static_cast<u8>(gathered | bit));
+}
+
+// Y-major and diagonal, y increasing, x stepping by `Step`: `n` + 1 pixels from (x, y), all on
+// the screen; every pixel is on a new row, so each is read and written once.
+template <class Op, unsigned Code, int Step>
+void YMajorOnScreen(const Driver& d, int x, int y, int n, int error, WalkSteps s) {
+  const CodePlanes<Op, Code> planes(d);
+  int off = RowOffsetTable[y] + (x >> 3);
+  unsigned bit = 0x80u >> (x & 7);
+  for (;; --n) {
+    planes.combine(off, static_cast<u8>(bit));
+    if (n == 0) break;
+    off += kPitch;
+    if (error > 0) {
+      error += s.diagonal;
+      if constexpr (Step > 0) {
+        bit >>= 1;
+        if (bit == 0) {
+          bit = 0x80;
+          ++off;
+        }
+      } else {
+        bit <<= 1;
+        if (bit == 0x100) {
+          bit = 0x01;
+          --off;
+        }
+      }
+    } else {
+      error += s.straight;
+    }
+  }
+}
+
+// A sloped walk: from its left end when x-major, from its upper end otherwise (a diagonal is the
+// y-major walk whose error always steps). With an end off the screen it starts at its first pixel
+// on the screen, with the minor offset and the error the full walk has there, and stops after its
+// last; the on-screen walks then draw that run.
 template <class Op, unsigned Code, bool OnScreen>
 void SlopedLine(Driver& d, int x1, int y1, int x2, int y2) {
   constexpr int kLastX = kScreenWidth - 1, kLastY = kScreenHeight - 1;
   const int adx = std::abs(x2 - x1);
   const int ady = std::abs(y2 - y1);
-  if (adx == ady) {
-    // Diagonal: from the upper end downward.
-    if (y2 < y1) {
-      std::swap(x1, x2);
-      std::swap(y1, y2);
-    }
-    const int step = x2 > x1 ? 1 : -1;
-    const WalkRange run = Run<OnScreen>({ady, ady}, y1, kLastY, x1, step, kLastX);
-    if (run.first > run.last) return;
-    Pen<Op, Code> pen(d, x1 + step * run.first, y1 + run.first);
-    for (int i = run.first;; ++i) {
-      pen.plot();
-      if (i >= run.last) break;
-      pen.stepX(step);
-      pen.stepY(1);
-    }
-    return;
-  }
   if (adx > ady) {
     if (x1 > x2) {
       std::swap(x1, x2);
       std::swap(y1, y2);
     }
-    const int straight = 2 * ady, diagonal = 2 * ady - 2 * adx, ystep = y1 <= y2 ? 1 : -1;
+    const int ystep = y1 <= y2 ? 1 : -1;
     const WalkShape shape{adx, ady};
     const WalkRange run = Run<OnScreen>(shape, x1, kLastX, y1, ystep, kLastY);
     if (run.first > run.last) return;
-    int error = 2 * ady - adx;
-    int y0 = y1;
+    int error = 2 * ady - adx, y0 = y1;
     if constexpr (!OnScreen) {
       error = shape.errorAt(run.first);
       y0 = y1 + ystep * shape.minorSteps(run.first);
     }
-    Pen<Op, Code> pen(d, x1 + run.first, y0);
-    for (int n = run.last - run.first;; --n) {
-      pen.plot();
-      if (n == 0) break;
-      pen.stepX(1);
-      if (error > 0) {
-        pen.stepY(ystep);
-        error += diagonal;
-      } else {
-        error += straight;
-      }
-    }
+    XMajorOnScreen<Op, Code>(d, x1 + run.first, y0, run.last - run.first, error,
+                             {2 * ady, 2 * ady - 2 * adx}, ystep);
     return;
   }
   if (y1 > y2) {
     std::swap(x1, x2);
     std::swap(y1, y2);
   }
-  const int straight = 2 * adx, diagonal = 2 * adx - 2 * ady, xstep = x1 <= x2 ? 1 : -1;
+  const int xstep = x1 <= x2 ? 1 : -1;
   const WalkShape shape{ady, adx};
   const WalkRange run = Run<OnScreen>(shape, y1, kLastY, x1, xstep, kLastX);
   if (run.first > run.last) return;
-  int error = 2 * adx - ady;
-  int x0 = x1;
+  int error = 2 * adx - ady, x0 = x1;
   if constexpr (!OnScreen) {
     error = shape.errorAt(run.first);
     x0 = x1 + xstep * shape.minorSteps(run.first);
   }
-  Pen<Op, Code> pen(d, x0, y1 + run.first);
-  auto walk = [&](auto step) {
-    for (int n = run.last - run.first;; --n) {
-      pen.plot();
-      if (n == 0) break;
-      pen.stepY(1);
-      if (error > 0) {
-        pen.stepX(step);
-        error += diagonal;
-      } else {
-        error += straight;
-      }
-    }
-  };
-  // The column step as a constant, so the walk does not test its sign.
+  const WalkSteps steps{2 * adx, 2 * adx - 2 * ady};
+  const int y0 = y1 + run.first, n = run.last - run.first;
   if (xstep > 0) {
-    walk(std::integral_constant<int, 1>{});
+    YMajorOnScreen<Op, Code, 1>(d, x0, y0, n, error, steps);
   } else {
-    walk(std::integral_constant<int, -1>{});
+    YMajorOnScreen<Op, Code, -1>(d, x0, y0, n, error, steps);
   }
 }
 
@@ -121,6 +171,21 @@ constexpr auto MakeSlopedTable(std::index_sequence<Codes...>) {
 template <class Op, bool OnScreen>
 constexpr auto kSloped = MakeSlopedTable<Op, OnScreen>(std::make_index_sequence<16>{});
 
+// The row case of RasterLine, for a code with at least one plane. A row given right to left, or
+// one off the screen, is outside the contract: only its part on the screen is drawn.
+template <class Op>
+void RowLine(Driver& d, unsigned code, i16 x1, i16 x2, i16 y) {
+  if (x1 > x2 || y < 0 || y >= kScreenHeight || x2 < 0 || x1 >= kScreenWidth) return;
+  // Rows are the inner loop of every filled shape: the words' masks are found once for all
+  // planes.
+  const WordSpan span(std::max<int>(x1, 0), std::min<int>(x2, kScreenWidth - 1));
+  u8* bases[4];
+  WithSelectedPlanes(d, code, bases, [&](auto n) {
+    constexpr int N = decltype(n)::value;
+    span.template write<N>(bases, RowOffsetTable[y], [](u64 b, u64 m) { return Op::apply(b, m); });
+  });
+}
+
 }  // namespace
 
 template <class Op>
@@ -128,24 +193,7 @@ void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   const unsigned code = d.color.hwColor & 15u;
   if (code == 0) return;
   if (y1 == y2) {
-    // A row given right to left, or one off the screen, is outside the contract: only its part on
-    // the screen is drawn.
-    if (x1 > x2 || y1 < 0 || y1 >= kScreenHeight || x2 < 0 || x1 >= kScreenWidth) return;
-    const int a = std::max<int>(x1, 0), b = std::min<int>(x2, kScreenWidth - 1);
-    // Rows are the inner loop of every filled shape: the masks are found once for all planes.
-    const int first = a >> 3, last = b >> 3;
-    u8 left = LeftMaskTable[a & 7];
-    const u8 right = RightMaskTable[b & 7];
-    if (first == last) left = static_cast<u8>(left & right);
-    const u16 row = static_cast<u16>(RowOffsetTable[y1]);
-    for (int k : kFastPlaneOrder) {
-      if ((code >> k & 1) == 0) continue;
-      u8* const p = d.video.plane(k).base() + row;
-      p[first] = Op::apply(p[first], left);
-      if (first == last) continue;
-      for (int i = first + 1; i < last; ++i) p[i] = Op::apply(p[i], u8{0xFF});
-      p[last] = Op::apply(p[last], right);
-    }
+    RowLine<Op>(d, code, x1, x2, y1);
     return;
   }
   if (x1 == x2) {
@@ -169,7 +217,16 @@ void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   }
 }
 
+template <class Op>
+void WriteRowSpansWith(Driver& d, const RowSpan* spans, int count) {
+  const unsigned code = d.color.hwColor & 15u;
+  if (code == 0) return;
+  for (int i = 0; i < count; ++i) RowLine<Op>(d, code, spans[i].x1, spans[i].x2, spans[i].y);
+}
+
 template void RasterLineWith<OrOp>(Driver&, i16, i16, i16, i16);
 template void RasterLineWith<XorOp>(Driver&, i16, i16, i16, i16);
+template void WriteRowSpansWith<OrOp>(Driver&, const RowSpan*, int);
+template void WriteRowSpansWith<XorOp>(Driver&, const RowSpan*, int);
 
 }  // namespace pc98drv

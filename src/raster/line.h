@@ -13,4 +13,12 @@ inline void RasterLine(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
 template <class Op>
 void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
 
+// The rows of a filled shape, each exactly as RasterLine draws it, the plane loop entered once
+// per row with the row's word masks. Rows off the screen take RasterLine's guarded row path.
+inline void WriteRowSpans(Driver& d, const RowSpan* spans, int count) {
+  d.writers->writeRowSpans(d, spans, count);
+}
+template <class Op>
+void WriteRowSpansWith(Driver& d, const RowSpan* spans, int count);
+
 }  // namespace pc98drv

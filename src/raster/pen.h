@@ -1,4 +1,4 @@
-// The pen of the sloped walks, shared by the solid and the dashed rasterisers.
+// The pen of the dashed sloped walks, and the on-screen test shared with the solid ones.
 #pragma once
 
 #include "core/driver.h"

@@ -8,26 +8,44 @@
 namespace pc98drv {
 namespace {
 
-// One rectangle, one plane at a time in the fast plane order, the whole rectangle per plane.
-// `apply(byte, mask)` returns the new byte. The rectangle is written through plain pointers into
-// the displayed rows (whole rows as one run). A rectangle reaching off the screen is outside every
-// caller's contract: only its part on the screen is written, so its cost is bounded by the screen.
+// One rectangle, one plane at a time in the fast plane order, the whole rectangle per plane
+// (one plane's rows in turn keep the processor's prefetch on one stream). `apply(old, mask)`
+// returns the new byte or 64-bit word. The rectangle is written through plain pointers into the
+// displayed rows, a word at a time with its masks found once (whole rows as one run). A rectangle
+// reaching off the screen is outside every caller's contract: only its part on the screen is
+// written, so its cost is bounded by the screen.
 template <class Apply>
 void RectOperation(Driver& d, u8 planes, i16 x1, i16 y1, i16 x2, i16 y2, Apply apply) {
   if (y2 < y1 || x2 < x1) return;  // outside the contract
   const int left = std::max<int>(x1, 0), right = std::min<int>(x2, kScreenWidth - 1);
   const int top = std::max<int>(y1, 0), bottom = std::min<int>(y2, kScreenHeight - 1);
   if (left > right || top > bottom) return;
-  for (int k : kFastPlaneOrder) {
-    if ((planes >> k & 1) == 0) continue;
-    u8* const base = d.video.plane(k).base();
+  const WordSpan span(left, right);
+  const int rows = bottom - top + 1;
+  u8* bases[4];
+  WithSelectedPlanes(d, planes, bases, [&](auto n) {
+    constexpr int N = decltype(n)::value;
     if (left == 0 && right == kScreenWidth - 1) {
-      u8* const end = base + RowOffsetTable[bottom] + kPitch;
-      for (u8* b = base + RowOffsetTable[top]; b < end; ++b) *b = apply(*b, u8{0xFF});
-    } else {
-      ScreenSpans(base + RowOffsetTable[top], bottom - top + 1, left, right, apply);
+      for (int i = 0; i < N; ++i) {
+        u8* const begin = bases[i] + RowOffsetTable[top];
+        u8* const end = begin + rows * kPitch;
+        for (u8* b = begin; b < end; ++b) *b = apply(*b, u8{0xFF});
+      }
+      return;
     }
-  }
+    const int begin = RowOffsetTable[top], end = begin + rows * kPitch;
+    if (span.whole < 0) {  // one word a row: columns and narrow rectangles
+      for (int i = 0; i < N; ++i) {
+        for (int row = begin; row < end; row += kPitch) {
+          WordSpan::Words<1>(bases + i, row + span.first, span.left, apply);
+        }
+      }
+      return;
+    }
+    for (int i = 0; i < N; ++i) {
+      for (int row = begin; row < end; row += kPitch) span.template write<1>(bases + i, row, apply);
+    }
+  });
 }
 
 }  // namespace
@@ -48,7 +66,7 @@ void WritePixelWith(Driver& d, i16 x, i16 y) {
 template <class Op>
 void FillRectPixelsWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   RectOperation(d, d.color.hwColor & 15, x1, y1, x2, y2,
-                [](u8 b, u8 m) { return Op::apply(b, m); });
+                [](auto b, decltype(b) m) { return Op::apply(b, m); });
 }
 
 template void WritePixelWith<OrOp>(Driver&, i16, i16);
@@ -57,11 +75,13 @@ template void FillRectPixelsWith<OrOp>(Driver&, i16, i16, i16, i16);
 template void FillRectPixelsWith<XorOp>(Driver&, i16, i16, i16, i16);
 
 void EraseRectPixels(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
-  RectOperation(d, 15, x1, y1, x2, y2, [](u8 b, u8 m) { return static_cast<u8>(b & ~m); });
+  RectOperation(d, 15, x1, y1, x2, y2,
+                [](auto b, decltype(b) m) { return static_cast<decltype(b)>(b & ~m); });
 }
 
 void InvertRectPixels(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
-  RectOperation(d, 15, x1, y1, x2, y2, [](u8 b, u8 m) { return static_cast<u8>(b ^ m); });
+  RectOperation(d, 15, x1, y1, x2, y2,
+                [](auto b, decltype(b) m) { return static_cast<decltype(b)>(b ^ m); });
 }
 
 }  // namespace pc98drv

@@ -1,28 +1,101 @@
-// The span rule of rectangle rows: the left mask, whole bytes of FFh, then the right mask.
+// The span rule shared by rectangle rows and horizontal lines: the left mask, whole bytes of FFh,
+// then the right mask, written on the screen as masked 64-bit words.
 #pragma once
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
+#include "core/driver.h"
 #include "core/video_memory.h"
 
 namespace pc98drv {
 
-// The rows of a rectangle on the screen, from the first row's first byte: left mask, whole
-// bytes, right mask, the same for every row. Plain pointer loops, so the whole bytes compile to
-// wide stores.
-template <class Apply>
-inline void ScreenSpans(u8* row, int rows, int x1, int x2, Apply apply) {
-  const int first = x1 >> 3, last = x2 >> 3;
-  const u8 left = LeftMaskTable[x1 & 7], right = RightMaskTable[x2 & 7];
-  if (first == last) {
-    const u8 mask = static_cast<u8>(left & right);
-    for (int r = 0; r < rows; ++r, row += kPitch) row[first] = apply(row[first], mask);
-    return;
+using u64 = std::uint64_t;
+
+// Spans on the screen as 64-bit words. A row of 80 bytes is ten words, word k holding pixels
+// 64k..64k+63; a word is read, combined under its mask and written back whole, the bytes outside
+// the mask combined with 0, which changes nothing in any mode. A word never leaves its row, so
+// a span on the screen touches only its own row's bytes.
+inline u64 Load64(const u8* p) {
+  u64 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store64(u8* p, u64 v) {
+  std::memcpy(p, &v, sizeof v);
+}
+// Pixels a..b (0 <= a <= b <= 63) of a word, in memory order: bit 7 of the word's first byte is
+// its leftmost pixel, so the mask is formed most significant bit first and byte-swapped.
+constexpr u64 WordMask(int a, int b) {
+  return __builtin_bswap64((~u64{0} >> a) & (~u64{0} << (63 - b)));
+}
+static_assert(WordMask(0, 7) == 0xFF && WordMask(3, 5) == 0x1C && WordMask(6, 17) == 0xC0FF03);
+
+// Pixels x1..x2 of a row on the screen (0 <= x1 <= x2 <= 639) as words: the first word's byte
+// offset in the row, its mask, the whole words after it and the last word's mask.
+struct WordSpan {
+  int first;        // byte offset of the first word: 8 (x1 / 64)
+  int whole;        // whole words between the first and the last; -1 when one word holds all
+  u64 left, right;  // masks of the first and the last word (one word: `left` alone)
+  WordSpan(int x1, int x2)
+      : first((x1 >> 6) * 8),
+        whole((x2 >> 6) - (x1 >> 6) - 1),
+        left(whole < 0 ? WordMask(x1 & 63, x2 & 63) : WordMask(x1 & 63, 63)),
+        right(WordMask(0, x2 & 63)) {}
+
+  // Writes the span in the row at byte offset `row` of N planes whose bases are `planes`;
+  // `apply(word, mask)` returns the new word. The whole words' mask is hidden from the
+  // optimiser, so that an OR of all ones stays a short loop of word stores in the row and does
+  // not become a library call per row.
+  template <int N, class Apply>
+  void write(u8* const* planes, int row, Apply apply) const {
+    int off = row + first;
+    Words<N>(planes, off, left, apply);
+    if (whole < 0) return;
+    u64 full = ~u64{0};
+    asm("" : "+r"(full));
+    for (int k = 0; k < whole; ++k) {
+      off += 8;
+      Words<N>(planes, off, full, apply);
+    }
+    Words<N>(planes, off + 8, right, apply);
   }
-  for (int r = 0; r < rows; ++r, row += kPitch) {
-    row[first] = apply(row[first], left);
-    for (int i = first + 1; i < last; ++i) row[i] = apply(row[i], u8{0xFF});
-    row[last] = apply(row[last], right);
+
+  // One word at `off` in each plane. Every plane's word is read before any is written: the
+  // planes lie 32 KB apart, and a read that follows a write to the same low address bits waits
+  // for that write, the processor not telling the two apart early.
+  template <int N, class Apply>
+  static void Words(u8* const* planes, int off, u64 mask, Apply apply) {
+    u64 v[N];
+    for (int i = 0; i < N; ++i) v[i] = Load64(planes[i] + off);
+    for (int i = 0; i < N; ++i) Store64(planes[i] + off, apply(v[i], mask));
+  }
+};
+
+// Puts the bases of the planes that `code` selects, in the fast plane order, into `bases` and
+// calls `body` with their number as a compile-time constant (nothing for no plane).
+template <class Body>
+inline void WithSelectedPlanes(const Driver& d, unsigned code, u8* (&bases)[4], Body&& body) {
+  int n = 0;
+  for (int k : kFastPlaneOrder) {
+    if ((code >> k & 1) != 0) bases[n++] = d.video.plane(k).base();
+  }
+  switch (n) {
+    case 1:
+      body(std::integral_constant<int, 1>{});
+      break;
+    case 2:
+      body(std::integral_constant<int, 2>{});
+      break;
+    case 3:
+      body(std::integral_constant<int, 3>{});
+      break;
+    case 4:
+      body(std::integral_constant<int, 4>{});
+      break;
+    default:
+      break;
   }
 }
 

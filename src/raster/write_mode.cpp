@@ -13,7 +13,8 @@ namespace {
 template <class Op>
 constexpr ModeWriters MakeRow() {
   return {&WritePixelWith<Op>,     &FillRectPixelsWith<Op>,   &RasterLineWith<Op>,
-          &WriteImageRowsWith<Op>, &RasterDashedLineWith<Op>, &DrawGlyph8x8With<Op>};
+          &WriteImageRowsWith<Op>, &RasterDashedLineWith<Op>, &DrawGlyph8x8With<Op>,
+          &WriteRowSpansWith<Op>};
 }
 
 const ModeWriters kRows[2] = {MakeRow<OrOp>(), MakeRow<XorOp>()};

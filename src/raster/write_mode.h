@@ -3,15 +3,20 @@
 // ever tests the mode: each combine is a tiny policy and every such writer a template over it.
 #pragma once
 
+#include <cstdint>
+
 #include "core/driver.h"
 
 namespace pc98drv {
 
+// Each combines a plane byte, or a 64-bit word of plane bytes, with the pixel bits.
 struct OrOp {
   static u8 apply(u8 d, u8 s) { return static_cast<u8>(d | s); }
+  static std::uint64_t apply(std::uint64_t d, std::uint64_t s) { return d | s; }
 };
 struct XorOp {
   static u8 apply(u8 d, u8 s) { return static_cast<u8>(d ^ s); }
+  static std::uint64_t apply(std::uint64_t d, std::uint64_t s) { return d ^ s; }
 };
 
 // The row of writers instantiated over the mode's policy.

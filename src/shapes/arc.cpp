@@ -116,13 +116,14 @@ void TraceArcCurve(ArcSpanTable& t, i32 ya, i32 yb, i16 rho) {
   }
 }
 
+// Each row one Line's worth, handed to the row writer in batches.
 void DrawArcSpans(Driver& d, const ArcSpanTable& t) {
   const GraphicsState& s = d.state;
+  RowLines rows(d);
   for (i32 i = 0; i < t.rows(); ++i) {
     const i16 lo = t.minX(i), hi = t.maxX(i);
     if (lo > s.clipXMax || hi < s.clipXMin) continue;
-    const i16 y = Add16(s.clipYMin, static_cast<i16>(i));
-    Line(d, lo, y, hi, y);
+    rows.line(lo, hi, Add16(s.clipYMin, static_cast<i16>(i)));
   }
 }
 

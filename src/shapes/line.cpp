@@ -11,11 +11,12 @@ namespace {
 
 using Point = HostPoint;
 
-// Maps a point inside the window and draws between two mapped points: one pixel when they
-// coincide, row and column lines in ascending order.
-void DrawMapped(Driver& d, Point a, Point b) {
-  Point p1{MapX(d, a.x), MapY(d, a.y)};
-  Point p2{MapX(d, b.x), MapY(d, b.y)};
+// Maps two points inside the window and draws between them: one pixel when they coincide, row
+// and column lines in ascending order. The coordinates come one by one: a point that the
+// clipper has just written field by field, read back whole, would wait for those writes.
+void DrawMapped(Driver& d, i16 ax, i16 ay, i16 bx, i16 by) {
+  Point p1{MapX(d, ax), MapY(d, ay)};
+  Point p2{MapX(d, bx), MapY(d, by)};
   if (p1.x == p2.x && p1.y == p2.y) {
     WritePixel(d, p1.x, p1.y);
     return;
@@ -72,7 +73,7 @@ void LineRel(Driver& d, i16 dx, i16 dy) {
     if (ya > s.clipYMax || yb < s.clipYMin) return;
     if (ya < s.clipYMin) ya = s.clipYMin;
     if (yb > s.clipYMax) yb = s.clipYMax;
-    DrawMapped(d, {a.x, ya}, {a.x, yb});
+    DrawMapped(d, a.x, ya, a.x, yb);
     return;
   }
   if (dy == 0) {  // row
@@ -81,11 +82,38 @@ void LineRel(Driver& d, i16 dx, i16 dy) {
     if (xa > s.clipXMax || xb < s.clipXMin) return;
     if (xa < s.clipXMin) xa = s.clipXMin;
     if (xb > s.clipXMax) xb = s.clipXMax;
-    DrawMapped(d, {xa, a.y}, {xb, a.y});
+    DrawMapped(d, xa, a.y, xb, a.y);
     return;
   }
 
-  if (ClipSegment(d, a, b)) DrawMapped(d, a, b);
+  // Both ends inside the window, the common case, is what the clipper would pass unchanged.
+  if (RegionCode(d, a.x, a.y) == 0 && RegionCode(d, b.x, b.y) == 0) {
+    DrawMapped(d, a.x, a.y, b.x, b.y);
+    return;
+  }
+  if (ClipSegment(d, a, b)) DrawMapped(d, a.x, a.y, b.x, b.y);
+}
+
+void RowLines::line(i16 x1, i16 x2, i16 y) {
+  GraphicsState& s = d_.state;
+  s.curX = x2;
+  s.curY = y;
+  // Line's column path for a single point and its row path for the rest clip alike here: the
+  // row inside the window's rows, the ends ordered and cut to its columns.
+  if (y < s.clipYMin || y > s.clipYMax) return;
+  i16 xa = std::min(x1, x2), xb = std::max(x1, x2);
+  if (xa > s.clipXMax || xb < s.clipXMin) return;
+  if (xa < s.clipXMin) xa = s.clipXMin;
+  if (xb > s.clipXMax) xb = s.clipXMax;
+  i16 u1 = MapX(d_, xa), u2 = MapX(d_, xb);
+  if (u1 > u2) std::swap(u1, u2);  // as Line orders a mapped row
+  spans_[count_++] = {u1, u2, MapY(d_, y)};
+  if (count_ == int(spans_.size())) flush();
+}
+
+void RowLines::flush() {
+  if (count_ > 0) WriteRowSpans(d_, spans_.data(), count_);
+  count_ = 0;
 }
 
 bool ClipSegment(const Driver& d, HostPoint& a, HostPoint& b) {

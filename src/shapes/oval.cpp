@@ -61,22 +61,44 @@ void Outline(Driver& d, OvalShape shape, i16 cx, i16 cy, i16 r, i16 reach) {
   if (m.x == m.y) PlotOctantsIn(d, v, shape, m.x, m.y, reach);
 }
 
-void SpanPairIn(Driver& d, const HostRect& visible, i16 cx, i16 cy, i16 k, i16 w);
+void SpanPairIn(RowLines& rows, const HostRect& visible, i16 cx, i16 cy, i16 k, i16 w);
 
 // Rows at offset +-x every step, rows at offset +-y only on the step before y decreases, so no
-// row but the centre row is drawn twice: 2r + 2 Line calls.
+// row but the centre row is drawn twice: 2r + 2 rows, each one Line's worth.
 void FilledCircle(Driver& d, i16 cx, i16 cy, i16 r) {
   const HostRect v = VisibleWindow(d);
+  RowLines rows(d);
+  // A disc wholly inside the window's visible part at divisor 1 is clipped once, here, for all
+  // its rows (inside the host's guarantees that part is the whole window); any other disc takes
+  // its rows one by one, those off the visible part skipped.
+  if (d.state.scale == 1 && r > 0 && i32{cx} - r >= v.xmin && i32{cx} + r <= v.xmax &&
+      i32{cy} - r >= v.ymin && i32{cy} + r <= v.ymax) {
+    const auto pair = [&](i16 k, i16 w) {
+      rows.lineInside(Sub16(cx, w), Add16(cx, w), Add16(cy, k));
+      rows.lineInside(Sub16(cx, w), Add16(cx, w), Sub16(cy, k));
+    };
+    MidpointWalk m(r);
+    do {
+      pair(m.x, m.y);
+      if (m.beginStep()) {
+        pair(m.y, m.x);
+        m.finishSouthEast();
+      }
+      m.x = Add16(m.x, 1);
+    } while (m.x < m.y);
+    if (m.x == m.y) pair(m.x, m.y);
+    return;
+  }
   MidpointWalk m(r);
   do {
-    SpanPairIn(d, v, cx, cy, m.x, m.y);
+    SpanPairIn(rows, v, cx, cy, m.x, m.y);
     if (m.beginStep()) {
-      SpanPairIn(d, v, cx, cy, m.y, m.x);
+      SpanPairIn(rows, v, cx, cy, m.y, m.x);
       m.finishSouthEast();
     }
     m.x = Add16(m.x, 1);
   } while (m.x < m.y);
-  if (m.x == m.y) SpanPairIn(d, v, cx, cy, m.x, m.y);
+  if (m.x == m.y) SpanPairIn(rows, v, cx, cy, m.x, m.y);
 }
 
 void DrawOvalAt(Driver& d, i16 cx, i16 cy, i16 rx, i16 ry, u16 fill) {
@@ -142,31 +164,32 @@ void PlotOctantsIn(Driver& d, const HostRect& visible, OvalShape shape, i16 x, i
   }
 }
 
-// One row of a filled circle through Line. A row above or below the window's visible part is one
-// that Line would draw nothing of on the screen (above or below the window, nothing at all)
-// after moving the position to its right end; that move is made here directly, so a huge disc
-// costs no clipper work for the rows it has off the screen.
-void SpanRow(Driver& d, const HostRect& visible, i16 cx, i16 y, i16 halfWidth) {
-  GraphicsState& s = d.state;
+// One row of a filled circle, one Line's worth through `rows`. A row above or below the window's
+// visible part is one that Line would draw nothing of on the screen (above or below the window,
+// nothing at all) after moving the position to its right end; that move is made here directly,
+// so a huge disc costs no clipper work for the rows it has off the screen.
+void SpanRow(RowLines& rows, const HostRect& visible, i16 left, i16 right, i16 y) {
   if (y < visible.ymin || y > visible.ymax) {
-    s.curX = Add16(cx, halfWidth);
+    GraphicsState& s = rows.driver().state;
+    s.curX = right;
     s.curY = y;
     return;
   }
-  Line(d, Sub16(cx, halfWidth), y, Add16(cx, halfWidth), y);
+  rows.line(left, right, y);
 }
 
-void SpanPairIn(Driver& d, const HostRect& visible, i16 cx, i16 cy, i16 k, i16 w) {
-  const i32 u = d.state.scale;
+void SpanPairIn(RowLines& rows, const HostRect& visible, i16 cx, i16 cy, i16 k, i16 w) {
+  const i32 u = rows.driver().state.scale;
   const i16 sk = Wrap16(i32{k} * u), sw = Wrap16(i32{w} * u);
-  SpanRow(d, visible, cx, Add16(cy, sk), sw);
-  SpanRow(d, visible, cx, Sub16(cy, sk), sw);
+  const i16 left = Sub16(cx, sw), right = Add16(cx, sw);
+  SpanRow(rows, visible, left, right, Add16(cy, sk));
+  SpanRow(rows, visible, left, right, Sub16(cy, sk));
 }
 
 }  // namespace
 
-void DrawSpanPair(Driver& d, i16 cx, i16 cy, i16 k, i16 w) {
-  SpanPairIn(d, VisibleWindow(d), cx, cy, k, w);
+void DrawSpanPair(RowLines& rows, i16 cx, i16 cy, i16 k, i16 w) {
+  SpanPairIn(rows, VisibleWindow(rows.driver()), cx, cy, k, w);
 }
 
 }  // namespace pc98drv

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/driver.h"
+#include "shapes/line.h"
 
 namespace pc98drv {
 
@@ -17,8 +18,9 @@ enum class OvalShape : u8 { Circle, Wide, Tall };
 // The eight points of one midpoint step (x, y) around the current position; `reach` is the
 // distance from the centre to each half circle's centre (0 for a circle).
 void PlotOctants(Driver& d, OvalShape shape, i16 x, i16 y, i16 reach);
-// Two rows of a filled circle around (cx, cy): offsets k and half-width w are multiplied by the
-// zoom divisor first, so the disc keeps its radius in screen pixels.
-void DrawSpanPair(Driver& d, i16 cx, i16 cy, i16 k, i16 w);
+// Two rows of a filled circle around (cx, cy), each one Line's worth through `rows`: offsets k
+// and half-width w are multiplied by the zoom divisor first, so the disc keeps its radius in
+// screen pixels.
+void DrawSpanPair(RowLines& rows, i16 cx, i16 cy, i16 k, i16 w);
 
 }  // namespace pc98drv
