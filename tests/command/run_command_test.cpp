@@ -11,34 +11,17 @@
 #include "command/png.h"
 #include "display/buffers.h"
 #include "host/loader.h"
+#include "support/output_dir.h"
 
 namespace pc98drv {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunCommandTest : ::testing::Test {
-  void SetUp() override {
-    dir = fs::path(PC98DRV_BINARY_DIR) / "test-output" /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  std::string path(const char* name) const { return (dir / name).string(); }
-  std::string script(const std::string& text) const {
-    const std::string p = path("s.calls");
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
+struct RunCommandTest : test::OutputDirTest {
   RunFiles allOutputs(const std::string& scriptPath) const {
     return {scriptPath, path("s.png"), path("s.planes"), path("s.wb"), ""};
   }
-  static std::string Slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  fs::path dir;
-  std::ostringstream out, err;
 };
 
 TEST_F(RunCommandTest, writes_the_log_picture_planes_and_work_buffer) {

@@ -14,6 +14,7 @@
 #include "command/run_command.h"
 #include "command/show_command.h"
 #include "host/image_builder.h"
+#include "support/output_dir.h"
 
 namespace pc98drv {
 namespace {
@@ -24,23 +25,7 @@ namespace fs = std::filesystem;
 constexpr const char* kSmallDrawing =
     "OpenGraphics * 1 *\nSetClipWindow 0 0 639 399\nSetColor 9\nFillRect 8 0 15 1\nGetColor\n";
 
-struct RunOutputsTest : ::testing::Test {
-  void SetUp() override {
-    dir = fs::path(PC98DRV_BINARY_DIR) / "test-output" /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  std::string path(const char* name) const { return (dir / name).string(); }
-  std::string script(const std::string& text) const {
-    const std::string p = path("s.calls");
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-  static std::string Slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+struct RunOutputsTest : test::OutputDirTest {
   // A picture handed over as bytes, read back through a file.
   IndexedImage Decoded(const std::string& bytes) const {
     const std::string p = path("decoded.png");
@@ -55,8 +40,6 @@ struct RunOutputsTest : ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path dir;
-  std::ostringstream out, err;
 };
 
 TEST_F(RunOutputsTest, script_from_standard_input_runs_and_is_named_stdin_in_errors) {

@@ -17,15 +17,7 @@
 namespace pc98drv {
 namespace {
 
-class SlopedLineTest : public test::DriverTest {
- protected:
-  std::vector<u8> planes() const {
-    std::vector<u8> v;
-    for (int k = 0; k < 4; ++k)
-      v.insert(v.end(), d.video.plane(k).base(), d.video.plane(k).base() + 0x8000);
-    return v;
-  }
-};
+using SlopedLineTest = test::DriverTest;
 
 // The obviously right walk: the diagonal from its upper end, x-major lines left to right,
 // y-major lines top to bottom, the minor coordinate stepping on a strictly positive error; one
@@ -69,7 +61,7 @@ TEST_F(SlopedLineTest, walks_match_the_reference_in_every_octant_colour_and_mode
       test::FillPlanesWithPattern(d);
       xorMode ? SetXorMode(d) : SetNormalMode(d);
       SetColor(d, color);
-      std::vector<u8> expected = planes();
+      std::vector<u8> expected = test::PlaneWindows(d);
       for (int i = 0; i < 300; ++i) {
         int x1 = anyX(random), y1 = anyY(random), x2, y2;
         if (i % 2 == 0) {  // short lines, the bytes they share most exposed
@@ -83,8 +75,9 @@ TEST_F(SlopedLineTest, walks_match_the_reference_in_every_octant_colour_and_mode
         ReferenceLine(expected, d.color.hwColor & 15, xorMode, x1, y1, x2, y2);
         RasterLine(d, static_cast<i16>(x1), static_cast<i16>(y1), static_cast<i16>(x2),
                    static_cast<i16>(y2));
-        ASSERT_EQ(planes(), expected) << "line " << i << " (" << x1 << ", " << y1 << ") to (" << x2
-                                      << ", " << y2 << ") colour " << color;
+        ASSERT_EQ(test::PlaneWindows(d), expected)
+            << "line " << i << " (" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2
+            << ") colour " << color;
       }
     }
   }
@@ -101,12 +94,13 @@ TEST_F(SlopedLineTest, lines_along_the_screen_edges_and_corners_stay_on_their_ro
     test::FillPlanesWithPattern(d);
     xorMode ? SetXorMode(d) : SetNormalMode(d);
     SetColor(d, 15);
-    std::vector<u8> expected = planes();
+    std::vector<u8> expected = test::PlaneWindows(d);
     for (const auto& e : ends) {
       ReferenceLine(expected, 15, xorMode, e[0], e[1], e[2], e[3]);
       RasterLine(d, static_cast<i16>(e[0]), static_cast<i16>(e[1]), static_cast<i16>(e[2]),
                  static_cast<i16>(e[3]));
-      ASSERT_EQ(planes(), expected) << e[0] << "," << e[1] << " " << e[2] << "," << e[3];
+      ASSERT_EQ(test::PlaneWindows(d), expected)
+          << e[0] << "," << e[1] << " " << e[2] << "," << e[3];
     }
   }
 }

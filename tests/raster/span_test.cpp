@@ -15,15 +15,7 @@
 namespace pc98drv {
 namespace {
 
-class SpanTest : public test::DriverTest {
- protected:
-  std::vector<u8> planes() const {
-    std::vector<u8> v;
-    for (int k = 0; k < 4; ++k)
-      v.insert(v.end(), d.video.plane(k).base(), d.video.plane(k).base() + 0x8000);
-    return v;
-  }
-};
+using SpanTest = test::DriverTest;
 
 enum class Kind { Or, Xor, Erase, Invert };
 
@@ -61,7 +53,7 @@ TEST_F(SpanTest, rectangles_and_rows_match_the_reference_at_every_word_edge) {
         const std::string what = "x " + std::to_string(x1) + ".." + std::to_string(x2) + " kind " +
                                  std::to_string(int(c.kind)) + " colour " + std::to_string(c.color);
         test::FillPlanesWithPattern(d);
-        std::vector<u8> expected = planes();
+        std::vector<u8> expected = test::PlaneWindows(d);
         // A rectangle over the top rows and one over the bottom rows, next to the undisplayed
         // bytes of each window.
         for (int y1 : {0, 396}) {
@@ -76,14 +68,14 @@ TEST_F(SpanTest, rectangles_and_rows_match_the_reference_at_every_word_edge) {
             FillRectPixels(d, a, b, e, f);
           }
         }
-        ASSERT_EQ(planes(), expected) << "rectangle " << what;
+        ASSERT_EQ(test::PlaneWindows(d), expected) << "rectangle " << what;
         if (c.kind == Kind::Erase || c.kind == Kind::Invert) continue;
         for (int y : {0, 200, 399}) {
           Reference(expected, c.kind, code, x1, y, x2, y);
           RasterLine(d, static_cast<i16>(x1), static_cast<i16>(y), static_cast<i16>(x2),
                      static_cast<i16>(y));
         }
-        ASSERT_EQ(planes(), expected) << "row " << what;
+        ASSERT_EQ(test::PlaneWindows(d), expected) << "row " << what;
       }
     }
   }

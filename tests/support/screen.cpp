@@ -12,6 +12,13 @@
 
 namespace pc98drv::test {
 
+std::vector<u8> PlaneWindows(const Driver& d) {
+  std::vector<u8> v;
+  for (int k = 0; k < 4; ++k)
+    v.insert(v.end(), d.video.plane(k).base(), d.video.plane(k).base() + kPlaneWindow);
+  return v;
+}
+
 Planes SnapshotPlanes(const Driver& d) {
   Planes p;
   for (int k = 0; k < 4; ++k)

@@ -33,6 +33,8 @@ namespace pc98drv::test {
 
 // The four 32 KB plane windows, in the order A800h, B000h, B800h, E000h.
 using Planes = std::array<std::vector<u8>, 4>;
+// The four 32 KB plane windows back to back, A800h first: one array a reference writer can fill.
+std::vector<u8> PlaneWindows(const Driver& d);
 
 Planes SnapshotPlanes(const Driver& d);
 void RestorePlanes(Driver& d, const Planes& p);
