@@ -1,6 +1,9 @@
 #include "raster/pixels.h"
 
 #include <algorithm>
+#include <array>
+#include <type_traits>
+#include <utility>
 
 #include "raster/span.h"
 #include "raster/write_mode.h"
@@ -8,44 +11,87 @@
 namespace pc98drv {
 namespace {
 
-// One rectangle, one plane at a time in the fast plane order, the whole rectangle per plane
-// (one plane's rows in turn keep the processor's prefetch on one stream). `apply(old, mask)`
-// returns the new byte or 64-bit word. The rectangle is written through plain pointers into the
-// displayed rows, a word at a time with its masks found once (whole rows as one run). A rectangle
-// reaching off the screen is outside every caller's contract: only its part on the screen is
-// written, so its cost is bounded by the screen.
-template <class Apply>
-void RectOperation(Driver& d, u8 planes, i16 x1, i16 y1, i16 x2, i16 y2, Apply apply) {
+// Clears the pixel bits: what an erase does to every plane.
+struct ClearOp {
+  static u8 apply(u8 d, u8 s) { return static_cast<u8>(d & ~s); }
+  static u64 apply(u64 d, u64 s) { return d & ~s; }
+};
+
+// The shapes of a rectangle's rows, each a short loop of its own: one word a row (columns and
+// narrow rectangles), two words side by side (most rectangles up to 64 pixels wide), the left
+// word, whole words and the right word, or whole rows of the screen as one run of bytes.
+enum class RowShape { OneWord, TwoWords, Words, WholeRows };
+
+// The rows of a rectangle in the planes that `Code` selects: byte offsets `begin` up to `end` of
+// each plane, a row every kPitch bytes (`begin` already at the row's first word). One plane at a
+// time in the fast plane order, the whole rectangle per plane: one plane's rows in turn keep the
+// processor's prefetch on one stream.
+template <class Op, unsigned Code, RowShape Shape>
+void CodeRect(const Driver& d, int begin, int end, u64 left, u64 right, int whole) {
+  // The whole words' mask is hidden from the optimiser, so that an OR of all ones stays a short
+  // loop of word stores in the row and does not become a library call per row.
+  u64 full = ~u64{0};
+  asm("" : "+r"(full));
+  const auto plane = [&](auto k) {
+    if constexpr ((Code >> decltype(k)::value & 1) != 0) {
+      u8* const base = d.video.plane(decltype(k)::value).base();
+      if constexpr (Shape == RowShape::WholeRows) {
+        for (u8* b = base + begin; b < base + end; ++b) *b = Op::apply(*b, u8{0xFF});
+        return;
+      }
+      for (int row = begin; row < end; row += kPitch) {
+        // The opaque row keeps each loop a row at a time: vectorised, two rows' words would be
+        // gathered through the stack and wait there.
+        asm("" : "+r"(row));
+        u8* const p = base + row;
+        Store64(p, Op::apply(Load64(p), left));
+        if constexpr (Shape == RowShape::TwoWords) {
+          Store64(p + 8, Op::apply(Load64(p + 8), right));
+        } else if constexpr (Shape == RowShape::Words) {
+          int i = 8;
+          for (int w = 0; w < whole; ++w, i += 8) Store64(p + i, Op::apply(Load64(p + i), full));
+          Store64(p + i, Op::apply(Load64(p + i), right));
+        }
+      }
+    }
+  };
+  static_assert(kFastPlaneOrder == std::array<int, 4>{2, 1, 0, 3});
+  plane(std::integral_constant<int, 2>{});
+  plane(std::integral_constant<int, 1>{});
+  plane(std::integral_constant<int, 0>{});
+  plane(std::integral_constant<int, 3>{});
+}
+
+using CodeRectWriter = void (*)(const Driver&, int, int, u64, u64, int);
+template <class Op, RowShape Shape, std::size_t... Codes>
+constexpr std::array<CodeRectWriter, 16> MakeRectRow(std::index_sequence<Codes...>) {
+  return {&CodeRect<Op, unsigned{Codes}, Shape>...};
+}
+template <class Op>
+constexpr std::array<std::array<CodeRectWriter, 16>, 4> kCodeRect = {
+    MakeRectRow<Op, RowShape::OneWord>(std::make_index_sequence<16>{}),
+    MakeRectRow<Op, RowShape::TwoWords>(std::make_index_sequence<16>{}),
+    MakeRectRow<Op, RowShape::Words>(std::make_index_sequence<16>{}),
+    MakeRectRow<Op, RowShape::WholeRows>(std::make_index_sequence<16>{})};
+
+// One rectangle in the planes of `code`, written through plain pointers into the displayed rows
+// a word at a time, its masks found once. A rectangle reaching off the screen is outside every
+// caller's contract: only its part on the screen is written, so its cost is bounded by the
+// screen.
+template <class Op>
+void RectOperation(const Driver& d, unsigned code, i16 x1, i16 y1, i16 x2, i16 y2) {
   if (y2 < y1 || x2 < x1) return;  // outside the contract
   const int left = std::max<int>(x1, 0), right = std::min<int>(x2, kScreenWidth - 1);
   const int top = std::max<int>(y1, 0), bottom = std::min<int>(y2, kScreenHeight - 1);
   if (left > right || top > bottom) return;
+  const int begin = RowOffsetTable[top], end = begin + (bottom - top + 1) * kPitch;
   const WordSpan span(left, right);
-  const int rows = bottom - top + 1;
-  u8* bases[4];
-  WithSelectedPlanes(d, planes, bases, [&](auto n) {
-    constexpr int N = decltype(n)::value;
-    if (left == 0 && right == kScreenWidth - 1) {
-      for (int i = 0; i < N; ++i) {
-        u8* const begin = bases[i] + RowOffsetTable[top];
-        u8* const end = begin + rows * kPitch;
-        for (u8* b = begin; b < end; ++b) *b = apply(*b, u8{0xFF});
-      }
-      return;
-    }
-    const int begin = RowOffsetTable[top], end = begin + rows * kPitch;
-    if (span.whole < 0) {  // one word a row: columns and narrow rectangles
-      for (int i = 0; i < N; ++i) {
-        for (int row = begin; row < end; row += kPitch) {
-          WordSpan::Words<1>(bases + i, row + span.first, span.left, apply);
-        }
-      }
-      return;
-    }
-    for (int i = 0; i < N; ++i) {
-      for (int row = begin; row < end; row += kPitch) span.template write<1>(bases + i, row, apply);
-    }
-  });
+  const RowShape shape = left == 0 && right == kScreenWidth - 1 ? RowShape::WholeRows
+                         : span.whole < 0                       ? RowShape::OneWord
+                         : span.whole == 0                      ? RowShape::TwoWords
+                                                                : RowShape::Words;
+  kCodeRect<Op>[static_cast<int>(shape)][code & 15](d, begin + span.first, end, span.left,
+                                                    span.right, span.whole);
 }
 
 }  // namespace
@@ -65,8 +111,7 @@ void WritePixelWith(Driver& d, i16 x, i16 y) {
 
 template <class Op>
 void FillRectPixelsWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
-  RectOperation(d, d.color.hwColor & 15, x1, y1, x2, y2,
-                [](auto b, decltype(b) m) { return Op::apply(b, m); });
+  RectOperation<Op>(d, d.color.hwColor, x1, y1, x2, y2);
 }
 
 template void WritePixelWith<OrOp>(Driver&, i16, i16);
@@ -75,13 +120,11 @@ template void FillRectPixelsWith<OrOp>(Driver&, i16, i16, i16, i16);
 template void FillRectPixelsWith<XorOp>(Driver&, i16, i16, i16, i16);
 
 void EraseRectPixels(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
-  RectOperation(d, 15, x1, y1, x2, y2,
-                [](auto b, decltype(b) m) { return static_cast<decltype(b)>(b & ~m); });
+  RectOperation<ClearOp>(d, 15, x1, y1, x2, y2);
 }
 
 void InvertRectPixels(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
-  RectOperation(d, 15, x1, y1, x2, y2,
-                [](auto b, decltype(b) m) { return static_cast<decltype(b)>(b ^ m); });
+  RectOperation<XorOp>(d, 15, x1, y1, x2, y2);
 }
 
 }  // namespace pc98drv
