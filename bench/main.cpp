@@ -58,8 +58,8 @@ class TableReporter : public benchmark::ConsoleReporter {
     std::printf("\nThe driver against the other libraries, fastest pass of each (µs):\n\n");
     std::printf(
         "| workload | pc98drv | ns per figure | pixman A1 | pixman A8 | SDL2_gfx | cairo A1 |"
-        " cairo A8 | ratio | goal | own kernel | own ratio |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+        " cairo A8 | ratio | goal | own kernel | own ratio | memory floor | floor ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows_) {
       const auto get = [&](const std::string& key) {
         const auto it = r.counters.find(key);
@@ -75,7 +75,10 @@ class TableReporter : public benchmark::ConsoleReporter {
       ratio < 0 ? std::printf(" — |") : std::printf(" %.2f |", ratio);
       goal > 0 ? std::printf(" ≤ %.1f%s |", goal, ratio > goal ? " (missed)" : "")
                : std::printf(" — |");
-      std::printf(" %.1f | %.2f |\n", get("own_us"), get("own_ratio"));
+      std::printf(" %.1f | %.2f |", get("own_us"), get("own_ratio"));
+      const double floor = get("floor_us"), floorRatio = get("floor_ratio");
+      floor < 0 ? std::printf(" — |") : std::printf(" %.1f |", floor);
+      floorRatio < 0 ? std::printf(" — |\n") : std::printf(" %.2f |\n", floorRatio);
     }
     std::printf(
         "\nPictures of the first 200 figures of each workload, each drawn alone on a clear screen: "

@@ -14,7 +14,11 @@
 //                      out as the machine's windows, without clipping or mapping (segments are
 //                      pre-clipped outside the timing); its stores are byte ORs of a mask the
 //                      compiler cannot see as constant, so it never becomes a memset
-//   ratio              driver_us / the fastest library; own_ratio = driver_us / own_us
+//   floor_us           the memory work alone on the driver's planes: the bytes its line walks
+//                      combine ORed in from a list made before the timing, or whole rows filled by
+//                      memset (lines and whole-row fills only); what no four-plane writer beats
+//   ratio              driver_us / the fastest library; own_ratio = driver_us / own_us;
+//                      floor_ratio = floor_us / the fastest library, the least ratio possible
 //   goal               the ratio the driver is to stay within (0 where none is set)
 //   *_px, *_diff       pixels set by the driver after one pass from a clear screen, and per
 //                      library the pixels where its picture differs from the driver's
@@ -220,6 +224,7 @@ class DriverCanvas : public Canvas {
   bool pixel(int x, int y) const override {
     return (d_.video.plane(0)[static_cast<u16>(y * 80 + x / 8)] >> (7 - x % 8) & 1) != 0;
   }
+  u8* planeBase(int k) const { return d_.video.plane(k).base(); }
   bool planesAgree() const {
     for (int k = 1; k < 4; ++k) {
       if (std::memcmp(d_.video.plane(0).base(), d_.video.plane(k).base(), 32000) != 0) return false;
@@ -297,16 +302,22 @@ class OwnCanvas : public Canvas {
     u8* const p1 = planes_[1];
     u8* const p2 = planes_[2];
     u8* const p3 = planes_[3];
-    const auto plot = [&](int x, int y) {
+    Walk(s, [&](int x, int y) {
       const std::size_t off = static_cast<std::size_t>(y) * 80 + (x >> 3);
       const u8 m = static_cast<u8>(0x80 >> (x & 7));
       p0[off] |= m;
       p1[off] |= m;
       p2[off] |= m;
       p3[off] |= m;
-    };
+    });
+  }
+
+ public:
+  // The pixels of a segment on the screen, in the driver's order: along the major axis in
+  // increasing order, so that ties fall alike.
+  template <class Plot>
+  static void Walk(const Figure& s, Plot&& plot) {
     const int dx = std::abs(s.c - s.a), dy = std::abs(s.d - s.b);
-    // Along the major axis in increasing order, as the driver walks, so that ties fall alike.
     const bool swap = dx >= dy ? s.c < s.a : s.d < s.b;
     const Figure o = swap ? Figure{s.c, s.d, s.a, s.b} : s;
     const int sx = o.c >= o.a ? 1 : -1, sy = o.d >= o.b ? 1 : -1;
@@ -356,9 +367,74 @@ class OwnCanvas : public Canvas {
     return false;
   }
 
+ private:
   std::vector<u8> windows_ = std::vector<u8>(4 * 0x8000);
   std::array<u8*, 4> planes_{};
   std::vector<Figure> visible_;
+};
+
+// The memory work alone, on the driver's own four plane windows: the bytes its walks combine
+// (each byte once per row, as the driver gathers them) ORed in from a list made before the timing,
+// with no walk, clip or mask to find; and a fill of whole rows as one `memset` a plane. No
+// four-plane writer on this memory can go below it. Only for lines and whole-row fills.
+class FloorCanvas {
+ public:
+  explicit FloorCanvas(const DriverCanvas& driver) {
+    for (int k = 0; k < 4; ++k) planes_[k] = driver.planeBase(k);
+  }
+  bool prepare(const Workload& w) {
+    bytes_.clear();
+    fills_.clear();
+    if (w.kind == Kind::Lines) {
+      for (Figure f : w.figures) {
+        if (!OwnCanvas::ClipToScreen(f)) continue;
+        OwnCanvas::Walk(f, [&](int x, int y) {
+          const auto off = static_cast<std::uint16_t>(y * 80 + (x >> 3));
+          const auto bit = static_cast<u8>(0x80 >> (x & 7));
+          if (!bytes_.empty() && bytes_.back().off == off) {
+            bytes_.back().bits |= bit;
+          } else {
+            bytes_.push_back({off, bit});
+          }
+        });
+      }
+      return true;
+    }
+    if (w.kind != Kind::Rects) return false;
+    for (const Figure& f : w.figures) {
+      if (f.a != 0 || f.c != kWidth - 1) return false;
+      fills_.push_back({f.b * 80, (f.d - f.b + 1) * 80});
+    }
+    return true;
+  }
+  void draw() const {
+    u8* const p0 = planes_[0];
+    u8* const p1 = planes_[1];
+    u8* const p2 = planes_[2];
+    u8* const p3 = planes_[3];
+    for (const Byte& b : bytes_) {
+      p0[b.off] |= b.bits;
+      p1[b.off] |= b.bits;
+      p2[b.off] |= b.bits;
+      p3[b.off] |= b.bits;
+    }
+    for (const Fill& f : fills_) {
+      for (u8* p : planes_) std::memset(p + f.begin, 0xFF, static_cast<std::size_t>(f.bytes));
+    }
+    benchmark::ClobberMemory();
+  }
+
+ private:
+  struct Byte {
+    std::uint16_t off;
+    u8 bits;
+  };
+  struct Fill {
+    int begin, bytes;
+  };
+  std::array<u8*, 4> planes_{};
+  std::vector<Byte> bytes_;
+  std::vector<Fill> fills_;
 };
 
 #if PC98DRV_HAVE_PIXMAN
@@ -579,6 +655,9 @@ void Versus(benchmark::State& state, const Workload& w, double goal) {
     state.counters[all[k]->name() + "_diff"] = static_cast<double>(diffs[k]);
     all[k]->prepare(w);
   }
+  FloorCanvas floor(driver);
+  const bool hasFloor = floor.prepare(w);
+  double bestFloor = 1e9;
 
   double bestDriver = 1e9;
   std::vector<double> best(all.size(), 1e9);
@@ -594,6 +673,10 @@ void Versus(benchmark::State& state, const Workload& w, double goal) {
     const double t = bench::Seconds([&] { driver.draw(w); });
     bestDriver = std::min(bestDriver, t);
     state.SetIterationTime(t);
+    if (hasFloor) {
+      floor.draw();
+      bestFloor = std::min(bestFloor, bench::Seconds([&] { floor.draw(); }));
+    }
   }
   double bestLibrary = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -603,6 +686,10 @@ void Versus(benchmark::State& state, const Workload& w, double goal) {
   state.counters["driver_us"] = bestDriver * 1e6;
   if (bestLibrary > 0) state.counters["ratio"] = bestDriver / bestLibrary;
   state.counters["own_ratio"] = bestDriver / best[0];
+  if (hasFloor) {
+    state.counters["floor_us"] = bestFloor * 1e6;
+    if (bestLibrary > 0) state.counters["floor_ratio"] = bestFloor / bestLibrary;
+  }
   state.counters["goal"] = goal;
   state.counters["figures"] = static_cast<double>(w.figures.size());
 }
