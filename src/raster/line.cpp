@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 #include "raster/pen.h"
@@ -45,6 +46,29 @@ struct CodePlanes {
       if ((Code >> k & 1) != 0) p[k][off] = Op::apply(t[k], bits);
     }
   }
+  // Combines pixels x..x + count - 1 of the row at byte offset `row` (1 <= count <= 9, so two
+  // bytes at most) as one 16-bit word of every selected plane. The word never leaves the row:
+  // at the row's last byte it is the word of the last two bytes.
+  void combineRun(int row, int x, int count) const {
+    const unsigned shift = x & 7;
+    // Bit 15 is the leftmost pixel of x's byte, bit 7 that of the byte after it.
+    const unsigned bits = (0xFFFFu >> shift) & ~(0xFFFFu >> (shift + count));
+    const int byte = x >> 3;
+    const bool lastByte = byte == kPitch - 1;
+    const int off = row + byte - (lastByte ? 1 : 0);
+    // In memory order: the word's first byte is its low half.
+    const u64 mask = lastByte ? bits & 0xFF00u : __builtin_bswap16(static_cast<u16>(bits));
+    u16 t[4] = {};
+    for (int k = 0; k < 4; ++k) {
+      if ((Code >> k & 1) != 0) std::memcpy(&t[k], p[k] + off, 2);
+    }
+    for (int k = 0; k < 4; ++k) {
+      if ((Code >> k & 1) != 0) {
+        const auto v = static_cast<u16>(Op::apply(u64{t[k]}, mask));
+        std::memcpy(p[k] + off, &v, 2);
+      }
+    }
+  }
 };
 
 // The error terms of a walk: the error after a step that moves the minor coordinate gains
@@ -82,8 +106,43 @@ void XMajorOnScreen(const Driver& d, int x, int y, int n, int error, WalkSteps s
   planes.combine(off, static_cast<u8>(gathered | bit));
 }
 
+// X-major with at most 8 pixels a row and a step, the steeper x-major lines: the same walk as
+// XMajorOnScreen, a row at a time. A row after a minor step holds `q` or `q` + 1 pixels (q =
+// adx / ady, from 1 to 8), which one the error tells with a single comparison: the walk decides
+// once a row instead of once a pixel, and each row is one combine of two bytes at most.
+// `error` is the error that decides the step after the first pixel; the first row's length
+// follows from it by one division.
+template <class Op, unsigned Code>
+void XMajorRunsOnScreen(const Driver& d, int x, int y, int n, int error, WalkSteps s, int ystep,
+                        int q) {
+  const CodePlanes<Op, Code> planes(d);
+  const int rowStep = ystep * kPitch;
+  int row = RowOffsetTable[y];
+  int left = n + 1;  // pixels still to draw
+  // Straight steps on the row before the step: the least k with error + k straight > 0.
+  // The error lies in (diagonal, straight], so k is at most q and a row at most 9 pixels.
+  int k = error > 0 ? 0 : std::min(-error / s.straight + 1, q);
+  error += k * s.straight + s.diagonal;
+  const int shortRun = (q - 1) * s.straight;
+  for (;;) {
+    const int count = std::min(k + 1, left);
+    planes.combineRun(row, x, count);
+    left -= count;
+    if (left == 0) return;
+    x += count;
+    row += rowStep;
+    // After a step the error lies in (diagonal, straight + diagonal], so the row's straight
+    // steps number q - 1 or q.
+    const int atShort = error + shortRun;
+    k = atShort > 0 ? q - 1 : q;
+    error = atShort + (atShort > 0 ? 0 : s.straight) + s.diagonal;
+  }
+}
+
 // Y-major and diagonal, y increasing, x stepping by `Step`: `n` + 1 pixels from (x, y), all on
-// the screen; every pixel is on a new row, so each is read and written once.
+// the screen; every pixel is on a new row, so each is read and written once. (The step stays a
+// branch: found by arithmetic instead, the next pixel's address would wait for the error, and
+// the walk is slower for it although it never mispredicts.)
 template <class Op, unsigned Code, int Step>
 void YMajorOnScreen(const Driver& d, int x, int y, int n, int error, WalkSteps s) {
   const CodePlanes<Op, Code> planes(d);
@@ -137,8 +196,13 @@ void SlopedLine(Driver& d, int x1, int y1, int x2, int y2) {
       error = shape.errorAt(run.first);
       y0 = y1 + ystep * shape.minorSteps(run.first);
     }
-    XMajorOnScreen<Op, Code>(d, x1 + run.first, y0, run.last - run.first, error,
-                             {2 * ady, 2 * ady - 2 * adx}, ystep);
+    const WalkSteps steps{2 * ady, 2 * ady - 2 * adx};
+    if (adx <= 8 * ady) {
+      XMajorRunsOnScreen<Op, Code>(d, x1 + run.first, y0, run.last - run.first, error, steps, ystep,
+                                   adx / ady);
+    } else {
+      XMajorOnScreen<Op, Code>(d, x1 + run.first, y0, run.last - run.first, error, steps, ystep);
+    }
     return;
   }
   if (y1 > y2) {

@@ -85,11 +85,12 @@ TEST_F(SlopedLineTest, walks_match_the_reference_in_every_octant_colour_and_mode
 
 TEST_F(SlopedLineTest, lines_along_the_screen_edges_and_corners_stay_on_their_rows) {
   // Ends on the first and last columns and rows, where a walk that overshot would leave the
-  // row or the displayed bytes.
-  const int ends[][4] = {{0, 0, 639, 399}, {639, 399, 0, 0},   {0, 399, 639, 0},
-                         {639, 0, 0, 399}, {0, 0, 639, 1},     {639, 398, 0, 399},
-                         {0, 0, 1, 399},   {639, 0, 638, 399}, {632, 390, 639, 399},
-                         {7, 392, 0, 399}};
+  // row or the displayed bytes; steep x-major rows ending in a row's last byte.
+  const int ends[][4] = {{0, 0, 639, 399},     {639, 399, 0, 0},   {0, 399, 639, 0},
+                         {639, 0, 0, 399},     {0, 0, 639, 1},     {639, 398, 0, 399},
+                         {0, 0, 1, 399},       {639, 0, 638, 399}, {632, 390, 639, 399},
+                         {7, 392, 0, 399},     {600, 10, 639, 30}, {639, 100, 620, 97},
+                         {625, 200, 639, 198}, {0, 300, 17, 298}};
   for (bool xorMode : {false, true}) {
     test::FillPlanesWithPattern(d);
     xorMode ? SetXorMode(d) : SetNormalMode(d);
