@@ -44,10 +44,15 @@ void CodeRect(const Driver& d, int begin, int end, u64 left, u64 right, int whol
         // gathered through the stack and wait there.
         asm("" : "+r"(row));
         u8* const p = base + row;
-        Store64(p, Op::apply(Load64(p), left));
-        if constexpr (Shape == RowShape::TwoWords) {
+        if constexpr (Shape == RowShape::OneWord) {
+          Store64(p, Op::apply(Load64(p), left));
+        } else if constexpr (Shape == RowShape::TwoWords) {
+          Store64(p, Op::apply(Load64(p), left));
           Store64(p + 8, Op::apply(Load64(p + 8), right));
-        } else if constexpr (Shape == RowShape::Words) {
+        } else {
+          // Written out on the one plane base: through WordSpan::write's array of plane
+          // pointers, squares of side 256 took a third longer.
+          Store64(p, Op::apply(Load64(p), left));
           int i = 8;
           for (int w = 0; w < whole; ++w, i += 8) Store64(p + i, Op::apply(Load64(p + i), full));
           Store64(p + i, Op::apply(Load64(p + i), right));
@@ -55,11 +60,10 @@ void CodeRect(const Driver& d, int begin, int end, u64 left, u64 right, int whol
       }
     }
   };
-  static_assert(kFastPlaneOrder == std::array<int, 4>{2, 1, 0, 3});
-  plane(std::integral_constant<int, 2>{});
-  plane(std::integral_constant<int, 1>{});
-  plane(std::integral_constant<int, 0>{});
-  plane(std::integral_constant<int, 3>{});
+  const auto inFastOrder = [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (plane(std::integral_constant<int, kFastPlaneOrder[I]>{}), ...);
+  };
+  inFastOrder(std::make_index_sequence<kFastPlaneOrder.size()>{});
 }
 
 using CodeRectWriter = void (*)(const Driver&, int, int, u64, u64, int);
