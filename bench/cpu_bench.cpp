@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "cpu/cpu_call_path.h"
-#include "frame/init_driver.h"
+#include "entries/init_driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 constexpr int kMoveRel = 31;
@@ -96,4 +96,4 @@ void BM_CpuBareFarCall(benchmark::State& state) {
 BENCHMARK(BM_CpuBareFarCall);
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

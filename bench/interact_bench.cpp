@@ -17,7 +17,7 @@
 #include "raster/color.h"
 #include "state/state_entries.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 constexpr i16 kImageBytes = 16;  // 128 pixels wide
@@ -234,4 +234,4 @@ BENCHMARK(BM_RatioSaveRestore);
 BENCHMARK(BM_RatioDumpBand);
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

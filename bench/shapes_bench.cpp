@@ -26,7 +26,7 @@
 #include "state/state_entries.h"
 #include "yardstick.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 struct Screen {
@@ -126,4 +126,4 @@ void BM_DotGridFullWindow(benchmark::State& state) {
 BENCHMARK(BM_DotGridFullWindow)->Arg(1)->Arg(8);
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -25,7 +25,7 @@
 #include "text/stroke_text.h"
 #include "yardstick.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using bench::Compare;
@@ -112,4 +112,4 @@ void BM_StrokeString(benchmark::State& state) {
 BENCHMARK(BM_StrokeString)->Arg(2)->Arg(3)->Arg(-2)->ArgName("size");
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -54,7 +54,7 @@
 #include "shapes/rect.h"
 #include "yardstick.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 constexpr int kWidth = 640, kHeight = 400;
@@ -736,4 +736,4 @@ PC98DRV_VERSUS(BENCHMARK_CAPTURE(BM_VersusSquares, 64, 64)->Iterations(300));
 PC98DRV_VERSUS(BENCHMARK_CAPTURE(BM_VersusSquares, 256, 256)->Iterations(20));
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

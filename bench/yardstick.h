@@ -15,7 +15,7 @@
 #include "raster/color.h"
 #include "state/state_entries.h"
 
-namespace pc98drv::bench {
+namespace pc98drv::internal::bench {
 
 inline std::unique_ptr<Session> OpenSession() {
   auto s = Session::CreateBuiltIn();
@@ -57,4 +57,4 @@ void Compare(benchmark::State& state, double target, DriverPass&& driver,
   state.counters["target"] = target;
 }
 
-}  // namespace pc98drv::bench
+}  // namespace pc98drv::internal::bench

@@ -12,9 +12,9 @@
 #include "command/run_command.h"
 #include "cpu/cpu_call_path.h"
 #include "fuzz_support.h"
-#include "host/script.h"
+#include "script/script.h"
 
-namespace pc98drv::fuzz {
+namespace pc98drv::internal::fuzz {
 namespace {
 
 bool OneLine(const std::string& s) {
@@ -70,17 +70,17 @@ void PlayBothRoutes(std::string_view text, const Script& script, CallCounter& co
 }
 
 }  // namespace
-}  // namespace pc98drv::fuzz
+}  // namespace pc98drv::internal::fuzz
 
 // Calls a script plays at most: the text after the line of the last one is parsed but not played,
 // so that an input stays inside the fuzzer's second on both routes whatever its entries draw.
 constexpr int kMaxPlayedCalls = 16;
 
 // The text up to the line of the kMaxPlayedCalls-th call, and that script.
-std::string_view PlayedPart(std::string_view text, const pc98drv::Script& script) {
+std::string_view PlayedPart(std::string_view text, const pc98drv::internal::Script& script) {
   int calls = 0;
-  for (const pc98drv::Statement& s : script.statements) {
-    if (s.kind != pc98drv::Statement::Kind::Call || ++calls < kMaxPlayedCalls) continue;
+  for (const pc98drv::internal::Statement& s : script.statements) {
+    if (s.kind != pc98drv::internal::Statement::Kind::Call || ++calls < kMaxPlayedCalls) continue;
     std::size_t at = 0;
     for (int line = 1; line <= s.line && at != std::string_view::npos; ++line) {
       at = text.find('\n', at);
@@ -92,8 +92,8 @@ std::string_view PlayedPart(std::string_view text, const pc98drv::Script& script
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace pc98drv;
-  using namespace pc98drv::fuzz;
+  using namespace pc98drv::internal;
+  using namespace pc98drv::internal::fuzz;
   static CallCounter counter("call_script");
   counter.input();
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -15,7 +15,7 @@
 #include "fuzz_support.h"
 #include "host/session.h"
 
-namespace pc98drv::fuzz {
+namespace pc98drv::internal::fuzz {
 namespace {
 
 constexpr u16 kProgramStart = 0x1000;  // a page of its own: writes to DS:0 are no code change
@@ -119,11 +119,11 @@ class GuestBuilder {
 };
 
 }  // namespace
-}  // namespace pc98drv::fuzz
+}  // namespace pc98drv::internal::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace pc98drv;
-  using namespace pc98drv::fuzz;
+  using namespace pc98drv::internal;
+  using namespace pc98drv::internal::fuzz;
   static CallCounter counter("emulated_cpu");
   counter.input();
   FuzzInput in(data, size);

@@ -30,14 +30,14 @@
 
 #include "core/image_head.h"
 #include "display/buffers.h"
-#include "frame/entry_table.h"
-#include "frame/init_driver.h"
+#include "entries/entry_table.h"
+#include "entries/init_driver.h"
 #include "fuzz_support.h"
 #include "host/session.h"
 #include "image/put_image.h"
 #include "shapes/points.h"
 
-namespace pc98drv::fuzz {
+namespace pc98drv::internal::fuzz {
 namespace {
 
 constexpr u16 kAreaBegin = kHostScratch;  // the host area the input fills
@@ -387,10 +387,10 @@ class EntrySequence {
 };
 
 }  // namespace
-}  // namespace pc98drv::fuzz
+}  // namespace pc98drv::internal::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static pc98drv::fuzz::CallCounter counter("entry_sequences");
-  pc98drv::fuzz::EntrySequence(data, size, counter).run();
+  static pc98drv::internal::fuzz::CallCounter counter("entry_sequences");
+  pc98drv::internal::fuzz::EntrySequence(data, size, counter).run();
   return 0;
 }

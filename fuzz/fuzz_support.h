@@ -26,7 +26,7 @@
 #define PC98DRV_FUZZ_BULK
 #endif
 
-namespace pc98drv::fuzz {
+namespace pc98drv::internal::fuzz {
 
 // The input as a stream of decisions. Past its end every read gives 0, so any prefix of an
 // input is an input too, and the mutator's cuts stay meaningful.
@@ -161,4 +161,4 @@ class CallCounter {
   unsigned long long inputs_ = 0;
 };
 
-}  // namespace pc98drv::fuzz
+}  // namespace pc98drv::internal::fuzz

@@ -12,13 +12,13 @@
 
 #include "core/image_head.h"
 #include "cpu/cpu_call_path.h"
-#include "frame/init_driver.h"
+#include "entries/init_driver.h"
+#include "executable/image_builder.h"
+#include "executable/loader.h"
 #include "fuzz_support.h"
-#include "host/image_builder.h"
-#include "host/loader.h"
 #include "host/session.h"
 
-namespace pc98drv::fuzz {
+namespace pc98drv::internal::fuzz {
 namespace {
 
 constexpr u16 kLoadSegment = 0x2000;
@@ -143,10 +143,10 @@ void Check(const std::vector<u8>& file, CallCounter& counter) {
 }
 
 }  // namespace
-}  // namespace pc98drv::fuzz
+}  // namespace pc98drv::internal::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace pc98drv::fuzz;
+  using namespace pc98drv::internal::fuzz;
   static CallCounter counter("image_loader");
   counter.input();
   FuzzInput in(data, size);

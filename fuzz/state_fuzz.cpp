@@ -3,7 +3,7 @@
 // field checks are reached too. A state that is taken must save back to the same bytes, and the
 // driver must then get through every entry without leaving its memory, whatever it restored.
 //
-// tests/frame/state_fuzz_test.cpp replays a fixed corpus through it in the ordinary test run.
+// tests/entries/state_fuzz_test.cpp replays a fixed corpus through it in the ordinary test run.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/image_head.h"
-#include "frame/entry_table.h"
-#include "frame/save_state.h"
+#include "entries/entry_table.h"
+#include "entries/save_state.h"
 #include "raster/write_mode.h"
 
-namespace pc98drv::fuzz {
+namespace pc98drv::internal::fuzz {
 
 // Any segment will do for a driver without an image; the signed inputs are given this one.
 inline constexpr u16 kFuzzCodeSegment = 0x2000;
@@ -81,12 +81,12 @@ inline std::vector<u8> Signed(std::span<const u8> in) {
   return state;
 }
 
-}  // namespace pc98drv::fuzz
+}  // namespace pc98drv::internal::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::span<const pc98drv::u8> in(data, size);
-  pc98drv::Machine machine;
-  pc98drv::fuzz::RestoreAndUse(machine, in);
-  pc98drv::fuzz::RestoreAndUse(machine, pc98drv::fuzz::Signed(in));
+  const std::span<const pc98drv::internal::u8> in(data, size);
+  pc98drv::internal::Machine machine;
+  pc98drv::internal::fuzz::RestoreAndUse(machine, in);
+  pc98drv::internal::fuzz::RestoreAndUse(machine, pc98drv::internal::fuzz::Signed(in));
   return 0;
 }

@@ -23,12 +23,12 @@
 #include "command/run_command.h"
 #include "command/show_command.h"
 #include "core/image_head.h"
-#include "frame/entry_table.h"
-#include "host/entry_reference.h"
-#include "host/image_builder.h"
-#include "host/loader.h"
+#include "entries/entry_table.h"
+#include "executable/image_builder.h"
+#include "executable/loader.h"
+#include "script/entry_reference.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 int UsageError(std::string_view command, const std::string& problem) {
@@ -282,10 +282,10 @@ int HelpCommand(int argc, char** argv) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal
 
 int main(int argc, char** argv) {
-  using namespace pc98drv;
+  using namespace pc98drv::internal;
   const option options[] = {{"help", no_argument, nullptr, 'h'},
                             {"version", no_argument, nullptr, 'V'},
                             {nullptr, 0, nullptr, 0}};

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "display/screen.h"
-#include "frame/entry_table.h"
-#include "host/entry_reference.h"
-#include "host/runner.h"
-#include "host/script.h"
+#include "entries/entry_table.h"
 #include "host/session.h"
-#include "host/trace.h"
+#include "script/entry_reference.h"
+#include "script/runner.h"
+#include "script/script.h"
+#include "script/trace.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using emscripten::val;
@@ -68,7 +68,7 @@ val EntryRecord(const EntryInfo& e) {
 
 val EntryList() {
   val all = val::array();
-  for (const EntryInfo& e : pc98drv::Entries()) all.call<void>("push", EntryRecord(e));
+  for (const EntryInfo& e : pc98drv::internal::Entries()) all.call<void>("push", EntryRecord(e));
   return all;
 }
 
@@ -202,16 +202,16 @@ class Playground {
 };
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal
 
 EMSCRIPTEN_BINDINGS(pc98drv_playground) {
-  using pc98drv::Playground;
+  using pc98drv::internal::Playground;
   emscripten::class_<Playground>("Playground")
       .constructor<>()
       .function("run", &Playground::run)
       .function("screen", &Playground::screen)
       .function("planes", &Playground::planes)
       .function("state", &Playground::state);
-  emscripten::function("entries", &pc98drv::EntryList);
-  emscripten::function("palette", &pc98drv::PowerOnPalette);
+  emscripten::function("entries", &pc98drv::internal::EntryList);
+  emscripten::function("palette", &pc98drv::internal::PowerOnPalette);
 }

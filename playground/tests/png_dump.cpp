@@ -8,10 +8,11 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) return std::fprintf(stderr, "usage: png_dump FILE\n"), 1;
-  const pc98drv::Result<pc98drv::IndexedImage> image = pc98drv::ReadPng(argv[1]);
+  const pc98drv::internal::Result<pc98drv::internal::IndexedImage> image =
+      pc98drv::internal::ReadPng(argv[1]);
   if (!image) return std::fprintf(stderr, "%s\n", image.error().text().c_str()), 2;
   std::printf("%d %d %zu\n", image->width, image->height, image->palette.size());
-  for (const pc98drv::Rgb& c : image->palette) {
+  for (const pc98drv::internal::Rgb& c : image->palette) {
     const unsigned char rgb[3] = {c.r, c.g, c.b};
     std::fwrite(rgb, 1, 3, stdout);
   }

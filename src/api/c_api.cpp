@@ -21,18 +21,18 @@
 #include "api/services.h"
 #include "core/driver.h"
 #include "core/image_head.h"
-#include "frame/dispatch.h"
-#include "frame/entry_table.h"
-#include "frame/init_driver.h"
-#include "frame/save_state.h"
-#include "host/image_builder.h"
-#include "host/loader.h"
-#include "host/recorder.h"
+#include "entries/dispatch.h"
+#include "entries/entry_table.h"
+#include "entries/init_driver.h"
+#include "entries/save_state.h"
+#include "executable/image_builder.h"
+#include "executable/loader.h"
 #include "machine/machine.h"
 #include "pc98drv/pc98drv.h"
 #include "raster/write_mode.h"
+#include "script/recorder.h"
 
-using namespace pc98drv;
+using namespace pc98drv::internal;
 
 struct pc98drv_driver {
   // Built-in models: the machine, over the caller's bytes or its own.

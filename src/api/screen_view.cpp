@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 const u8* PlaneBytesAt(const Memory& memory, int k) {
@@ -65,4 +65,4 @@ ScreenChanges::Report ScreenChanges::take(const Memory& memory) {
   return report;
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

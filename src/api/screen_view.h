@@ -9,7 +9,7 @@
 #include "core/video_memory.h"
 #include "display/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 struct ScreenRect {
   int x = 0, y = 0, width = 0, height = 0;
@@ -37,4 +37,4 @@ class ScreenChanges {
   std::vector<u8> copy_ = std::vector<u8>(4u * kPlaneDisplayed);  // plane k at k * 32,000
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -1,6 +1,6 @@
 #include "api/services.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 DosResult FromC(const pc98drv_dos_result& r) {
@@ -46,4 +46,4 @@ void TrackedInterrupts::set(bool on) {
   }
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -5,7 +5,7 @@
 #include "machine/platform.h"
 #include "pc98drv/pc98drv.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // DOS through the caller's callbacks; an absent one answers as a DOS without that service.
 class CallbackDos : public DosServices {
@@ -49,4 +49,4 @@ class TrackedInterrupts : public InterruptControl {
   bool enabled_ = true;
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 1;     // unknown command or option, missing or extra argument
@@ -24,4 +24,4 @@ inline constexpr std::array<ExitCode, 4> kExitCodes = {{
     {kExitCallFailed, "a call of the script could not be completed"},
 }};
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -4,7 +4,7 @@
 
 #include "command/exit_codes.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 constexpr std::array<CommandHelp, 6> kCommands = {{
@@ -126,4 +126,4 @@ std::string UsageHint(std::string_view command) {
              : "Try 'pc98drv " + std::string(command) + " --help' for more information.\n";
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

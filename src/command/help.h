@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 struct CommandHelp {
   std::string_view name;      // image, info, run, ...
@@ -27,4 +27,4 @@ std::string CommandHelpText(const CommandHelp& command);
 // The second line of every usage error: where to read more.
 std::string UsageHint(std::string_view command = {});
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -10,9 +10,9 @@
 #include <iterator>
 #include <ostream>
 
-#include "host/loader.h"
+#include "executable/loader.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -102,4 +102,4 @@ Result<std::vector<u8>> ReadInput(const std::string& path, std::istream& in) {
   return bytes;
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/result.h"
 #include "machine/word.h"
+#include "result/result.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 inline constexpr std::string_view kStandardStream = "-";
 // The name errors give what was read from standard input.
@@ -29,4 +29,4 @@ Result<Ok> WriteOutputFiles(std::span<const OutputFile> files, std::ostream& out
 // Reads a whole file, or standard input `in` for "-".
 Result<std::vector<u8>> ReadInput(const std::string& path, std::istream& in);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 IndexedImage Enlarged(const IndexedImage& image, int zoom) {
   zoom = std::clamp(zoom, 1, kMaxPngZoom);
@@ -83,4 +83,4 @@ std::optional<Region> ParseRegion(std::string_view text) {
   return Region{values[0], values[1], values[2], values[3]};
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

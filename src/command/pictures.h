@@ -7,9 +7,9 @@
 #include <string>
 
 #include "display/screen.h"
-#include "host/result.h"
+#include "result/result.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 inline constexpr int kMaxPngZoom = 8;
 inline constexpr std::size_t kPlanesDumpBytes = 4u * kPlaneWindow;  // as `run --planes` writes
@@ -36,4 +36,4 @@ std::string CodeRows(const IndexedImage& image, const Region& region);
 // Reads "X,Y,W,H" with W and H at least 1; nullopt when the text is no such region.
 std::optional<Region> ParseRegion(std::string_view text);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

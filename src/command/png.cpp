@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // libpng's message of the last failure, kept instead of printed.
@@ -200,4 +200,4 @@ Result<IndexedImage> ReadPng(const std::string& path) {
   return std::move(storage.image);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "display/screen.h"
-#include "host/result.h"
+#include "result/result.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // Writes `image` with a bit depth of 4 for up to 16 palette entries, otherwise 8.
 Result<Ok> WritePng(const std::string& path, const IndexedImage& image);
@@ -17,4 +17,4 @@ Result<std::vector<u8>> EncodePng(const IndexedImage& image);
 // Reads a palette-indexed PNG of any bit depth into one code per pixel with its palette.
 Result<IndexedImage> ReadPng(const std::string& path);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -8,12 +8,12 @@
 #include "command/png.h"
 #include "cpu/cpu_call_path.h"
 #include "display/screen.h"
-#include "host/loader.h"
-#include "host/recorder.h"
-#include "host/runner.h"
-#include "host/trace.h"
+#include "executable/loader.h"
+#include "script/recorder.h"
+#include "script/runner.h"
+#include "script/trace.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 std::vector<u8> Bytes(const std::string& text) {
@@ -165,4 +165,4 @@ int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err) {
   return RunCommand(files, std::cin, out, err);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "command/exit_codes.h"
-#include "host/result.h"
 #include "host/session.h"
+#include "result/result.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // How the script's calls reach the driver: the native far-call walk, or 8086 host code run by
 // the emulated processor (`run --cpu`).
@@ -38,7 +38,7 @@ struct PlayedScript {
   std::unique_ptr<Session> session;
   std::vector<std::string> log;
   std::optional<Error> failure;  // a call that failed; `log` holds the lines before it
-  std::string trace = {};        // the platform trace (host/trace.h) up to the end or the failure
+  std::string trace = {};        // the platform trace (script/trace.h) up to the end or the failure
 };
 
 // Parses `text` and plays it on a new session, with the built-in image or the image file given.
@@ -55,4 +55,4 @@ int RunCommand(const RunFiles& files, std::istream& in, std::ostream& out, std::
 // The same with standard input as `in`.
 int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

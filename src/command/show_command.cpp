@@ -6,7 +6,7 @@
 #include "command/output_files.h"
 #include "command/png.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 int ShowCommand(const ShowFiles& files, std::istream& in, std::ostream& out, std::ostream& err) {
   if (files.pngZoom < 1 || files.pngZoom > kMaxPngZoom) {
@@ -32,4 +32,4 @@ int ShowCommand(const ShowFiles& files, std::istream& in, std::ostream& out, std
   return kExitOk;
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

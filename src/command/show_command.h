@@ -7,7 +7,7 @@
 
 #include "command/pictures.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 struct ShowFiles {
   std::string planes;    // the dump; "-": standard input
@@ -19,4 +19,4 @@ struct ShowFiles {
 // Returns an exit status of command/exit_codes.h.
 int ShowCommand(const ShowFiles& files, std::istream& in, std::ostream& out, std::ostream& err);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -2,14 +2,14 @@
 
 #include "core/image_head.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
-Driver::Driver(const Platform& platform, u16 codeSeg, const ModeWriters& loadWriters)
-    : machine(platform),
-      memory(platform.memory),
-      video(platform.memory),
+Driver::Driver(const Platform& services, u16 codeSeg, const ModeWriters& loadWriters)
+    : platform(services),
+      memory(services.memory),
+      video(services.memory),
       codeSegment(codeSeg),
       dataSegment(static_cast<u16>(codeSeg + kCodeParagraphs)),
       writers(&loadWriters) {}
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -14,7 +14,7 @@
 #include "core/video_memory.h"
 #include "machine/machine.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 struct ColorState {
   u8 hwColor = 0xFF;  // HardwareColorCode; only bits 0..3 are examined
@@ -26,13 +26,13 @@ class Driver {
  public:
   // `codeSegment` is where the image's code segment was loaded; `loadWriters` is the row of the
   // normal write mode, the mode in force at load time (raster/write_mode.h: WritersFor).
-  Driver(const Platform& platform, u16 codeSegment, const ModeWriters& loadWriters);
+  Driver(const Platform& services, u16 codeSegment, const ModeWriters& loadWriters);
   Driver(Machine& machine, u16 codeSegment, const ModeWriters& loadWriters)
       : Driver(machine.platform(), codeSegment, loadWriters) {}
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
 
-  Platform machine;  // every DOS, BIOS, port and interrupt-flag request goes here
+  Platform platform;  // every DOS, BIOS, port and interrupt-flag request goes here
   Memory& memory;
   VideoMemory video;
   u16 codeSegment;
@@ -47,4 +47,4 @@ class Driver {
   u16 scaleTableParagraphs = 0;  // size of the scale table block; bounds every table write
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

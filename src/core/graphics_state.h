@@ -3,7 +3,7 @@
 
 #include "machine/memory.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // The copy made by SaveState, in the order SaveState writes it.
 struct SavedState {
@@ -47,4 +47,4 @@ struct DeviceLimits {
   FarPtr workBufferHigh = {0, 0x2000};  // its second half
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

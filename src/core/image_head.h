@@ -8,7 +8,7 @@
 
 #include "machine/word.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // Segments. The data segment follows the code at a paragraph boundary.
 inline constexpr u16 kCodeBytes = 0x36B0;
@@ -66,4 +66,4 @@ static_assert(kVersionTextOffset + kVersionText.size() + 3 <= kPaletteTableOffse
 // MZ container.
 inline constexpr u16 kMzHeaderBytes = 512;
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

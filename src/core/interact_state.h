@@ -5,7 +5,7 @@
 
 #include "machine/word.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 inline constexpr int kArrowRows = 15;
 inline constexpr int kArrowPlanes = 4;
@@ -28,4 +28,4 @@ struct InteractState {
   CursorSaveArea cursorSaveArea;
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

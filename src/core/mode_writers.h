@@ -5,7 +5,7 @@
 
 #include "machine/memory.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 class Driver;
 
@@ -27,4 +27,4 @@ struct ModeWriters {
   void (*writeRowSpans)(Driver&, const RowSpan* spans, int count);  // RasterLine on each row
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

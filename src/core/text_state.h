@@ -5,7 +5,7 @@
 
 #include "machine/word.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // CopyCString's target: byte 0 the length (0..255), bytes 1..255 the characters. Only the
 // length and the copied characters are written; the bytes behind them keep older contents.
@@ -15,4 +15,4 @@ struct TextState {
   TextCopyBuffer textCopyBuffer = {};  // the last NUL-terminated string, length-prefixed
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

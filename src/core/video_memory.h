@@ -7,7 +7,7 @@
 
 #include "machine/memory.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 400;
@@ -82,4 +82,4 @@ inline constexpr std::array<int, 4> kFastPlaneOrder = {2, 1, 0, 3};
 // Plane bit order of the shifted image rows and of clearing: E000h, A800h, B000h, B800h.
 inline constexpr std::array<int, 4> kShiftedPlaneOrder = {3, 0, 1, 2};
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

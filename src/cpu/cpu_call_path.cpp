@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "core/image_head.h"
-#include "frame/init_driver.h"
+#include "entries/init_driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // DS:SI the words, CX their count, DS:BX the far address to call.
@@ -148,4 +148,4 @@ Result<CallOutcome> CpuCallPath::callUnobserved(int index, std::span<const Pushe
   return r;
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -10,7 +10,7 @@
 #include "cpu/emulated_cpu.h"
 #include "host/session.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // The calling routine and its data, between the session's scratch area and its stack, which
 // never grows that deep.
@@ -47,4 +47,4 @@ class CpuCallPath : public CallPath {
   u16 sp_ = kHostStackTop;
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -8,7 +8,7 @@
 #include "core/image_head.h"
 #include "machine/machine.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // The 1 MiB array, and its first 64 KiB again above it: FFFF:0010 and up reach the bottom of
@@ -166,7 +166,7 @@ void EmulatedCpu::OnBlock(uc_struct* uc, std::uint64_t address, u32 size, void* 
 
 void EmulatedCpu::OnOut(uc_struct* uc, u32 port, int size, u32 value, void* self) {
   (void)uc;
-  DisplayServices& bios = static_cast<EmulatedCpu*>(self)->driver_.machine.bios;
+  DisplayServices& bios = static_cast<EmulatedCpu*>(self)->driver_.platform.display;
   // A word output writes its high byte to the next port, as on the bus.
   bios.outPort(static_cast<u16>(port), LowByte(static_cast<u16>(value)));
   if (size == 2) bios.outPort(static_cast<u16>(port + 1), static_cast<u8>(value >> 8));
@@ -260,7 +260,7 @@ void EmulatedCpu::entryTrap() {
   r.ip = static_cast<u16>(r.ip + 1);
   // The model's interrupt flag is the processor's: the guest's as the entry begins (a change
   // the log records), and what the entry left it as when the guest goes on.
-  InterruptControl& interrupts = driver_.machine.interrupts;
+  InterruptControl& interrupts = driver_.platform.interrupts;
   const bool guestEnabled = (r.flags & kInterruptFlag) != 0;
   if (guestEnabled != interrupts.enabled()) {
     if (guestEnabled) {
@@ -285,7 +285,7 @@ void EmulatedCpu::entryTrap() {
 }
 
 void EmulatedCpu::dosCall() {
-  DosServices& dos = driver_.machine.dos;
+  DosServices& dos = driver_.platform.dos;
   const u16 ax = reg(UC_X86_REG_AX);
   const u8 ah = static_cast<u8>(ax >> 8);
   DosResult r;
@@ -322,7 +322,7 @@ void EmulatedCpu::dosCall() {
 
 void EmulatedCpu::biosCall() {
   const u8 ah = static_cast<u8>(reg(UC_X86_REG_AX) >> 8);
-  driver_.machine.bios.call(ah, reg(UC_X86_REG_BX), reg(UC_X86_REG_CX), reg(UC_X86_REG_DS));
+  driver_.platform.display.call(ah, reg(UC_X86_REG_BX), reg(UC_X86_REG_CX), reg(UC_X86_REG_DS));
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -13,12 +13,12 @@
 #include <string>
 
 #include "core/image_head.h"
-#include "frame/dispatch.h"
-#include "host/result.h"
+#include "entries/dispatch.h"
+#include "result/result.h"
 
 struct uc_struct;
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // Where a guest runs and what bounds it. The run ends when the `hlt` at `end` has executed.
 struct GuestRun {
@@ -96,4 +96,4 @@ class EmulatedCpu {
   bool stubNext_ = false;  // the resume block ran: a return stub may follow
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

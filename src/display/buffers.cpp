@@ -4,7 +4,7 @@
 
 #include "raster/write_mode.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 constexpr u8 kStatusScaleTableFailed = 8;
@@ -30,7 +30,7 @@ void AllocWorkBuffer(Driver& d, FarPtr segmentWord, FarPtr status, bool keepStat
 
 void FreeWorkBuffer(Driver& d) {
   if (d.limits.workBuffer.segment != 0) {
-    d.machine.dos.free(d.limits.workBuffer.segment);
+    d.platform.dos.free(d.limits.workBuffer.segment);
     d.limits.workBuffer.segment = 0;
     d.limits.workBufferHigh.segment = 0;
   }
@@ -66,7 +66,7 @@ u16 ScaleTableParagraphs(u16 maxScale) {
 }
 
 TopBlock AllocAtTop(Driver& d, u16 n) {
-  DosServices& dos = d.machine.dos;
+  DosServices& dos = d.platform.dos;
   const DosResult probe = dos.allocate(kProbeParagraphs);
   if (!probe.carry) {
     dos.free(probe.ax);
@@ -91,7 +91,7 @@ u16 OpenBuffers(Driver& d, FarPtr segmentWord, u16 maxScale, FarPtr status) {
 
 void ReleaseBuffers(Driver& d) {
   if (d.state.scaleTableSeg != 0) {
-    d.machine.dos.free(d.state.scaleTableSeg);
+    d.platform.dos.free(d.state.scaleTableSeg);
     d.state.scaleTableSeg = 0;
     d.scaleTableParagraphs = 0;
   }
@@ -103,4 +103,4 @@ FarPtr GetWorkBuffer(Driver& d) {
   return d.limits.workBuffer;
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -4,7 +4,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 inline constexpr u16 kWorkBufferParagraphs = 0x400;  // 16,384 bytes
 inline constexpr u16 kWorkBufferBytes = 0x4000;
@@ -33,4 +33,4 @@ bool OpenBuffersBody(Driver& driver, FarPtr segmentWord, u16 maxScale, FarPtr st
 void AllocWorkBuffer(Driver& driver, FarPtr segmentWord, FarPtr status, bool keepStatus);
 void FreeWorkBuffer(Driver& driver);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

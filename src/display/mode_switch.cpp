@@ -4,11 +4,11 @@
 #include "display/buffers.h"
 #include "raster/write_mode.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 void CallBios(Driver& d, u8 ah, u16 bx = 0, u16 cx = 0) {
-  d.machine.bios.call(ah, bx, cx, d.dataSegment);
+  d.platform.display.call(ah, bx, cx, d.dataSegment);
 }
 
 void FillWords(Memory& m, u16 segment, u16 words, u16 value) {
@@ -35,7 +35,7 @@ u16 OpenGraphics(Driver& d, FarPtr segmentWord, u16 maxScale, FarPtr status) {
     CallBios(d, 0x42, kPaletteTableOffset, 0xC000);
     CallBios(d, 0x43, kPaletteTableOffset);
     CallBios(d, 0x4A, kPaletteTableOffset, 0x0600);
-    d.machine.bios.outPort(0x6A, 0x01);
+    d.platform.display.outPort(0x6A, 0x01);
     AllocWorkBuffer(d, segmentWord, status, scaleFailed);
   }
   d.state.scale = 1;
@@ -54,4 +54,4 @@ void CloseGraphics(Driver& d) {
   ReleaseBuffers(d);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -2,7 +2,7 @@
 
 #include "display/buffers.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 u16 ScaleTableCount(u16 n) {
   return n != 0 && 640u * n <= 32767u ? 640 : static_cast<u16>(n == 0 ? 0 : 32767u / n);
@@ -40,4 +40,4 @@ u16 GetScale(Driver& d) {
   return d.state.scale;
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -3,7 +3,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 void SetScale(Driver& driver, u16 divisor);
 u16 GetScale(Driver& driver);
@@ -31,4 +31,4 @@ inline i16 MapY(const Driver& d, i16 y) {
   return Add16(d.state.originY, ScaleOffset(d, Sub16(y, d.state.clipYMin)));
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -2,7 +2,7 @@
 
 #include "display/buffers.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 IndexedImage ScreenImage(const Memory& memory, const Palette& palette) {
   IndexedImage image{kScreenWidth, kScreenHeight, {}, {palette.begin(), palette.end()}};
@@ -41,4 +41,4 @@ std::vector<u8> WorkBufferBytes(const Driver& driver) {
   return out;
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -8,7 +8,7 @@
 #include "core/driver.h"
 #include "core/video_memory.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 struct Rgb {
   u8 r = 0, g = 0, b = 0;
@@ -50,4 +50,4 @@ std::vector<u8> PlaneBytes(const Memory& memory);
 // The 16,384 bytes of the work buffer; none when no work buffer is allocated.
 std::vector<u8> WorkBufferBytes(const Driver& driver);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -5,7 +5,7 @@
 #include "core/driver.h"
 #include "display/buffers.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 class WorkBufferView {
  public:
@@ -28,4 +28,4 @@ class WorkBufferView {
   u16 segment_;
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -5,7 +5,7 @@
 
 #include "machine/word.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 inline constexpr u8 kFirstBitmapCode = 0x20;
 inline constexpr int kBitmapGlyphs = 96;  // codes 20h..7Fh
@@ -16,4 +16,4 @@ inline constexpr int kBitmapGlyphBytes = 8;
 // bottom row to descenders.
 extern const std::array<u8, kBitmapGlyphs * kBitmapGlyphBytes> BitmapFont8x8;
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -17,7 +17,7 @@
 
 #include <string_view>
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // ---- The paths -------------------------------------------------------------------------------
@@ -327,4 +327,4 @@ constexpr std::array<u16, kStrokeCodes> StrokeFont = kTables.font;
 constexpr std::array<u16, kSymbolCodes> SymbolStrokeFont = kTables.symbol;
 constexpr std::span<const u16> StrokeGlyphData = kTables.data;
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -7,7 +7,7 @@
 
 #include "machine/word.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // A glyph is a run of stroke words ended by a word of 0. Each word is one step of the pen in
 // font units, y growing downward:
@@ -38,4 +38,4 @@ extern const std::array<u16, kSymbolCodes> SymbolStrokeFont;
 // The glyph data as 16-bit words; word i lies at byte offset 2 i.
 extern const std::span<const u16> StrokeGlyphData;
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -5,9 +5,9 @@
 #include <span>
 
 #include "host/far_call.h"
-#include "host/result.h"
+#include "result/result.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 class CallPath {
  public:
@@ -24,4 +24,4 @@ class CallPath {
   }
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

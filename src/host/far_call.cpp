@@ -4,7 +4,7 @@
 
 #include "core/image_head.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 std::string At(u16 cs, u16 ip) {
@@ -91,4 +91,4 @@ Result<CallOutcome> NativeCaller::call(FarPtr target, std::span<const PushedArg>
   return Error{"call did not return within the step limit, at " + At(r.cs, r.ip)};
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -7,10 +7,10 @@
 
 #include <span>
 
-#include "frame/dispatch.h"
-#include "host/result.h"
+#include "entries/dispatch.h"
+#include "result/result.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // One argument as the host pushes it.
 struct PushedArg {
@@ -51,4 +51,4 @@ class NativeCaller {
 // Pushes `args` on SS:SP as the host does and returns the new SP.
 u16 PushArgs(Memory& memory, u16 ss, u16 sp, std::span<const PushedArg> args);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -1,11 +1,11 @@
 #include "host/session.h"
 
 #include "core/image_head.h"
-#include "frame/init_driver.h"
-#include "host/image_builder.h"
+#include "entries/init_driver.h"
+#include "executable/image_builder.h"
 #include "raster/write_mode.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 Result<std::unique_ptr<Session>> Session::Create(std::span<const u8> image,
                                                  const std::string& name) {
@@ -83,4 +83,4 @@ FarPtr Session::hostBytes(std::span<const u8> bytes) {
   return p;
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/driver.h"
-#include "frame/entry_table.h"
+#include "entries/entry_table.h"
+#include "executable/loader.h"
 #include "host/call_path.h"
 #include "host/far_call.h"
-#include "host/loader.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // The host block: code sentinel at 0, parameter block, scratch for the host's data, stack on top.
 inline constexpr u16 kHostParagraphs = 0x1000;    // 64 KiB
@@ -69,4 +69,4 @@ class Session : public CallPath {
   u16 scratchNext_ = kHostScratch;
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

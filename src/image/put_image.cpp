@@ -6,7 +6,7 @@
 #include "display/work_buffer.h"
 #include "raster/image_rows.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // up(v): the ceiling of v / scale, through the table, for the rows and pixels cut by the clip.
@@ -161,4 +161,4 @@ void PutImageRel(Driver& d, FarPtr image, i16 rows, i16 bytesPerRow, i16 dx, i16
   }
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

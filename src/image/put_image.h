@@ -7,7 +7,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 void PutImageRel(Driver& d, FarPtr image, i16 rows, i16 bytesPerRow, i16 dx, i16 dy, i16 lastColumn,
                  i16 lastRow, u16 orientation);
@@ -23,4 +23,4 @@ inline constexpr u32 kOrientLimit = 65527;
 // past the orientation limit or when no work buffer is allocated.
 bool OrientImage(Driver& d, FarPtr& image, i16 lastColumn, i16 lastRow, u16 orientation);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -5,7 +5,7 @@
 
 #include "interact/work_buffer_block.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 void DumpBand(Driver& d, i16 y, i16 rows, FarPtr descriptor) {
   // The descriptor tells the host where the band is; without a buffer its segment is 0.
@@ -36,4 +36,4 @@ void DumpBand(Driver& d, i16 y, i16 rows, FarPtr descriptor) {
   for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<u8>(a[i] | b[i] | c[i]);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -3,7 +3,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 inline constexpr u16 kBandBytesPerRow = 80;
 inline constexpr i16 kBandMaxRows = 204;  // 204 x 80 = 16,320 bytes, the most the buffer holds
@@ -13,4 +13,4 @@ inline constexpr i16 kBandMaxRows = 204;  // 204 x 80 = 16,320 bytes, the most t
 // B800h. Band rows off the screen are 0.
 void DumpBand(Driver& d, i16 y, i16 rows, FarPtr descriptor);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -5,7 +5,7 @@
 #include "display/scale.h"
 #include "shapes/rect.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 constexpr int kArrowLastColumn = 7;  // the arrow is 8 pixels wide
@@ -146,4 +146,4 @@ void SetCursorStyle(Driver& d, u16 style, i16 size) {
   d.state.cursorSize = size;
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -10,7 +10,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 void SetCursor(Driver& d, u16 show, i16 x, i16 y);
 void SetCursorStyle(Driver& d, u16 style, i16 size);
@@ -29,4 +29,4 @@ void DrawCrosshair(Driver& d, i16 x, i16 y, i16 size);
 void DrawArrowCursor(Driver& d, int rows, i16 x, i16 y);
 void EraseArrowCursor(Driver& d);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

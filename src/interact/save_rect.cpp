@@ -4,7 +4,7 @@
 
 #include "interact/work_buffer_block.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // Copies a rectangle of one plane to or from the buffer; full-width rows are one block.
@@ -79,4 +79,4 @@ void RestoreRect(Driver& d) {
   }
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

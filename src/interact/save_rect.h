@@ -4,7 +4,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // Planes saved, in the order of the saved image: B800h, B000h, A800h. E000h is left alone.
 inline constexpr int kSavedPlanes[3] = {2, 1, 0};
@@ -17,4 +17,4 @@ void RestoreRect(Driver& d);
 // state check again because the fields can have been written by other means since.
 bool SavedRectFits(u16 offset, u32 bytes, u32 rows);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

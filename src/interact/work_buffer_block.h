@@ -3,7 +3,7 @@
 
 #include "display/work_buffer.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // The buffer's 16,384 bytes, or nullptr when none is allocated. DOS places the block below the
 // video memory, so it never runs past the end of the 1 MiB; one that did is treated as absent.
@@ -14,4 +14,4 @@ inline u8* WorkBufferBlock(Driver& d) {
   return d.memory.window(view.segment(), kWorkBufferBytes).data();
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -1,6 +1,6 @@
 #include "machine/display_bios.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 void DisplayBios::call(u8 ah, u16 bx, u16 cx, u16 ds) {
   const u8 ch = static_cast<u8>(cx >> 8);
@@ -49,4 +49,4 @@ void DisplayBios::outPort(u16 port, u8 value) {
   }
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -9,7 +9,7 @@
 #include "machine/platform.h"
 #include "machine/platform_journal.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 struct BiosCall {
   u8 ah = 0;
@@ -79,4 +79,4 @@ class InterruptFlag : public InterruptControl {
   std::vector<bool> changes_;
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

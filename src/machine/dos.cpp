@@ -1,6 +1,6 @@
 #include "machine/dos.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // Control block layout: signature byte, owner word, size word.
@@ -144,4 +144,4 @@ DosResult Dos::printString(u16 ds, u16 dx) {
   return record(0x09, 0, ds, {false, 0x0024, 0}, dx);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -10,7 +10,7 @@
 #include "machine/platform.h"
 #include "machine/platform_journal.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 struct DosRequest {
   u8 function = 0;   // AH
@@ -61,4 +61,4 @@ class Dos : public DosServices {
   std::vector<DosRequest> requests_;
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -10,7 +10,7 @@
 #include "machine/platform.h"
 #include "machine/platform_journal.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 struct Machine {
   Machine() { Connect(); }  // its own 1 MiB
@@ -35,4 +35,4 @@ struct Machine {
   }
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 void Memory::FreeAligned::operator()(u8* p) const {
   std::free(p);
@@ -31,4 +31,4 @@ std::span<u8> Memory::window(u16 segment, u32 length) {
   return {bytes_ + start, length};
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

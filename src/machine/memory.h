@@ -11,7 +11,7 @@
 
 #include "machine/word.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 inline constexpr u32 kMemorySize = 0x100000;  // 1 MiB
 
@@ -71,4 +71,4 @@ class Memory {
   u8* bytes_ = nullptr;
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -6,7 +6,7 @@
 
 #include "machine/memory.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // What a DOS function hands back: carry set on failure, AX the segment or error code, BX the
 // largest available size where the function reports one.
@@ -49,8 +49,8 @@ class InterruptControl {
 struct Platform {
   Memory& memory;
   DosServices& dos;
-  DisplayServices& bios;
+  DisplayServices& display;
   InterruptControl& interrupts;
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

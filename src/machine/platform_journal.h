@@ -7,7 +7,7 @@
 
 #include "machine/word.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 enum class PlatformEvent : u8 {
   BiosCall,       // DisplayBios::calls()
@@ -25,4 +25,4 @@ class PlatformJournal {
   std::vector<PlatformEvent> events_;
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 using u8 = std::uint8_t;
 using u16 = std::uint16_t;
@@ -39,4 +39,4 @@ constexpr u8 LowByte(u16 v) {
 static_assert(Add16(32767, 1) == -32768);
 static_assert(Sub16(-32768, 1) == 32767);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

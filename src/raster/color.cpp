@@ -1,6 +1,6 @@
 #include "raster/color.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 u8 GetColor(Driver& d) {
   return d.state.colorIndex;
@@ -13,4 +13,4 @@ void SetColor(Driver& d, u16 color) {
   d.color.hwColor = ColorCodeTable[d.state.colorIndex & 15];
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

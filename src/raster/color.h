@@ -5,7 +5,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // colorIndex -> HardwareColorCode. Indices 7 and 8 take codes 08h and 07h.
 inline constexpr std::array<u8, 16> ColorCodeTable = {
@@ -17,4 +17,4 @@ inline constexpr std::array<u8, 16> DefaultColorMap = {0, 1, 2,  3,  4,  5,  6, 
 u8 GetColor(Driver& driver);
 void SetColor(Driver& driver, u16 color);  // low byte counts
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -8,7 +8,7 @@
 #include "raster/walk_range.h"
 #include "raster/write_mode.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // One Bresenham walk with the solid rasteriser's tie rule (the minor coordinate moves only on a
@@ -113,4 +113,4 @@ void RasterDashedLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
 template void RasterDashedLineWith<OrOp>(Driver&, i16, i16, i16, i16);
 template void RasterDashedLineWith<XorOp>(Driver&, i16, i16, i16, i16);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -6,7 +6,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // Mask of each pattern position, ANDed with the pixel's bit: positions 0 and 1 draw.
 inline constexpr std::array<u8, 4> DashPattern = {0xFF, 0xFF, 0x00, 0x00};
@@ -18,4 +18,4 @@ inline void RasterDashedLine(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
 template <class Op>
 void RasterDashedLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

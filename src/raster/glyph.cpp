@@ -8,7 +8,7 @@
 #include "fonts/bitmap_font.h"
 #include "raster/write_mode.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 inline constexpr u8 kOverline = 0xFF;
@@ -97,4 +97,4 @@ void DrawGlyph8x8With(Driver& d, u8 c, i16 x, i16 y) {
 template void DrawGlyph8x8With<OrOp>(Driver&, u8, i16, i16);
 template void DrawGlyph8x8With<XorOp>(Driver&, u8, i16, i16);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

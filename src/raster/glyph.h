@@ -3,7 +3,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // glyph.cpp: one glyph of BitmapFont8x8 at a screen pixel, (x, y) the left end of its bottom
 // row; the overline of a code with bit 7 set goes into row y - 9. Callers keep rows y - 9 .. y and
@@ -14,4 +14,4 @@ inline void DrawGlyph8x8(Driver& d, u8 c, i16 x, i16 y) {
 template <class Op>
 void DrawGlyph8x8With(Driver& d, u8 c, i16 x, i16 y);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

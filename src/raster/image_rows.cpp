@@ -6,7 +6,7 @@
 
 #include "raster/write_mode.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // A host row of `n` bytes at seg:off as one run of memory, or nullptr when it wraps its 64 KB
@@ -145,4 +145,4 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
 template void WriteImageRowsWith<OrOp>(Driver&, FarPtr, i16, i16, i16, i16);
 template void WriteImageRowsWith<XorOp>(Driver&, FarPtr, i16, i16, i16, i16);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

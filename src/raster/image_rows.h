@@ -3,7 +3,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // Draws `rows` rows of `bytes` bytes, read back to back from `source`, with the top-left pixel at
 // screen (x, y). Callers keep every touched byte on the screen; rows and bytes that would leave
@@ -14,4 +14,4 @@ inline void WriteImageRows(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x,
 template <class Op>
 void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i16 y);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

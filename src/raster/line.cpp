@@ -11,7 +11,7 @@
 #include "raster/walk_range.h"
 #include "raster/write_mode.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // The pixels of a walk to draw: all of them when both ends are on the screen; otherwise only
@@ -293,4 +293,4 @@ template void RasterLineWith<XorOp>(Driver&, i16, i16, i16, i16);
 template void WriteRowSpansWith<OrOp>(Driver&, const RowSpan*, int);
 template void WriteRowSpansWith<XorOp>(Driver&, const RowSpan*, int);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

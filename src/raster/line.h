@@ -3,7 +3,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // Callers keep both ends on the screen, a horizontal line left to right and a vertical line top
 // to bottom; sloped lines may come in either order and draw the same pixels.
@@ -21,4 +21,4 @@ inline void WriteRowSpans(Driver& d, const RowSpan* spans, int count) {
 template <class Op>
 void WriteRowSpansWith(Driver& d, const RowSpan* spans, int count);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -3,7 +3,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // The sloped walks write each pixel into the planes of a colour code known at compile time, so
 // a fixed colour unrolls into straight-line stores. The pen carries its byte offset and bit
@@ -56,4 +56,4 @@ inline bool OnTheScreen(i16 x, i16 y) {
   return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

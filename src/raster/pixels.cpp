@@ -8,7 +8,7 @@
 #include "raster/span.h"
 #include "raster/write_mode.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // Clears the pixel bits: what an erase does to every plane.
@@ -131,4 +131,4 @@ void InvertRectPixels(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   RectOperation<XorOp>(d, 15, x1, y1, x2, y2);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

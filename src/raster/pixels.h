@@ -3,7 +3,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // Mode-following writers, bound through driver.writers. Callers have clipped to the screen.
 inline void WritePixel(Driver& d, i16 x, i16 y) {
@@ -21,4 +21,4 @@ void FillRectPixelsWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
 void EraseRectPixels(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
 void InvertRectPixels(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -9,7 +9,7 @@
 #include "core/driver.h"
 #include "core/video_memory.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 using u64 = std::uint64_t;
 
@@ -99,4 +99,4 @@ inline void WithSelectedPlanes(const Driver& d, unsigned code, u8* (&bases)[4], 
   }
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

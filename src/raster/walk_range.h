@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // A walk of `major` steps along its major axis (+1 a step) and `minor` steps along the other
 // (0 <= minor <= major, major >= 1). The minor coordinate moves on a strictly positive error,
@@ -58,4 +58,4 @@ constexpr WalkRange OnScreenRange(const WalkShape& w, int major0, int majorLast,
   return r;
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

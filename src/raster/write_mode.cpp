@@ -7,7 +7,7 @@
 #include "raster/line.h"
 #include "raster/pixels.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 template <class Op>
@@ -21,7 +21,7 @@ const ModeWriters kRows[2] = {MakeRow<OrOp>(), MakeRow<XorOp>()};
 
 // One step with interrupts masked: the map, the colour code where it changes, and the writers.
 void SwitchMode(Driver& d, WriteMode mode, bool highlight) {
-  d.machine.interrupts.disable();
+  d.platform.interrupts.disable();
   if (highlight) {
     for (int i = 1; i < 16; ++i) d.color.activeColorMap[i] = DefaultColorMap[15];
     d.color.hwColor = ColorCodeTable[DefaultColorMap[15]];
@@ -30,7 +30,7 @@ void SwitchMode(Driver& d, WriteMode mode, bool highlight) {
   }
   d.color.writeMode = mode;
   d.writers = &WritersFor(mode);
-  d.machine.interrupts.enable();
+  d.platform.interrupts.enable();
 }
 
 }  // namespace
@@ -49,4 +49,4 @@ void SetHighlightXorMode(Driver& d) {
   SwitchMode(d, WriteMode::Xor, true);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -7,7 +7,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // Each combines a plane byte, or a 64-bit word of plane bytes, with the pixel bits.
 struct OrOp {
@@ -28,4 +28,4 @@ void SetNormalMode(Driver& driver);
 void SetXorMode(Driver& driver);
 void SetHighlightXorMode(Driver& driver);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

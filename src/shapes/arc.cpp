@@ -12,7 +12,7 @@
 #include "shapes/line.h"
 #include "shapes/screen_rows.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 constexpr i32 kArcTableCapacity = kWorkBufferBytes / 4;  // 4-byte entries the buffer holds
@@ -197,4 +197,4 @@ void DrawArc(Driver& d, i16 cx, i16 cy, i16 sx, i16 sy, i16 ex, i16 ey, i16 r, i
   DrawArcSpans(d, table);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -4,7 +4,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // arc.cpp
 void DrawArc(Driver& d, i16 cx, i16 cy, i16 sx, i16 sy, i16 ex, i16 ey, i16 r, i16 w);
@@ -15,4 +15,4 @@ u16 NearestSqrt(u32 n);
 // |a| b / c to the nearest integer, halves up, with the sign of a; c >= 1 (0 is taken as 1).
 i16 MulDivNearest(i16 a, u16 b, u16 c);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -4,7 +4,7 @@
 
 #include "shapes/line.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 void BoldLine(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   d.state.curX = x1;
@@ -51,4 +51,4 @@ void BoldLineRel(Driver& d, i16 dx, i16 dy) {
   Line(d, x0, y0, x1, y1);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

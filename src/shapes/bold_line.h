@@ -5,7 +5,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // Side-stroke offsets of sloped segments, host units: stroke 1 start (x, y), stroke 1 end, then
 // stroke 2 start and end. Entries 0..3 serve scale 1, entries 4..7 (the same doubled) scale 2.
@@ -33,4 +33,4 @@ static_assert(DirectionOffsetTable[7][2] == 2 && DirectionOffsetTable[6][3] == -
 void BoldLine(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
 void BoldLineRel(Driver& d, i16 dx, i16 dy);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

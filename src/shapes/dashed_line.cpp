@@ -5,7 +5,7 @@
 #include "raster/pixels.h"
 #include "shapes/line.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 using Point = HostPoint;
 
@@ -34,4 +34,4 @@ void DashedLineRel(Driver& d, i16 dx, i16 dy) {
   }
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -4,7 +4,7 @@
 
 #include "raster/pixels.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 constexpr i32 kLastColumn = kScreenWidth - 1;
@@ -67,4 +67,4 @@ void DotGridAt(Driver& d, i16 spacing, i16 xOffset, i16 yOffset) {
   }
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

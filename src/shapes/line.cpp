@@ -6,7 +6,7 @@
 #include "raster/line.h"
 #include "raster/pixels.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using Point = HostPoint;
@@ -145,4 +145,4 @@ bool ClipSegment(const Driver& d, HostPoint& a, HostPoint& b) {
   return false;  // only an inverted window keeps moving the start; outside the contract
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

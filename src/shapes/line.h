@@ -5,7 +5,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 void Line(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
 void LineRel(Driver& d, i16 dx, i16 dy);
@@ -54,4 +54,4 @@ class RowLines {
   int count_ = 0;
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -7,7 +7,7 @@
 #include "shapes/screen_rows.h"
 #include "shapes/thick_line.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // The second-order midpoint circle walk with its increments one step behind: D the decision
@@ -192,4 +192,4 @@ void DrawSpanPair(RowLines& rows, i16 cx, i16 cy, i16 k, i16 w) {
   SpanPairIn(rows, VisibleWindow(rows.driver()), cx, cy, k, w);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -4,7 +4,7 @@
 #include "core/driver.h"
 #include "shapes/line.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // oval.cpp: the entries. The centre becomes the current position before any test; a filled
 // obround is one ThickLine with round ends.
@@ -23,4 +23,4 @@ void PlotOctants(Driver& d, OvalShape shape, i16 x, i16 y, i16 reach);
 // screen pixels.
 void DrawSpanPair(RowLines& rows, i16 cx, i16 cy, i16 k, i16 w);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -3,7 +3,7 @@
 #include "display/scale.h"
 #include "raster/pixels.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 void PlotClipped(Driver& d, i16 dx, i16 dy) {
   const GraphicsState& s = d.state;
@@ -12,4 +12,4 @@ void PlotClipped(Driver& d, i16 dx, i16 dy) {
   WritePixel(d, MapX(d, px), MapY(d, py));
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

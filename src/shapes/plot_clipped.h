@@ -3,10 +3,10 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // plot_clipped.cpp: one point at an offset from the current position, host units: clipped to the
 // window, mapped and written by WritePixel. The current position is left alone.
 void PlotClipped(Driver& d, i16 dx, i16 dy);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -4,7 +4,7 @@
 
 #include "shapes/plot_clipped.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // The base pair is read and plotted whatever the count; later pairs are offsets from it, and
 // the first (0, 0) among them ends the list. The current position is put back afterwards.
@@ -26,4 +26,4 @@ void PlotPoints(Driver& d, i16 count, FarPtr list) {
   s.curY = savedY;
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -3,7 +3,7 @@
 #include "display/scale.h"
 #include "raster/pixels.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // Clamps a host rectangle to the clip window and maps it; false when nothing is drawn.
@@ -38,4 +38,4 @@ void InvertRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   if (MapRect(d, x1, y1, x2, y2)) InvertRectPixels(d, x1, y1, x2, y2);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -4,11 +4,11 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // rect.cpp
 void EraseRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
 void FillRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
 void InvertRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -9,7 +9,7 @@
 #include "core/driver.h"
 #include "core/video_memory.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // The lower of clipYMax and the last host row that the zoom divisor puts on screen row 399:
 // clipYMin + 399 - originY at divisor 1. At a divisor n the window's rows are n times as many,
@@ -50,4 +50,4 @@ inline HostRect VisibleWindow(const Driver& d) {
   return r;
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -22,7 +22,7 @@
 #include "shapes/screen_rows.h"
 #include "shapes/thick_line.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 constexpr i32 kLastColumn = kScreenWidth - 1;
@@ -182,4 +182,4 @@ void FillBandPolygon(Driver& d, const ThickBand& band) {
   }
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -10,7 +10,7 @@
 #include "shapes/rect.h"
 #include "shapes/screen_rows.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 constexpr u8 kEndOutline = 0;
@@ -227,4 +227,4 @@ void ThickLineRel(Driver& d, i16 dx, i16 dy, i16 width, u16 endMode) {
   ThickLine(d, x, y, Add16(x, dx), Add16(y, dy), width, endMode);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

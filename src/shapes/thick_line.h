@@ -5,7 +5,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // thick_line.cpp: the entries. The current position is (x2, y2) afterwards, whatever was drawn.
 void ThickLine(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2, i16 width, u16 endMode);
@@ -39,4 +39,4 @@ void FillBandPolygon(Driver& d, const ThickBand& band);
 // The last host row that the visibility test and the polygon fill accept (LastTableRow).
 i32 FillBottom(const Driver& d);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

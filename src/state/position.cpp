@@ -1,6 +1,6 @@
 #include "state/state_entries.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 void MoveTo(Driver& d, i16 x, i16 y) {
   d.state.curX = x;
@@ -12,4 +12,4 @@ void MoveRel(Driver& d, i16 dx, i16 dy) {
   d.state.curY = Add16(d.state.curY, dy);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

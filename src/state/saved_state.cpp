@@ -1,7 +1,7 @@
 #include "raster/color.h"
 #include "state/state_entries.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 void SaveState(Driver& d) {
   const GraphicsState& s = d.state;
@@ -27,4 +27,4 @@ void RestoreState(Driver& d) {
 
 void NoOperation(Driver&, u16, u16, u16) {}
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -3,7 +3,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // position.cpp
 void MoveTo(Driver& driver, i16 x, i16 y);
@@ -19,4 +19,4 @@ void SaveState(Driver& driver);
 void RestoreState(Driver& driver);
 void NoOperation(Driver& driver, u16 a, u16 b, u16 c);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -1,6 +1,6 @@
 #include "state/state_entries.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // Stored as given: the host keeps min <= max, and the drawing entries cope when it does not.
 void SetClipWindow(Driver& d, i16 xmin, i16 ymin, i16 xmax, i16 ymax) {
@@ -20,4 +20,4 @@ void GetScreenLimits(Driver& d, FarPtr maxXWord, FarPtr maxYWord) {
   d.memory.store16(maxYWord, d.limits.maxY);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

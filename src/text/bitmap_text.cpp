@@ -6,7 +6,7 @@
 
 #include "raster/glyph.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 inline constexpr i16 kCell = 8;         // host units and screen pixels per character
@@ -75,4 +75,4 @@ void DrawCTextRel(Driver& d, i16 lengthLimit, FarPtr text, i16 dx, i16 dy) {
   DrawBitmapString(d, TextString(d.text.textCopyBuffer));
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -4,7 +4,7 @@
 #include "core/driver.h"
 #include "text/text_string.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // bitmap_text.cpp: the entries. Each sets or moves the current position and leaves it at the
 // start of the string.
@@ -20,4 +20,4 @@ void DrawBitmapString(Driver& d, const TextString& text);
 // into TextCopyBuffer as a length-prefixed string.
 void CopyCString(Driver& d, i16 lengthLimit, FarPtr text);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

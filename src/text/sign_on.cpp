@@ -7,7 +7,7 @@
 #include "fonts/bitmap_font.h"
 #include "raster/glyph.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 inline constexpr i16 kCell = 8;  // screen pixels per character
@@ -34,4 +34,4 @@ void ShowSignOn(Driver& d) {
   SignOnText(d, kVersionTextOffset, kPaletteTableOffset - kVersionTextOffset, x);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

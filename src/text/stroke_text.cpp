@@ -7,7 +7,7 @@
 #include "shapes/line.h"
 #include "text/bitmap_text.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 inline constexpr u8 kSymbolEscapeMark = 0xFF;  // the byte after an empty string's length
@@ -134,4 +134,4 @@ void DrawCTextSizedRel(Driver& d, i16 lengthLimit, FarPtr text, i16 dx, i16 dy, 
   DrawTextSizedString(d, TextString(d.text.textCopyBuffer), d.state.curX, d.state.curY, size);
 }
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -4,7 +4,7 @@
 #include "core/driver.h"
 #include "text/text_string.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 // stroke_text.cpp: the entries. After each call the current position is the string's start; the
 // symbol escape (length 0, next byte FFh) given to DrawTextSized only sets symbolPending.
@@ -17,4 +17,4 @@ void DrawCTextSizedRel(Driver& d, i16 lengthLimit, FarPtr text, i16 dx, i16 dy, 
 // in a column downwards when size < 0; puts the current position back and clears symbolPending.
 void DrawStrokeString(Driver& d, const TextString& text, i16 size);
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -5,7 +5,7 @@
 #include "core/text_state.h"
 #include "machine/memory.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 
 class TextString {
  public:
@@ -26,4 +26,4 @@ class TextString {
   const TextCopyBuffer* buffer_ = nullptr;
 };
 
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

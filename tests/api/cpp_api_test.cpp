@@ -204,7 +204,8 @@ FarPtr Draw(Host& h) {
 }
 
 TEST(CppApi, typed_entries_draw_as_the_same_calls_played_from_a_script) {
-  const pc98drv::test::ScriptOutcome expected = pc98drv::test::PlayForPlanes(kScript);
+  const pc98drv::internal::test::ScriptOutcome expected =
+      pc98drv::internal::test::PlayForPlanes(kScript);
   ASSERT_EQ(expected.error, "");
   Host h;
   const FarPtr descriptor = Draw(h);
@@ -225,8 +226,8 @@ TEST(CppApi, typed_entries_draw_as_the_same_calls_played_from_a_script) {
 }
 
 TEST(CppApi, release_and_close_reach_their_entries) {
-  const pc98drv::test::ScriptOutcome expected =
-      pc98drv::test::PlayForPlanes(std::string(kScript) + "ReleaseBuffers\nCloseGraphics\n");
+  const pc98drv::internal::test::ScriptOutcome expected = pc98drv::internal::test::PlayForPlanes(
+      std::string(kScript) + "ReleaseBuffers\nCloseGraphics\n");
   ASSERT_EQ(expected.error, "");
   Host h;
   Draw(h);

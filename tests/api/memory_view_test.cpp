@@ -6,7 +6,7 @@
 
 #include "machine/machine.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 TEST(MemoryView, reads_and_writes_land_in_the_callers_bytes) {
@@ -41,4 +41,4 @@ TEST(MemoryView, built_in_models_over_caller_bytes_lay_their_arena_there) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

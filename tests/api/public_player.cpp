@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "host/call_path.h"
-#include "host/runner.h"
-#include "host/script.h"
 #include "machine/memory.h"
+#include "script/runner.h"
+#include "script/script.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 namespace {
 
 constexpr u16 kParamBlock = 0x0010;
@@ -148,4 +148,4 @@ void PublicPlayer::playToEnd() {
   while (!done()) step();
 }
 
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

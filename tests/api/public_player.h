@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 
 // The names of examples/*.calls without the extension, sorted, and the text of one.
 std::vector<std::string> CallExamples();
@@ -52,4 +52,4 @@ class PublicPlayer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -20,9 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pc98drv::test::CallExamples;
-using pc98drv::test::CallExampleText;
-using pc98drv::test::PublicPlayer;
+using pc98drv::internal::test::CallExamples;
+using pc98drv::internal::test::CallExampleText;
+using pc98drv::internal::test::PublicPlayer;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kWorkBufferBytes = 0x4000;
@@ -36,7 +36,7 @@ struct Host {
 
   explicit Host(pc98drv::Driver d) : driver(std::move(d)) {
     const Bytes bytes = pc98drv::BuildImage();
-    data = driver.allocateBlock(pc98drv::test::kPlayerHostParagraphs);
+    data = driver.allocateBlock(pc98drv::internal::test::kPlayerHostParagraphs);
     image = driver.allocateBlock(pc98drv::ImageParagraphs(bytes));
     driver.loadImage(bytes, image);
   }

@@ -3,7 +3,7 @@
 #include "command/run_command.h"
 #include "display/screen.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 
 ScriptOutcome PlayForPlanes(std::string_view script) {
   ScriptOutcome out;
@@ -18,4 +18,4 @@ ScriptOutcome PlayForPlanes(std::string_view script) {
   return out;
 }
 
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 
 struct ScriptOutcome {
   std::vector<std::uint8_t> planes;  // 4 x 32 KB, as `run --planes` writes them
@@ -17,4 +17,4 @@ struct ScriptOutcome {
 
 ScriptOutcome PlayForPlanes(std::string_view script);
 
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -11,9 +11,9 @@
 #include "command/png.h"
 #include "command/run_command.h"
 #include "display/screen.h"
-#include "host/loader.h"
+#include "executable/loader.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,4 +112,4 @@ INSTANTIATE_TEST_SUITE_P(Examples, GoldenTest, ::testing::ValuesIn(ExampleNames(
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoldenTest);
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -15,7 +15,7 @@
 
 #include "command/exit_codes.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -225,4 +225,4 @@ TEST(Help, install_puts_the_man_page_in_section_1) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

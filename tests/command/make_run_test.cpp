@@ -9,7 +9,7 @@
 #include "command/pictures.h"
 #include "command/png.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,4 +47,4 @@ TEST(MakeRun, summarises_the_build_and_says_what_it_wrote_and_how_to_view_it) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

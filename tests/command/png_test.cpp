@@ -8,7 +8,7 @@
 #include "display/screen.h"
 #include "host/session.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 std::string TempPath(const std::string& name) {
@@ -84,4 +84,4 @@ TEST(PngTest, files_that_are_no_indexed_png_are_refused) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

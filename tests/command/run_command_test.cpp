@@ -10,10 +10,10 @@
 
 #include "command/png.h"
 #include "display/buffers.h"
-#include "host/loader.h"
+#include "executable/loader.h"
 #include "support/output_dir.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -128,4 +128,4 @@ TEST_F(RunCommandTest, tool_process_runs_a_script_with_options_after_it) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

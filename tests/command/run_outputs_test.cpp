@@ -13,10 +13,10 @@
 #include "command/png.h"
 #include "command/run_command.h"
 #include "command/show_command.h"
-#include "host/image_builder.h"
+#include "executable/image_builder.h"
 #include "support/output_dir.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,4 +187,4 @@ TEST_F(RunOutputsTest, tool_process_reads_and_writes_standard_streams) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

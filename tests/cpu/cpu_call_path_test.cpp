@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/image_head.h"
-#include "frame/init_driver.h"
+#include "entries/init_driver.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using test::EntryIndex;
@@ -37,9 +37,9 @@ TEST_F(CpuCallPathTest, move_rel_removes_its_bytes_and_moves) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 struct Call {
@@ -193,9 +193,9 @@ TEST_F(CpuCallPathTest, calls_outside_the_interface_are_refused) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 TEST_F(CpuCallPathTest, routine_written_over_by_an_entry_is_restored_before_the_next_call) {
@@ -211,4 +211,4 @@ TEST_F(CpuCallPathTest, routine_written_over_by_an_entry_is_restored_before_the_
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

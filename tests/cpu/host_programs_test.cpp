@@ -5,7 +5,7 @@
 
 #include "core/image_head.h"
 #include "cpu/emulated_cpu.h"
-#include "host/loader.h"
+#include "executable/loader.h"
 #include "host/session.h"
 #include "support/screen.h"
 
@@ -17,7 +17,7 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:tb_invalidate_phys_page_fast\n";
 }
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // The frame of host_program.inc.
@@ -228,4 +228,4 @@ TEST_F(HostProgramTest, unknown_interrupt_report_names_the_int_instruction) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

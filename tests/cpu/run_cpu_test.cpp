@@ -10,9 +10,9 @@
 
 #include "command/run_command.h"
 #include "display/screen.h"
-#include "host/loader.h"
+#include "executable/loader.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -95,4 +95,4 @@ TEST(RunCpu, tool_option_cpu_writes_the_same_files) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

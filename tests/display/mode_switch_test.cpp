@@ -9,7 +9,7 @@
 #include "raster/write_mode.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 class ModeSwitchTest : public test::DriverTest {
@@ -232,4 +232,4 @@ TEST_F(ModeSwitchTest, open_graphics_keeps_8_when_only_the_table_fails) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

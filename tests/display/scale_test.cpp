@@ -10,7 +10,7 @@
 #include "support/pictures.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 class ScaleTest : public test::DriverTest {
@@ -79,9 +79,9 @@ TEST_F(ScaleTest, open_graphics_resets_the_divisor) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // A divisor whose table is gone: after ReleaseBuffers, or after CloseGraphics and RestoreState of
@@ -129,4 +129,4 @@ TEST_F(ScaleTest, offsets_past_the_table_block_map_as_divisor_1) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 u8 Row(u8 code, int j) {
@@ -40,4 +40,4 @@ TEST(BitmapFont, glyphs_keep_a_free_right_column_except_underscore_and_block) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

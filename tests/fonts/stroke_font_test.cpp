@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 struct Step {
@@ -160,4 +160,4 @@ TEST(StrokeFont, example_glyphs_word_for_word) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -4,10 +4,10 @@
 
 #include "cpu/cpu_call_path.h"
 #include "display/screen.h"
-#include "frame/save_state.h"
-#include "host/step_player.h"
+#include "entries/save_state.h"
+#include "script/step_player.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 struct Outcome {
@@ -66,4 +66,4 @@ INSTANTIATE_TEST_SUITE_P(Examples, TwoInstancesTest, ::testing::ValuesIn(test::E
                          [](const auto& info) { return info.param; });
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -10,7 +10,7 @@
 #include "raster/write_mode.h"
 #include "support/screen.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 namespace {
 
 // Draws `bytes` as stored (orientation 0) from the current position moved by (dx, dy).
@@ -334,4 +334,4 @@ TEST(PutImageRel, extreme_values_stay_inside_the_planes_buffer_and_image) {
 }
 
 }  // namespace
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

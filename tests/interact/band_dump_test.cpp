@@ -9,7 +9,7 @@
 #include "shapes/rect.h"
 #include "support/screen.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 namespace {
 
 struct BandDumpTest : ::testing::Test {
@@ -106,4 +106,4 @@ TEST_F(BandDumpTest, extreme_values_stay_inside_the_buffer_and_the_descriptor) {
 }
 
 }  // namespace
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -8,7 +8,7 @@
 #include "shapes/rect.h"
 #include "support/screen.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 namespace {
 
 // The arrow of the cursor shape over a background of colour code 5, columns x - 1 .. x + 8: X
@@ -237,4 +237,4 @@ TEST_F(CursorTest, extreme_values_stay_inside_the_planes) {
 }
 
 }  // namespace
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -9,7 +9,7 @@
 #include "shapes/rect.h"
 #include "support/screen.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 namespace {
 
 struct SaveRectTest : ::testing::Test {
@@ -161,4 +161,4 @@ TEST_F(SaveRectTest, extreme_values_stay_inside_the_displayed_rows_and_the_buffe
 }
 
 }  // namespace
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 struct DosTest : ::testing::Test {
@@ -72,4 +72,4 @@ TEST_F(DosTest, print_string_stops_at_dollar) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

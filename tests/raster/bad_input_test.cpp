@@ -6,7 +6,7 @@
 #include "raster/pixels.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 const i16 kRasterExtremes[] = {-32768, -32767, -1000, -1,  0,    1,     7,
@@ -30,4 +30,4 @@ TEST(RasterBadInput, raster_routines_outside_their_contract_stay_in_the_planes) 
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

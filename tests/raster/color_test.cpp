@@ -4,7 +4,7 @@
 
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 struct ColorTest : test::DriverTest {
@@ -33,4 +33,4 @@ TEST_F(ColorTest, set_color_maps_through_the_code_table_and_ignores_high_indices
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -12,7 +12,7 @@
 #include "support/reference_writer.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using Points = std::vector<std::pair<int, int>>;
@@ -73,4 +73,4 @@ TEST_F(RasterDashedLineTest, every_segment_code_and_mode_matches_the_reference_w
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

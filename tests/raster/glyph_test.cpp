@@ -7,7 +7,7 @@
 #include "support/reference_writer.h"
 #include "support/screen.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 namespace {
 
 struct GlyphTest : DriverTest {
@@ -54,4 +54,4 @@ TEST_F(GlyphTest, glyphs_off_the_screen_write_only_their_rows_on_the_screen) {
 }
 
 }  // namespace
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

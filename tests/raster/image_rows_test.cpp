@@ -9,7 +9,7 @@
 #include "support/reference_writer.h"
 #include "support/screen.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 namespace {
 
 TEST(WriteImageRows, matches_the_reference_writer_at_every_alignment) {
@@ -39,4 +39,4 @@ TEST(WriteImageRows, matches_the_reference_writer_at_every_alignment) {
 }
 
 }  // namespace
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

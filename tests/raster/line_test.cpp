@@ -14,7 +14,7 @@
 #include "support/reference_writer.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using Pixels = std::set<std::pair<int, int>>;
@@ -100,9 +100,9 @@ TEST_F(RasterLineTest, every_segment_code_and_mode_matches_the_reference_writer)
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // The full walk of the rasterisers, pixel by pixel, wherever it goes: sloped lines step along
@@ -200,4 +200,4 @@ TEST_F(RasterLineTest, rows_columns_and_rectangles_off_the_screen_keep_to_it) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -11,7 +11,7 @@
 #include "support/reference_writer.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using PixelsTest = test::DriverTest;
@@ -57,4 +57,4 @@ TEST_F(PixelsTest, write_pixel_hits_one_bit_in_the_selected_planes) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -14,7 +14,7 @@
 #include "raster/write_mode.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using SlopedLineTest = test::DriverTest;
@@ -107,4 +107,4 @@ TEST_F(SlopedLineTest, lines_along_the_screen_edges_and_corners_stay_on_their_ro
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

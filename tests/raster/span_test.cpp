@@ -12,7 +12,7 @@
 #include "raster/write_mode.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using SpanTest = test::DriverTest;
@@ -82,4 +82,4 @@ TEST_F(SpanTest, rectangles_and_rows_match_the_reference_at_every_word_edge) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -7,7 +7,7 @@
 #include "support/pictures.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 struct WriteModeTest : test::DriverTest {
@@ -69,4 +69,4 @@ TEST_F(WriteModeTest, or_mixes_codes_and_xor_twice_restores) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -47,7 +47,7 @@ expect(result.returncode == 0, "the tree itself passes:\n" + result.stdout)
 
 with tempfile.TemporaryDirectory() as tree:
     copy_tree(tree)
-    line = add_include(tree, "src/machine/memory.cpp", "frame/entry_table.h")
+    line = add_include(tree, "src/machine/memory.cpp", "entries/entry_table.h")
     result = run(tree)
     expect(result.returncode == 1, "an upward include fails")
     expect(f"src/machine/memory.cpp:{line}: error:" in result.stdout,

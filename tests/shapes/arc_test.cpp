@@ -11,7 +11,7 @@
 #include "raster/write_mode.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using test::FirstDifference;
@@ -199,4 +199,4 @@ TEST(DrawArc, xor_rows_are_inverted_once_at_divisor_1) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

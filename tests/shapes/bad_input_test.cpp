@@ -24,7 +24,7 @@
 #include "state/state_entries.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using test::MemoryGuard;
@@ -236,4 +236,4 @@ TEST(ShapesBadInput, no_work_buffer_no_table) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

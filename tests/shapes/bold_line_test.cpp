@@ -6,7 +6,7 @@
 #include "shapes/line.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using test::FirstDifference;
@@ -82,4 +82,4 @@ TEST(BoldLine, xor_leaves_pixels_that_two_strokes_cover) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

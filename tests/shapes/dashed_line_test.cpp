@@ -11,7 +11,7 @@
 #include "shapes/line.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using test::kPad;
@@ -111,4 +111,4 @@ TEST(DashedLine, colour_planes_and_xor_pass_through_the_entry) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

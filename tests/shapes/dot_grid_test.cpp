@@ -7,7 +7,7 @@
 #include "state/state_entries.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using test::FirstDifference;
@@ -108,4 +108,4 @@ TEST(DotGrid, xor_grid_twice_restores_the_planes) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

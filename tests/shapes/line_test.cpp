@@ -10,7 +10,7 @@
 #include "raster/pixels.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using Pixels = std::set<std::pair<int, int>>;
@@ -96,4 +96,4 @@ TEST_F(ClippedLineTest, divisor_2_maps_ends_and_collapses_to_one_pixel) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -8,7 +8,7 @@
 #include "shapes/rect.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using test::FirstDifference;
@@ -195,4 +195,4 @@ TEST(DrawOval, at_divisor_2_the_disc_keeps_its_pixel_radius) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -6,7 +6,7 @@
 #include "state/state_entries.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using test::kPadded;
@@ -29,4 +29,4 @@ TEST(PlotClipped, plots_inside_the_window_only_and_twice_cancels_under_xor) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -5,7 +5,7 @@
 #include "raster/write_mode.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using test::FirstDifference;
@@ -70,4 +70,4 @@ TEST(PlotPoints, counts_past_8190_read_no_further) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -11,7 +11,7 @@
 #include "support/pictures.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 // Graphics open with a table for divisor 2, the whole screen as the window.
@@ -113,4 +113,4 @@ TEST_F(RectTest, rectangles_outside_or_reversed_draw_nothing_and_larger_fill_the
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -10,7 +10,7 @@
 #include "shapes/oval.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using test::FirstDifference;
@@ -120,4 +120,4 @@ TEST(RowLines, filled_circles_are_one_line_per_row) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

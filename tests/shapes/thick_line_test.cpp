@@ -9,7 +9,7 @@
 #include "shapes/rect.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 using test::FirstDifference;
@@ -271,4 +271,4 @@ TEST(ThickLine, polygon_fill_at_a_zoom_follows_the_mapping) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

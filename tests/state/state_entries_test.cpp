@@ -9,7 +9,7 @@
 #include "shapes/line.h"
 #include "support/screen.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 struct StateTest : test::DriverTest {
@@ -90,4 +90,4 @@ TEST_F(StateTest, no_operation_changes_nothing) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 
 struct OutputDirTest : ::testing::Test {
   void SetUp() override {
@@ -34,4 +34,4 @@ struct OutputDirTest : ::testing::Test {
   std::ostringstream out, err;  // the streams a command writes to
 };
 
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

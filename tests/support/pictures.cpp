@@ -1,6 +1,6 @@
 #include "support/pictures.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 
 int PixelCode(const Driver& d, int x, int y) {
   const u16 off = static_cast<u16>(y * 80 + x / 8);
@@ -38,4 +38,4 @@ void FillPlanesWithPattern(Driver& d) {
   }
 }
 
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -6,7 +6,7 @@
 
 #include "core/driver.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 
 // Rows y0..y0+h-1, columns x0..x0+w-1 of plane k, each row ended by '\n'.
 std::string PlanePicture(const Driver& d, int k, int x0, int y0, int w, int h);
@@ -16,4 +16,4 @@ int PixelCode(const Driver& d, int x, int y);
 // Fills all four 32 KB windows with a pattern that no drawing produces by accident.
 void FillPlanesWithPattern(Driver& d);
 
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -7,7 +7,7 @@
 #include "fonts/bitmap_font.h"
 #include "raster/write_mode.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 namespace {
 
 // a / b to the nearest integer, a half going down; a >= 0, b > 0.
@@ -210,4 +210,4 @@ std::string CompareLineWriters(Driver& d, FastLine fast, ReferenceLine reference
   return "";
 }
 
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

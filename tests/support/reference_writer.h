@@ -11,7 +11,7 @@
 
 #include "support/screen.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 
 using Pixel = std::pair<int, int>;  // screen x, y
 
@@ -81,4 +81,4 @@ using ReferenceLine = void (ReferenceWriter::*)(int, int, int, int);
 std::string CompareLineWriters(Driver& d, FastLine fast, ReferenceLine reference,
                                bool axesBothWays);
 
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -5,12 +5,12 @@
 
 #include "display/mode_switch.h"
 #include "display/work_buffer.h"
-#include "frame/entry_table.h"
+#include "entries/entry_table.h"
 #include "raster/color.h"
 #include "state/state_entries.h"
 #include "support/pictures.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 
 std::vector<u8> PlaneWindows(const Driver& d) {
   std::vector<u8> v;
@@ -218,4 +218,4 @@ long MemoryGuard::firstStray(const std::vector<std::pair<u32, u32>>& alsoAllowed
   return check(kMemorySize);
 }
 
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -29,7 +29,7 @@
 #include "state/state_entries.h"
 #include "support/pictures.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 
 // The four 32 KB plane windows, in the order A800h, B000h, B800h, E000h.
 using Planes = std::array<std::vector<u8>, 4>;
@@ -154,4 +154,4 @@ class MemoryGuard {
 inline constexpr std::array<i16, 16> kExtremes = {-32768, -32767, -640, -9,  -1,  0,     1,    7, 8,
                                                   9,      399,    400,  639, 640, 16384, 32767};
 
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -5,7 +5,7 @@
 
 #include "display/buffers.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 namespace {
 
 // The guard compares only the gaps between the regions a call may write, so each region's edges
@@ -53,4 +53,4 @@ TEST(MemoryGuard, reports_a_byte_changed_just_outside_every_allowed_region) {
 }
 
 }  // namespace
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -4,7 +4,7 @@
 #include "raster/write_mode.h"
 #include "support/screen.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 namespace {
 
 struct BitmapTextTest : DriverTest {
@@ -214,4 +214,4 @@ TEST_F(BitmapTextTest, text_entries_through_the_entry_table) {
 }
 
 }  // namespace
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -7,7 +7,7 @@
 #include "raster/glyph.h"
 #include "support/screen.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 namespace {
 
 struct SignOnTest : DriverTest {
@@ -37,4 +37,4 @@ TEST_F(SignOnTest, show_sign_on_draws_name_and_version_at_the_top_left_whatever_
 }
 
 }  // namespace
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -9,7 +9,7 @@
 #include "support/screen.h"
 #include "text/bitmap_text.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 namespace {
 
 struct StrokeTextTest : DriverTest {
@@ -256,4 +256,4 @@ TEST_F(StrokeTextTest, stroke_string_twice_under_xor_restores_the_screen) {
 }
 
 }  // namespace
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

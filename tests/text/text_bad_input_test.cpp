@@ -6,7 +6,7 @@
 #include "text/bitmap_text.h"
 #include "text/stroke_text.h"
 
-namespace pc98drv::test {
+namespace pc98drv::internal::test {
 namespace {
 
 struct TextBadInputTest : DriverTest {
@@ -103,4 +103,4 @@ TEST_F(TextBadInputTest, huge_sizes_draw_clipped_nonsense_and_return_to_the_star
 }
 
 }  // namespace
-}  // namespace pc98drv::test
+}  // namespace pc98drv::internal::test

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/image_head.h"
-#include "host/image_builder.h"
+#include "executable/image_builder.h"
 
-namespace pc98drv {
+namespace pc98drv::internal {
 namespace {
 
 std::vector<u8> WithWord(std::vector<u8> v, std::size_t at, u16 w) {
@@ -58,4 +58,4 @@ TEST(Tool, info_on_a_foreign_file_exits_2_and_on_the_image_0) {
 }
 
 }  // namespace
-}  // namespace pc98drv
+}  // namespace pc98drv::internal

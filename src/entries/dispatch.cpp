@@ -1,0 +1,62 @@
+#include "entries/dispatch.h"
+
+#include <cstdio>
+
+#include "core/image_head.h"
+#include "entries/init_driver.h"
+
+namespace pc98drv::internal {
+
+EntryArgs ReadEntryArgs(const Memory& m, const EntryInfo& e, u16 ss, u16 sp) {
+  // The last argument lies next to the return address; a far address reads offset, segment.
+  EntryArgs args;
+  u16 pos = static_cast<u16>(sp + 4);
+  for (int i = e.argCount - 1; i >= 0; --i) {
+    if (IsFar(e.args[i])) {
+      args.values[i] = u32{m.load16(ss, static_cast<u16>(pos + 2))} << 16 | m.load16(ss, pos);
+      pos = static_cast<u16>(pos + 4);
+    } else {
+      args.values[i] = m.load16(ss, pos);
+      pos = static_cast<u16>(pos + 2);
+    }
+  }
+  return args;
+}
+
+std::optional<std::string> DispatchTrap(Driver& d, u8 index, Registers& r, CallObserver* observer) {
+  if (index == kInitDriverIndex) {
+    const FarPtr block = d.memory.loadFar(r.ss, static_cast<u16>(r.sp + 4));
+    if (observer != nullptr) {
+      observer->onInit(
+          d.memory.load16(block.segment, static_cast<u16>(block.offset + kParamCallerMagic)));
+    }
+    r.ax = InitDriver(d, block);
+    return std::nullopt;
+  }
+  if (index >= kEntryCount) {
+    char text[40];
+    std::snprintf(text, sizeof text, "trap index %02Xh is no entry", static_cast<unsigned>(index));
+    return std::string(text);
+  }
+  const EntryInfo& e = Entry(index);
+  const EntryArgs args = ReadEntryArgs(d.memory, e, r.ss, r.sp);
+  if (observer != nullptr) observer->onCall(d.memory, e, args);
+  const u32 result = e.handler(d, args);
+  switch (e.result) {
+    case ResultKind::None:
+      break;
+    case ResultKind::Byte:
+      r.ax = static_cast<u16>((r.ax & 0xFF00) | (result & 0xFF));
+      break;
+    case ResultKind::Word:
+      r.ax = static_cast<u16>(result);
+      break;
+    case ResultKind::Far:
+      r.ax = static_cast<u16>(result);
+      r.dx = static_cast<u16>(result >> 16);
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace pc98drv::internal

@@ -1,0 +1,121 @@
+// Rows of the entry table built from the entry functions themselves: the handler reads each
+// argument from the stack as the function's parameter type asks (i16 a signed word, u16 a word,
+// FarPtr a far address), and the result kind follows the return type. The argument kinds a row
+// states are checked against the parameters when the table is compiled, and so is the presence of
+// a result meaning against the return type.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "entries/entry_table.h"
+
+namespace pc98drv::internal {
+
+template <class T>
+T ReadArg(const EntryArgs& args, int i) {
+  if constexpr (std::is_same_v<T, i16>) {
+    return args.sword(i);
+  } else if constexpr (std::is_same_v<T, u16>) {
+    return args.word(i);
+  } else {
+    static_assert(std::is_same_v<T, FarPtr>, "entry parameters are words or far addresses");
+    return args.far(i);
+  }
+}
+
+template <class R>
+constexpr ResultKind ResultKindOf() {
+  if constexpr (std::is_void_v<R>) {
+    return ResultKind::None;
+  } else if constexpr (std::is_same_v<R, u8>) {
+    return ResultKind::Byte;
+  } else if constexpr (std::is_same_v<R, u16>) {
+    return ResultKind::Word;
+  } else {
+    static_assert(std::is_same_v<R, FarPtr>, "entry results are bytes, words or far addresses");
+    return ResultKind::Far;
+  }
+}
+
+template <auto F>
+struct EntryBinding;
+
+template <class R, class... P, R (*F)(Driver&, P...)>
+struct EntryBinding<F> {
+  static constexpr int kArgCount = sizeof...(P);
+  static constexpr ResultKind kResult = ResultKindOf<R>();
+  static constexpr bool kFar[kArgCount + 1] = {std::is_same_v<P, FarPtr>..., false};
+
+  static u32 Handle(Driver& d, const EntryArgs& args) {
+    return Call(d, args, std::index_sequence_for<P...>{});
+  }
+
+ private:
+  template <std::size_t... I>
+  static u32 Call(Driver& d, const EntryArgs& args, std::index_sequence<I...>) {
+    if constexpr (std::is_void_v<R>) {
+      F(d, ReadArg<P>(args, int(I))...);
+      return 0;
+    } else if constexpr (std::is_same_v<R, FarPtr>) {
+      const FarPtr p = F(d, ReadArg<P>(args, int(I))...);
+      return u32{p.segment} << 16 | p.offset;
+    } else {
+      return F(d, ReadArg<P>(args, int(I))...);
+    }
+  }
+};
+
+// Reached only in constant evaluation, where they stop the compilation with their name.
+inline void ArgumentKindsDisagreeWithTheHandler() {}
+inline void ResultMeaningDisagreesWithTheHandler() {}
+inline void EveryArgumentNeedsANameAndAMeaning() {}
+
+// One argument of a row: its kind, the name the reference gives it and its meaning in one line.
+struct RowArg {
+  ArgKind kind;
+  std::string_view name;
+  std::string_view meaning;
+};
+
+// One row: the arguments in the order pushed, their kinds checked against F's parameters; the
+// bytes removed are their sum. `result` says what the value returned means, and is empty exactly
+// when F returns nothing.
+template <auto F>
+consteval EntryInfo Row(u8 index, std::string_view name, std::string_view file,
+                        std::string_view summary, std::initializer_list<RowArg> args,
+                        std::string_view result = {}) {
+  using Binding = EntryBinding<F>;
+  EntryInfo e{index,
+              name,
+              {},
+              static_cast<u8>(args.size()),
+              0,
+              Binding::kResult,
+              &Binding::Handle,
+              file,
+              summary,
+              {},
+              result};
+  if (int(args.size()) != Binding::kArgCount) ArgumentKindsDisagreeWithTheHandler();
+  if (result.empty() != (Binding::kResult == ResultKind::None)) {
+    ResultMeaningDisagreesWithTheHandler();
+  }
+  int bytes = 0;
+  int i = 0;
+  for (const RowArg& a : args) {
+    if (IsFar(a.kind) != Binding::kFar[i]) ArgumentKindsDisagreeWithTheHandler();
+    if (a.name.empty() || a.meaning.empty()) EveryArgumentNeedsANameAndAMeaning();
+    e.args[i] = a.kind;
+    e.argInfo[i] = {a.name, a.meaning};
+    ++i;
+    bytes += ArgBytes(a.kind);
+  }
+  e.bytes = static_cast<u8>(bytes);
+  return e;
+}
+
+}  // namespace pc98drv::internal

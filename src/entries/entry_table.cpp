@@ -1,0 +1,310 @@
+#include "entries/entry_table.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/image_head.h"
+#include "display/buffers.h"
+#include "display/mode_switch.h"
+#include "display/scale.h"
+#include "entries/entry_binding.h"
+#include "image/put_image.h"
+#include "interact/band_dump.h"
+#include "interact/cursor.h"
+#include "interact/save_rect.h"
+#include "raster/color.h"
+#include "raster/write_mode.h"
+#include "shapes/arc.h"
+#include "shapes/bold_line.h"
+#include "shapes/dashed_line.h"
+#include "shapes/dot_grid.h"
+#include "shapes/line.h"
+#include "shapes/oval.h"
+#include "shapes/points.h"
+#include "shapes/rect.h"
+#include "shapes/thick_line.h"
+#include "state/state_entries.h"
+#include "text/bitmap_text.h"
+#include "text/sign_on.h"
+#include "text/stroke_text.h"
+
+namespace pc98drv::internal {
+namespace {
+
+constexpr ArgKind kWord = ArgKind::Word;
+constexpr ArgKind kLowByte = ArgKind::LowByte;
+constexpr ArgKind kFarData = ArgKind::FarData;
+constexpr ArgKind kFarLString = ArgKind::FarLString;
+constexpr ArgKind kFarCString = ArgKind::FarCString;
+constexpr ArgKind kFarOutByte = ArgKind::FarOutByte;
+constexpr ArgKind kFarOutWord = ArgKind::FarOutWord;
+constexpr ArgKind kFarOutBand = ArgKind::FarOutBand;
+
+// Argument descriptions used by several rows.
+constexpr RowArg kX1{kWord, "x1", "x of the start point (or left edge), host units"};
+constexpr RowArg kY1{kWord, "y1", "y of the start point (or top edge), host units"};
+constexpr RowArg kX2{kWord, "x2", "x of the end point (or right edge), host units"};
+constexpr RowArg kY2{kWord, "y2", "y of the end point (or bottom edge), host units"};
+constexpr RowArg kDx{kWord, "dx", "x of the end point relative to the current position"};
+constexpr RowArg kDy{kWord, "dy", "y of the end point relative to the current position"};
+constexpr RowArg kLeft{kWord, "x1", "left edge, host units, inclusive"};
+constexpr RowArg kTop{kWord, "y1", "top edge, host units, inclusive"};
+constexpr RowArg kRight{kWord, "x2", "right edge, host units, inclusive (x1 > x2 draws nothing)"};
+constexpr RowArg kBottom{kWord, "y2", "bottom edge, host units, inclusive (y1 > y2 draws nothing)"};
+constexpr RowArg kSegmentWord{kFarOutWord, "segment", "receives the work buffer's segment"};
+constexpr RowArg kMaxScale{kWord, "maxScale",
+                           "largest zoom divisor to be used; 1 allocates no scale table"};
+constexpr RowArg kStatus{kFarOutByte, "status",
+                         "receives 0, 8 (no memory for the scale table) or the DOS error code"};
+constexpr RowArg kLengthLimit{kWord, "lengthLimit",
+                              "reads at most lengthLimit + 1 characters (255 at most)"};
+constexpr RowArg kCText{kFarCString, "text", "the characters, ended by a 00h byte"};
+constexpr RowArg kLText{kFarLString, "text",
+                        "a length byte, then the characters; bit 7 of a character overlines it"};
+constexpr RowArg kTextX{kWord, "x", "left end of the first character's bottom row, host units"};
+constexpr RowArg kTextY{kWord, "y", "the characters' bottom row, host units"};
+constexpr RowArg kTextDx{kWord, "dx", "x of the text's start relative to the current position"};
+constexpr RowArg kTextDy{kWord, "dy", "y of the text's start relative to the current position"};
+constexpr RowArg kSize{kWord, "size",
+                       "units per font step (8 x size a character); negative: a column downwards"};
+constexpr RowArg kWidth{kWord, "width", "the band's width in host units, made odd"};
+constexpr RowArg kEndMode{kLowByte, "endMode",
+                          "0 outline; 2 filled with round ends; any other value filled, square"};
+constexpr RowArg kFill{kLowByte, "fill", "0 draws the outline, any other value fills"};
+constexpr RowArg kRx{kWord, "rx", "horizontal radius, host units"};
+constexpr RowArg kRy{kWord, "ry", "vertical radius, host units"};
+constexpr RowArg kIgnored{kWord, "ignored", "any word; removed and not used"};
+
+constexpr std::array<EntryInfo, kEntryCount> kTable = {
+    Row<&OpenGraphics>(0, "OpenGraphics", "display/mode_switch.cpp",
+                       "allocates the work buffer and scale table, enters 640 x 400 16-colour "
+                       "graphics, clears the screens, sets divisor 1 and the normal mode",
+                       {kSegmentWord, kMaxScale, kStatus}, "always 0"),
+    Row<&CloseGraphics>(1, "CloseGraphics", "display/mode_switch.cpp",
+                        "clears the screens, brings the text screen back and frees both blocks",
+                        {}),
+    Row<&OpenBuffers>(2, "OpenBuffers", "display/buffers.cpp",
+                      "allocates the work buffer and scale table without touching the display, "
+                      "and selects the normal mode",
+                      {kSegmentWord, kMaxScale, kStatus}, "always 0"),
+    Row<&ReleaseBuffers>(3, "ReleaseBuffers", "display/buffers.cpp",
+                         "frees the scale table and the work buffer", {}),
+    Row<&GetWorkBuffer>(4, "GetWorkBuffer", "display/buffers.cpp",
+                        "returns the address of the 16,384-byte work buffer", {},
+                        "the work buffer's far address; 0000:0000 when none is allocated"),
+    Row<&ShowSignOn>(5, "ShowSignOn", "text/sign_on.cpp",
+                     "writes the driver's name and version at the top left of the screen, "
+                     "whatever the clip window",
+                     {}),
+    Row<&GetScreenLimits>(6, "GetScreenLimits", "state/window.cpp",
+                          "writes the last screen column and row",
+                          {{kFarOutWord, "maxX", "receives the last column, 639"},
+                           {kFarOutWord, "maxY", "receives the last row, 399"}}),
+    Row<&GetColor>(7, "GetColor", "raster/color.cpp", "returns the current colour index", {},
+                   "the colour index, 15 at load (15 for every colour under the highlight map)"),
+    Row<&SetColor>(
+        8, "SetColor", "raster/color.cpp", "selects the drawing colour",
+        {{kLowByte, "color",
+          "colour index 0..15 (low byte; 16..255 are ignored); 7 and 8 select codes 8 and 7"}}),
+    Row<&GetScale>(9, "GetScale", "display/scale.cpp", "returns the zoom divisor", {},
+                   "the divisor in force, 1 after OpenGraphics"),
+    Row<&SetScale>(10, "SetScale", "display/scale.cpp",
+                   "sets the zoom divisor, host units per screen pixel",
+                   {{kWord, "divisor",
+                     "1, or one the scale table holds: up to the maxScale given to OpenGraphics"}}),
+    Row<&SetClipWindow>(11, "SetClipWindow", "state/window.cpp",
+                        "sets the clip window; at load it is the single point (0, 0)",
+                        {{kWord, "xmin", "left edge, host units, inclusive"},
+                         {kWord, "ymin", "top edge, host units, inclusive"},
+                         {kWord, "xmax", "right edge, host units, inclusive"},
+                         {kWord, "ymax", "bottom edge, host units, inclusive"}}),
+    Row<&SetOrigin>(12, "SetOrigin", "state/window.cpp",
+                    "sets the screen pixel onto which the clip window's top-left corner is mapped",
+                    {{kWord, "x", "screen column of (xmin, ymin), 0..639"},
+                     {kWord, "y", "screen row of (xmin, ymin), 0..399"}}),
+    Row<&SetCursor>(13, "SetCursor", "interact/cursor.cpp",
+                    "shows the cursor at (x, y), moves it there, or hides it",
+                    {{kLowByte, "show", "0 hides the cursor, any other value shows it"},
+                     {kWord, "x", "the arrow's tip or the crosshair's centre, host units"},
+                     {kWord, "y", "the arrow's tip or the crosshair's centre, host units"}}),
+    Row<&SetCursorStyle>(14, "SetCursorStyle", "interact/cursor.cpp",
+                         "chooses arrow or crosshair; a visible cursor is removed",
+                         {{kLowByte, "style", "0 the 8 x 15 arrow, any other value the crosshair"},
+                          {kWord, "size", "half-length of the crosshair's bars, host units"}}),
+    Row<&SaveState>(15, "SaveState", "state/saved_state.cpp",
+                    "copies colour, divisor, current position, clip window and origin aside", {}),
+    Row<&RestoreState>(16, "RestoreState", "state/saved_state.cpp",
+                       "brings back what SaveState copied, the colour through SetColor", {}),
+    Row<&DrawArc>(17, "DrawArc", "shapes/arc.cpp",
+                  "fills the part of a ring between two directions, on one side of the centre's "
+                  "vertical line",
+                  {{kWord, "cx", "x of the centre, host units"},
+                   {kWord, "cy", "y of the centre, host units"},
+                   {kWord, "sx", "x of any point in the start direction"},
+                   {kWord, "sy", "y of any point in the start direction"},
+                   {kWord, "ex", "x of any point in the end direction"},
+                   {kWord, "ey", "y of any point in the end direction"},
+                   {kWord, "r", "inner radius, host units"},
+                   {kWord, "w", "line width, made odd; the outer radius is r + w - 1"}}),
+    Row<&NoOperation>(18, "NoOperation", "state/saved_state.cpp",
+                      "does nothing but remove its three words", {kIgnored, kIgnored, kIgnored}),
+    Row<&BoldLine>(19, "BoldLine", "shapes/bold_line.cpp",
+                   "draws a line as three strokes one pixel apart; the position ends at (x2, y2)",
+                   {kX1, kY1, kX2, kY2}),
+    Row<&BoldLineRel>(20, "BoldLineRel", "shapes/bold_line.cpp",
+                      "draws a bold line from the current position and moves it to the end",
+                      {kDx, kDy}),
+    Row<&DrawOval>(21, "DrawOval", "shapes/oval.cpp",
+                   "draws a circle (rx = ry) or two half circles of radius min(rx, ry) joined by "
+                   "straight sides",
+                   {{kWord, "x", "x of the centre, host units"},
+                    {kWord, "y", "y of the centre, host units"},
+                    kRx,
+                    kRy,
+                    kFill}),
+    Row<&DrawOvalRel>(22, "DrawOvalRel", "shapes/oval.cpp",
+                      "DrawOval with the centre given relative to the current position",
+                      {{kWord, "dx", "x of the centre relative to the current position"},
+                       {kWord, "dy", "y of the centre relative to the current position"},
+                       kRx,
+                       kRy,
+                       kFill}),
+    Row<&DashedLine>(23, "DashedLine", "shapes/dashed_line.cpp",
+                     "draws a line of 2-pixel dashes and gaps; the position ends at (x2, y2)",
+                     {kX1, kY1, kX2, kY2}),
+    Row<&DashedLineRel>(24, "DashedLineRel", "shapes/dashed_line.cpp",
+                        "draws a dashed line from the current position and moves it to the end",
+                        {kDx, kDy}),
+    Row<&DotGrid>(25, "DotGrid", "shapes/dot_grid.cpp",
+                  "puts a grid of dots over the clip window from its top-left corner",
+                  {{kWord, "spacing", "distance between dots, host units"}}),
+    Row<&DotGridAt>(26, "DotGridAt", "shapes/dot_grid.cpp",
+                    "puts a grid of dots over the clip window from an offset",
+                    {{kWord, "spacing", "distance between dots, host units"},
+                     {kWord, "xOffset", "first column's distance from xmin, host units"},
+                     {kWord, "yOffset", "first row's distance from ymin, host units"}}),
+    Row<&PlotPoints>(27, "PlotPoints", "shapes/points.cpp",
+                     "plots a list of points; the current position is kept",
+                     {{kWord, "count", "pairs in the list, the base pair included"},
+                      {kFarData, "list",
+                       "x, y words: the base point, then offsets from it; (0, 0) ends the list"}}),
+    Row<&Line>(28, "Line", "shapes/line.cpp", "draws a solid line; the position ends at (x2, y2)",
+               {kX1, kY1, kX2, kY2}),
+    Row<&LineRel>(29, "LineRel", "shapes/line.cpp",
+                  "draws a solid line from the current position and moves it to the end",
+                  {kDx, kDy}),
+    Row<&MoveTo>(30, "MoveTo", "state/position.cpp", "sets the current position",
+                 {{kWord, "x", "host units"}, {kWord, "y", "host units"}}),
+    Row<&MoveRel>(31, "MoveRel", "state/position.cpp", "moves the current position",
+                  {{kWord, "dx", "added to x, wrapping at 16 bits"},
+                   {kWord, "dy", "added to y, wrapping at 16 bits"}}),
+    Row<&PutImageRel>(
+        32, "PutImageRel", "image/put_image.cpp",
+        "moves the position by (dx, dy) and draws a one-bit image there, one pixel per screen "
+        "pixel",
+        {{kFarData, "image", "rows top to bottom, 1 bit a pixel, bit 7 leftmost; 1 draws"},
+         {kWord, "rows", "rows of the image as drawn"},
+         {kWord, "bytesPerRow", "bytes a row of the image as drawn; it is 8 x that wide"},
+         {kWord, "dx", "x of the top-left corner relative to the current position"},
+         {kWord, "dy", "y of the top-left corner relative to the current position"},
+         {kWord, "lastColumn", "source width - 1 (orientations other than 0)"},
+         {kWord, "lastRow", "source height - 1 (orientations other than 0)"},
+         {kLowByte, "orientation",
+          "0 as stored, 1 and 3 quarter turns, 2 half turn, 4 to 7 mirrored"}}),
+    Row<&DrawCText>(33, "DrawCText", "text/bitmap_text.cpp",
+                    "draws a NUL-terminated string in the 8 x 8 font (at divisor 1 only)",
+                    {kLengthLimit, kCText, kTextX, kTextY}),
+    Row<&DrawCTextRel>(34, "DrawCTextRel", "text/bitmap_text.cpp",
+                       "DrawCText at an offset from the current position",
+                       {kLengthLimit, kCText, kTextDx, kTextDy}),
+    Row<&DrawCTextSized>(35, "DrawCTextSized", "text/stroke_text.cpp",
+                         "draws a NUL-terminated string in the stroke font at any size",
+                         {kLengthLimit, kCText, kTextX, kTextY, kSize}),
+    Row<&DrawCTextSizedRel>(36, "DrawCTextSizedRel", "text/stroke_text.cpp",
+                            "DrawCTextSized at an offset from the current position",
+                            {kLengthLimit, kCText, kTextDx, kTextDy, kSize}),
+    Row<&DrawText>(37, "DrawText", "text/bitmap_text.cpp",
+                   "draws a length-prefixed string in the 8 x 8 font (at divisor 1 only)",
+                   {kLText, kTextX, kTextY}),
+    Row<&DrawTextRel>(38, "DrawTextRel", "text/bitmap_text.cpp",
+                      "DrawText at an offset from the current position",
+                      {kLText, kTextDx, kTextDy}),
+    Row<&DrawTextSized>(39, "DrawTextSized", "text/stroke_text.cpp",
+                        "draws a length-prefixed string in the stroke font at any size",
+                        {kLText, kTextX, kTextY, kSize}),
+    Row<&DrawTextSizedRel>(40, "DrawTextSizedRel", "text/stroke_text.cpp",
+                           "DrawTextSized at an offset from the current position",
+                           {kLText, kTextDx, kTextDy, kSize}),
+    Row<&ThickLine>(41, "ThickLine", "shapes/thick_line.cpp",
+                    "draws a band of the given width around a line, outlined or filled",
+                    {kX1, kY1, kX2, kY2, kWidth, kEndMode}),
+    Row<&ThickLineRel>(42, "ThickLineRel", "shapes/thick_line.cpp",
+                       "ThickLine from the current position", {kDx, kDy, kWidth, kEndMode}),
+    Row<&EraseRect>(43, "EraseRect", "shapes/rect.cpp",
+                    "clears a rectangle to code 0 in all four planes, whatever colour and mode",
+                    {kLeft, kTop, kRight, kBottom}),
+    Row<&FillRect>(44, "FillRect", "shapes/rect.cpp",
+                   "fills a rectangle in the current colour and write mode",
+                   {kLeft, kTop, kRight, kBottom}),
+    Row<&InvertRect>(45, "InvertRect", "shapes/rect.cpp",
+                     "inverts a rectangle in all four planes, whatever colour and mode",
+                     {kLeft, kTop, kRight, kBottom}),
+    Row<&SetHighlightXorMode>(46, "SetHighlightXorMode", "raster/write_mode.cpp",
+                              "XOR mode in which every colour 1..15 draws as 15: figures invert "
+                              "all four planes",
+                              {}),
+    Row<&SetNormalMode>(47, "SetNormalMode", "raster/write_mode.cpp",
+                        "OR mode, the mode after OpenGraphics: drawing only sets plane bits", {}),
+    Row<&SetXorMode>(48, "SetXorMode", "raster/write_mode.cpp",
+                     "XOR mode: a figure drawn twice leaves the screen as it was", {}),
+    Row<&SaveRect>(
+        49, "SaveRect", "interact/save_rect.cpp",
+        "copies a screen rectangle of planes A800h, B000h and B800h into the work buffer",
+        {{kWord, "x1", "left column, screen pixels, rounded down to a multiple of 8"},
+         {kWord, "y1", "top row, screen pixels"},
+         {kWord, "x2", "right column, screen pixels"},
+         {kWord, "y2", "bottom row, screen pixels"}}),
+    Row<&RestoreRect>(50, "RestoreRect", "interact/save_rect.cpp",
+                      "puts the rectangle saved by SaveRect back, once", {}),
+    Row<&DumpBand>(
+        51, "DumpBand", "interact/band_dump.cpp",
+        "copies screen rows into the work buffer, one bit a pixel set in A800h, B000h "
+        "or B800h",
+        {{kWord, "y", "first screen row"},
+         {kWord, "rows", "number of rows, 1..204"},
+         {kFarOutBand, "descriptor", "receives the band's far address and its 80 bytes a row"}}),
+};
+
+consteval bool TableIsConsistent() {
+  for (int i = 0; i < kEntryCount; ++i) {
+    const EntryInfo& e = kTable[i];
+    if (e.index != i || e.bytes > kMaxEntryBytes) return false;
+  }
+  return true;
+}
+static_assert(TableIsConsistent(), "every entry stands at its index and fits a return stub");
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::span<const EntryInfo> Entries() {
+  return kTable;
+}
+const EntryInfo& Entry(int index) {
+  return kTable.at(static_cast<std::size_t>(index));
+}
+
+const EntryInfo* FindEntry(std::string_view name) {
+  for (const EntryInfo& e : kTable) {
+    if (SameName(e.name, name)) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace pc98drv::internal

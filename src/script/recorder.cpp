@@ -1,0 +1,203 @@
+// Call recording.
+//
+//   Extents      how many bytes behind a far address each entry reads
+//   Tokens       numbers, string literals, blocks and addresses as the script writes them
+//   CallRecorder one line per call, blocks defined before the calls that use them
+#include "script/recorder.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/text_state.h"
+#include "image/put_image.h"
+#include "shapes/points.h"
+
+namespace pc98drv::internal {
+namespace {
+
+// A C-string copy takes at most what TextCopyBuffer holds after its length byte; no entry reads
+// further into a NUL-terminated string.
+constexpr std::size_t kMaxCStringRead = std::tuple_size_v<TextCopyBuffer> - 1;
+// Logical offsets behind a far address wrap within its segment: 64 KB is all there is to read.
+constexpr u32 kSegmentBytes = 0x10000;
+
+std::vector<u8> ReadBytes(const Memory& m, FarPtr p, u32 count) {
+  std::vector<u8> bytes(count);
+  for (u32 i = 0; i < count; ++i) bytes[i] = m.load8(p, static_cast<u16>(i));
+  return bytes;
+}
+
+// PlotPoints reads the base pair whatever the count, then pairs up to the count (capped) or the
+// first (0, 0) among them, which it reads too.
+std::vector<u8> PointListBytes(const Memory& m, FarPtr list, i16 count) {
+  const i16 pairs = std::min(count, kMaxPointPairs);
+  u32 read = 1;
+  for (i16 i = 1; i < pairs; ++i) {
+    ++read;
+    const u16 off = static_cast<u16>(4 * i);
+    if (m.load16(list.segment, static_cast<u16>(list.offset + off)) == 0 &&
+        m.load16(list.segment, static_cast<u16>(list.offset + off + 2)) == 0)
+      break;
+  }
+  return ReadBytes(m, list, 4 * read);
+}
+
+// PutImageRel reads rows of bytesPerRow bytes from the host, or, when it orients the image, the
+// (lastRow + 1) rows of (lastColumn / 8 + 1) bytes that the orientation turns (only those within
+// its limit are turned at all). Anything else (rows or bytes outside the host's interface) may
+// read the whole segment.
+u32 ImageBytes(const EntryArgs& a) {
+  const i16 rows = a.sword(1);
+  const i16 bytesPerRow = a.sword(2);
+  if (LowByte(a.word(7)) != 0) {
+    const u32 lastColumn = a.word(5);
+    const u32 lastRow = a.word(6);
+    if ((lastColumn + 9) * (lastRow + 9) > kOrientLimit) return 0;
+    return (lastRow + 1) * ((lastColumn >> 3) + 1);
+  }
+  if (rows <= 0) return 0;
+  if (bytesPerRow <= 0) return kSegmentBytes;
+  return std::min<u32>(u32(rows) * u32(bytesPerRow), kSegmentBytes);
+}
+
+std::string Hex4(u16 v) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(v));
+  return text;
+}
+
+std::string AddressToken(FarPtr p) {
+  std::string token = Hex4(p.segment);
+  token.push_back(':');
+  token.append(Hex4(p.offset));
+  return token;
+}
+
+std::string BlockReference(const std::string& name) {
+  std::string token = "@";
+  token.append(name);
+  return token;
+}
+
+std::string WordToken(u16 v) {
+  return std::to_string(AsSigned(v));
+}
+
+}  // namespace
+
+std::string ScriptLiteral(std::span<const u8> bytes) {
+  std::string out = "\"";
+  for (u8 b : bytes) {
+    if (b == '"' || b == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(b));
+    } else if (b >= 0x20 && b < 0x7F) {
+      out.push_back(static_cast<char>(b));
+    } else {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\x%02X", static_cast<unsigned>(b));
+      out.append(esc);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+void CallRecorder::emit(std::string line) {
+  if (sink_) {
+    sink_(line);
+  } else {
+    lines_.push_back(std::move(line));
+  }
+}
+
+std::string CallRecorder::blockToken(const std::vector<u8>& bytes, BlockKind kind, FarPtr address) {
+  std::string key(bytes.begin(), bytes.end());
+  if (const auto it = blocks_.find(key); it != blocks_.end()) return BlockReference(it->second);
+  const std::size_t taken = (bytes.size() + 1) & ~std::size_t{1};
+  if (bytes.empty() || blockBytes_ + taken > kRecordedBlockBudget) return AddressToken(address);
+  blockBytes_ += taken;
+  const bool words = kind == BlockKind::Points;
+  std::string name = kind == BlockKind::Points  ? "points"
+                     : kind == BlockKind::Image ? "image"
+                                                : "text";
+  name.append(std::to_string(blocks_.size() + 1));
+  std::string line = words ? "words " : "data ";
+  line.append(name);
+  for (std::size_t i = 0; i < bytes.size(); i += words ? 2 : 1) {
+    line.push_back(' ');
+    if (words) {
+      line.append(WordToken(static_cast<u16>(bytes[i] | bytes[i + 1] << 8)));
+    } else {
+      char item[8];
+      std::snprintf(item, sizeof item, "0x%02X", static_cast<unsigned>(bytes[i]));
+      line.append(item);
+    }
+  }
+  emit(std::move(line));
+  blocks_.emplace(std::move(key), name);
+  return BlockReference(name);
+}
+
+void CallRecorder::onInit(u16 magic) {
+  std::string line = "init 0x";
+  line.append(Hex4(magic));
+  emit(std::move(line));
+}
+
+void CallRecorder::onCall(const Memory& m, const EntryInfo& e, const EntryArgs& a) {
+  std::string line(e.name);
+  for (int k = 0; k < e.argCount; ++k) {
+    const FarPtr p = a.far(k);
+    std::string token;
+    switch (e.args[k]) {
+      case ArgKind::Word:
+      case ArgKind::LowByte:
+        token = WordToken(a.word(k));
+        break;
+      case ArgKind::FarLString:
+        // An empty string is the symbol escape when the byte behind it is FFh: that byte is read
+        // too, and a literal cannot carry it.
+        if (m.load8(p) == 0) {
+          token = blockToken(ReadBytes(m, p, 2), BlockKind::Text, p);
+        } else {
+          token =
+              ScriptLiteral(ReadBytes(m, {p.segment, static_cast<u16>(p.offset + 1)}, m.load8(p)));
+        }
+        break;
+      case ArgKind::FarCString: {
+        std::vector<u8> text;
+        for (u16 i = 0; i < kMaxCStringRead && m.load8(p, i) != 0; ++i)
+          text.push_back(m.load8(p, i));
+        token = ScriptLiteral(text);
+        break;
+      }
+      case ArgKind::FarData:
+        if (e.name == "PlotPoints") {
+          token = blockToken(PointListBytes(m, p, a.sword(0)), BlockKind::Points, p);
+        } else if (e.name == "PutImageRel") {
+          token = blockToken(ReadBytes(m, p, ImageBytes(a)), BlockKind::Image, p);
+        } else {
+          token = AddressToken(p);
+        }
+        break;
+      case ArgKind::FarOutByte:
+      case ArgKind::FarOutWord:
+      case ArgKind::FarOutBand:
+        token = "*";
+        break;
+    }
+    line.push_back(' ');
+    line.append(token);
+  }
+  ++calls_;
+  emit(std::move(line));
+}
+
+std::string CallRecorder::text() const {
+  std::string out;
+  for (const std::string& l : lines_) out.append(l).push_back('\n');
+  return out;
+}
+
+}  // namespace pc98drv::internal

@@ -1,0 +1,116 @@
+#include "entries/entry_table.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <string_view>
+
+#include "host/session.h"
+
+namespace pc98drv::internal {
+namespace {
+
+TEST(EntryTable, names_are_found_without_regard_to_case) {
+  ASSERT_NE(FindEntry("linerel"), nullptr);
+  EXPECT_EQ(FindEntry("LINEREL")->index, 29);
+  EXPECT_EQ(FindEntry("PutImageRel")->bytes, 18);
+  EXPECT_EQ(FindEntry("DrawArc")->bytes, 16);
+  EXPECT_EQ(FindEntry("NoSuchEntry"), nullptr);
+}
+
+// The host calls entries by number, so the numbering is the interface. It is pinned here, once,
+// and the other tests call entries by name.
+TEST(EntryTable, entries_keep_their_numbers) {
+  const std::string_view names[kEntryCount] = {
+      "OpenGraphics",
+      "CloseGraphics",
+      "OpenBuffers",
+      "ReleaseBuffers",
+      "GetWorkBuffer",
+      "ShowSignOn",
+      "GetScreenLimits",
+      "GetColor",
+      "SetColor",
+      "GetScale",
+      "SetScale",
+      "SetClipWindow",
+      "SetOrigin",
+      "SetCursor",
+      "SetCursorStyle",
+      "SaveState",
+      "RestoreState",
+      "DrawArc",
+      "NoOperation",
+      "BoldLine",
+      "BoldLineRel",
+      "DrawOval",
+      "DrawOvalRel",
+      "DashedLine",
+      "DashedLineRel",
+      "DotGrid",
+      "DotGridAt",
+      "PlotPoints",
+      "Line",
+      "LineRel",
+      "MoveTo",
+      "MoveRel",
+      "PutImageRel",
+      "DrawCText",
+      "DrawCTextRel",
+      "DrawCTextSized",
+      "DrawCTextSizedRel",
+      "DrawText",
+      "DrawTextRel",
+      "DrawTextSized",
+      "DrawTextSizedRel",
+      "ThickLine",
+      "ThickLineRel",
+      "EraseRect",
+      "FillRect",
+      "InvertRect",
+      "SetHighlightXorMode",
+      "SetNormalMode",
+      "SetXorMode",
+      "SaveRect",
+      "RestoreRect",
+      "DumpBand",
+  };
+  ASSERT_EQ(Entries().size(), std::size(names));
+  for (int i = 0; i < kEntryCount; ++i) {
+    EXPECT_EQ(Entry(i).index, i);
+    EXPECT_EQ(Entry(i).name, names[i]) << i;
+  }
+}
+
+// Every entry runs through the image with an output cell for each far address and returns.
+TEST(EntryTable, every_entry_is_callable_through_the_image) {
+  auto s = Session::CreateBuiltIn();
+  ASSERT_TRUE(s->init(0xA55A).ok());
+  for (const EntryInfo& e : Entries()) {
+    std::vector<PushedArg> args;
+    for (int k = 0; k < e.argCount; ++k) {
+      const FarPtr cell = s->hostAlloc(16);
+      args.push_back(
+          {IsFar(e.args[k]) ? (u32{cell.segment} << 16 | cell.offset) : 0u, IsFar(e.args[k])});
+    }
+    EXPECT_TRUE(s->call(e.index, args).ok()) << e.name;
+  }
+}
+
+// The file a row names is where the entry's definition stands, so a reader finds it in one step.
+TEST(EntryTable, each_row_names_the_file_that_defines_its_entry) {
+  for (const EntryInfo& e : Entries()) {
+    const std::string path = std::string(PC98DRV_SOURCE_DIR) + "/src/" + std::string(e.file);
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << e.name << ": no file " << path;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::regex definition("\\n[A-Za-z0-9_]+ " + std::string(e.name) + "\\(Driver&");
+    EXPECT_TRUE(std::regex_search(text, definition)) << e.name << " is not defined in " << e.file;
+  }
+}
+
+}  // namespace
+}  // namespace pc98drv::internal

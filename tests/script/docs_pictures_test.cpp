@@ -1,0 +1,43 @@
+// Every picture the documents show is the golden picture of an example script, so the golden
+// tests keep it true: a picture in README.md or docs/*.md is tests/golden/NAME.png beside
+// examples/NAME.calls. The one other kind is the playground's screenshot, a picture of the page
+// that its browser test takes (make playground-screenshot), not of the driver's screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace pc98drv::internal {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DocsPictures, every_picture_in_the_docs_is_an_example_s_golden_picture) {
+  const fs::path root(PC98DRV_SOURCE_DIR);
+  std::vector<fs::path> docs = {root / "README.md"};
+  for (const auto& e : fs::directory_iterator(root / "docs")) {
+    if (e.path().extension() == ".md") docs.push_back(e.path());
+  }
+  const std::regex picture(R"(!\[[^\]]*\]\(([^)]+)\))");
+  int pictures = 0;
+  for (const fs::path& doc : docs) {
+    std::ifstream in(doc);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator i(text.begin(), text.end(), picture), end; i != end; ++i) {
+      ++pictures;
+      const fs::path target = (doc.parent_path() / (*i)[1].str()).lexically_normal();
+      const fs::path relative = target.lexically_relative(root);
+      if (relative == fs::path("docs/playground.png")) continue;
+      EXPECT_EQ(relative.parent_path(), fs::path("tests/golden")) << doc << ": " << (*i)[1];
+      EXPECT_EQ(relative.extension(), ".png") << doc << ": " << (*i)[1];
+      EXPECT_TRUE(fs::exists(target)) << doc << ": " << (*i)[1];
+      const fs::path script = root / "examples" / relative.stem().concat(".calls");
+      EXPECT_TRUE(fs::exists(script)) << doc << ": " << (*i)[1] << " has no script " << script;
+    }
+  }
+  EXPECT_GT(pictures, 0);
+}
+
+}  // namespace
+}  // namespace pc98drv::internal
