@@ -36,6 +36,11 @@ bool OwnAddressesOnly(const Script& script) {
   return true;
 }
 
+// The failure of a call that names `@workbuffer` before any work buffer is allocated.
+bool NoWorkBuffer(const Error& e) {
+  return e.message.find(": @workbuffer: no work buffer is allocated") != std::string::npos;
+}
+
 void PlayBothRoutes(std::string_view text, const Script& script, CallCounter& counter) {
   Result<PlayedScript> native = PlayScriptText(text, "fuzz.calls", CallRoute::Native);
   if (!native) {
@@ -46,11 +51,18 @@ void PlayBothRoutes(std::string_view text, const Script& script, CallCounter& co
   if (native->failure && !OneLine(native->failure->text()))
     Fail("multi-line error: " + native->failure->text());
   if (!OwnAddressesOnly(script)) return;
-  // With the script's own addresses no call can fail on either route.
-  if (native->failure) Fail("a call failed on the native route: " + native->failure->text());
+  // With the script's own addresses no call can fail on either route, but for the one failure
+  // the format documents: `@workbuffer` while no work buffer exists, which stops both routes at
+  // the same call.
+  if (native->failure && !NoWorkBuffer(*native->failure))
+    Fail("a call failed on the native route: " + native->failure->text());
   Result<PlayedScript> cpu = PlayScriptText(text, "fuzz.calls", CallRoute::Cpu);
   if (!cpu) Fail("the CPU route refused what the native route played: " + cpu.error().text());
-  if (cpu->failure) Fail("a call failed on the CPU route: " + cpu->failure->text());
+  if (cpu->failure.has_value() != native->failure.has_value() ||
+      (cpu->failure && cpu->failure->text() != native->failure->text())) {
+    Fail("the routes failed differently: " +
+         (cpu->failure ? cpu->failure->text() : std::string("no failure on the CPU route")));
+  }
   if (cpu->log != native->log) Fail("the routes logged differently");
   Session& a = *native->session;
   Session& b = *cpu->session;

@@ -9,7 +9,9 @@
 #include <pc98drv/version.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -73,6 +75,18 @@ pc98drv_error Guarded(F body) {
   } catch (const std::bad_alloc&) {
     return PC98DRV_ERROR_NO_MEMORY;
   }
+}
+
+// Whether a services table of `size` bytes ends where a member ends: at least `user`, and no
+// callback cut in part, whose half pointer would be called.
+bool WholeMembers(std::size_t size) {
+  if (size >= sizeof(pc98drv_services)) return true;
+  constexpr std::size_t kEnds[] = {
+      offsetof(pc98drv_services, dos_allocate), offsetof(pc98drv_services, dos_free),
+      offsetof(pc98drv_services, dos_resize),   offsetof(pc98drv_services, dos_print),
+      offsetof(pc98drv_services, display_bios), offsetof(pc98drv_services, port_out),
+      offsetof(pc98drv_services, interrupt_flag)};
+  return std::find(std::begin(kEnds), std::end(kEnds), size) != std::end(kEnds);
 }
 
 bool IsEntry(int index) {
@@ -143,8 +157,7 @@ extern "C" pc98drv_error pc98drv_create(uint8_t* memory, size_t memorySize,
   if (out == nullptr) return PC98DRV_ERROR_ARGUMENT;
   const bool own = memory == nullptr && memorySize == 0;
   if (!own && (memory == nullptr || memorySize < kMemorySize)) return PC98DRV_ERROR_ARGUMENT;
-  if (services != nullptr && services->size < offsetof(pc98drv_services, dos_allocate))
-    return PC98DRV_ERROR_ARGUMENT;
+  if (services != nullptr && !WholeMembers(services->size)) return PC98DRV_ERROR_ARGUMENT;
   return Guarded([&] {
     auto h = std::make_unique<pc98drv_driver>();
     const std::span<u8> bytes(memory, own ? 0 : memorySize);

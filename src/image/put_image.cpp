@@ -36,10 +36,10 @@ i32 RowsInsideWorkBuffer(u16 base, i16 stride) {
 bool OrientImage(Driver& d, FarPtr& image, i16 lastColumn, i16 lastRow, u16 orientation) {
   WorkBufferView wb(d);
   if (!wb.allocated()) return false;
+  if (!WithinOrientLimit(static_cast<u16>(lastColumn), static_cast<u16>(lastRow))) return false;
   const u32 lastCol = static_cast<u16>(lastColumn);
   const u32 lastRowIndex = static_cast<u16>(lastRow);
   const u32 product = (lastCol + 9) * (lastRowIndex + 9);
-  if (product > kOrientLimit) return false;
 
   u8 turn = LowByte(orientation);
   const u16 sourceBytes = static_cast<u16>((lastCol >> 3) + 1);  // source bytes per row

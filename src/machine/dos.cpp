@@ -1,5 +1,7 @@
 #include "machine/dos.h"
 
+#include <optional>
+
 namespace pc98drv::internal {
 namespace {
 
@@ -65,30 +67,40 @@ DosResult Dos::record(u8 function, u16 bx, u16 segment, DosResult r, u16 dx) {
 }
 
 DosResult Dos::allocate(u16 paragraphs) {
-  mergeFree();
+  // The choice is made on the chain as it stands with neighbouring free blocks joined; the joins
+  // are written only when a block is handed out, so a refusal leaves every control block as it
+  // was.
   const auto chain = blocks();
   if (chain.empty()) return record(0x48, paragraphs, 0, {true, kDosErrorArenaDamaged, 0});
   u16 largest = 0;
-  for (const Block& b : chain) {
+  std::optional<Block> fit;
+  for (std::size_t i = 0; i < chain.size() && !fit; ++i) {
+    Block b = chain[i];
     if (b.owner != 0) continue;
+    for (; i + 1 < chain.size() && chain[i + 1].owner == 0; ++i)
+      b.paragraphs = static_cast<u16>(b.paragraphs + chain[i + 1].paragraphs + 1);
     if (b.paragraphs >= paragraphs) {
-      const u16 mcb = static_cast<u16>(b.segment - 1);
-      const u8 signature = memory_.load8(mcb, 0);
-      if (b.paragraphs != paragraphs) {
-        // The rest becomes a free block of its own, even when it has no paragraphs.
-        const u16 rest = static_cast<u16>(b.segment + paragraphs);
-        memory_.store8(rest, 0, signature);
-        memory_.store16(rest, kOwnerOffset, 0);
-        memory_.store16(rest, kSizeOffset, static_cast<u16>(b.paragraphs - paragraphs - 1));
-        memory_.store8(mcb, 0, kMiddle);
-      }
-      memory_.store16(mcb, kOwnerOffset, owner_);
-      memory_.store16(mcb, kSizeOffset, paragraphs);
-      return record(0x48, paragraphs, 0, {false, b.segment, paragraphs});
+      fit = b;
+    } else if (b.paragraphs > largest) {
+      largest = b.paragraphs;
     }
-    if (b.paragraphs > largest) largest = b.paragraphs;
   }
-  return record(0x48, paragraphs, 0, {true, kDosErrorNoMemory, largest});
+  if (!fit) return record(0x48, paragraphs, 0, {true, kDosErrorNoMemory, largest});
+  mergeFree();
+  const Block b = *fit;
+  const u16 mcb = static_cast<u16>(b.segment - 1);
+  const u8 signature = memory_.load8(mcb, 0);
+  if (b.paragraphs != paragraphs) {
+    // The rest becomes a free block of its own, even when it has no paragraphs.
+    const u16 rest = static_cast<u16>(b.segment + paragraphs);
+    memory_.store8(rest, 0, signature);
+    memory_.store16(rest, kOwnerOffset, 0);
+    memory_.store16(rest, kSizeOffset, static_cast<u16>(b.paragraphs - paragraphs - 1));
+    memory_.store8(mcb, 0, kMiddle);
+  }
+  memory_.store16(mcb, kOwnerOffset, owner_);
+  memory_.store16(mcb, kSizeOffset, paragraphs);
+  return record(0x48, paragraphs, 0, {false, b.segment, paragraphs});
 }
 
 DosResult Dos::free(u16 segment) {
@@ -108,21 +120,22 @@ DosResult Dos::resize(u16 segment, u16 paragraphs) {
   for (const Block& b : chain) found = found || b.segment == segment;
   if (!found) return record(0x4A, paragraphs, segment, {true, kDosErrorBadBlock, 0});
 
-  // Join the free blocks that follow this one, then shrink or grow in place.
+  // The block with the free blocks that follow it joined: measured first, written only when the
+  // request is granted, so that a refusal changes no control block.
   const u16 mcb = static_cast<u16>(segment - 1);
-  for (;;) {
-    if (memory_.load8(mcb, 0) == kLast) break;
-    const u32 next = u32{mcb} + memory_.load16(mcb, kSizeOffset) + 1;
+  u8 signature = memory_.load8(mcb, 0);
+  u16 size = memory_.load16(mcb, kSizeOffset);
+  while (signature != kLast) {
+    const u32 next = u32{mcb} + size + 1;
     if (next >= 0x10000) break;
     const u16 nextSeg = static_cast<u16>(next);
     if (!validSignature(nextSeg) || memory_.load16(nextSeg, kOwnerOffset) != 0) break;
-    memory_.store16(mcb, kSizeOffset,
-                    static_cast<u16>(memory_.load16(mcb, kSizeOffset) +
-                                     memory_.load16(nextSeg, kSizeOffset) + 1));
-    memory_.store8(mcb, 0, memory_.load8(nextSeg, 0));
+    size = static_cast<u16>(size + memory_.load16(nextSeg, kSizeOffset) + 1);
+    signature = memory_.load8(nextSeg, 0);
   }
-  const u16 size = memory_.load16(mcb, kSizeOffset);
   if (paragraphs > size) return record(0x4A, paragraphs, segment, {true, kDosErrorNoMemory, size});
+  memory_.store8(mcb, 0, signature);
+  memory_.store16(mcb, kSizeOffset, size);
   if (paragraphs < size) {
     const u16 rest = static_cast<u16>(segment + paragraphs);
     memory_.store8(rest, 0, memory_.load8(mcb, 0));

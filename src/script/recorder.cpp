@@ -50,10 +50,10 @@ u32 ImageBytes(const EntryArgs& a) {
   const i16 rows = a.sword(1);
   const i16 bytesPerRow = a.sword(2);
   if (LowByte(a.word(7)) != 0) {
-    const u32 lastColumn = a.word(5);
-    const u32 lastRow = a.word(6);
-    if ((lastColumn + 9) * (lastRow + 9) > kOrientLimit) return 0;
-    return (lastRow + 1) * ((lastColumn >> 3) + 1);
+    const u16 lastColumn = a.word(5);
+    const u16 lastRow = a.word(6);
+    if (!WithinOrientLimit(lastColumn, lastRow)) return 0;
+    return (u32{lastRow} + 1) * ((u32{lastColumn} >> 3) + 1);
   }
   if (rows <= 0) return 0;
   if (bytesPerRow <= 0) return kSegmentBytes;
