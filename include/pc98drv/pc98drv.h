@@ -64,7 +64,8 @@ typedef enum pc98drv_error {
   PC98DRV_ERROR_DOS = 8,            /* DOS refused the request */
   PC98DRV_ERROR_STATE = 9,          /* a saved state that is short, corrupt or none at all */
   PC98DRV_ERROR_STATE_VERSION = 10, /* a saved state of another version of the format */
-  PC98DRV_ERROR_STATE_SEGMENT = 11  /* a saved state of a driver whose image lay elsewhere */
+  PC98DRV_ERROR_STATE_SEGMENT = 11, /* a saved state of a driver whose image lay elsewhere */
+  PC98DRV_ERROR_BUSY = 12           /* called from a callback inside a call of the same driver */
 } pc98drv_error;
 
 /* A short English text for the code, never NULL ("unknown error" for a code not listed). */

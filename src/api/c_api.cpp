@@ -55,6 +55,11 @@ struct pc98drv_driver {
   std::unique_ptr<CallRecorder> recorder;
   std::string line;  // the line being handed to the sink, NUL-terminated
 
+  // Set while a call may run the caller's callbacks (services, the recorder's sink): a callback
+  // that calls this driver again gets PC98DRV_ERROR_BUSY from every function that would change
+  // it, so no entry runs inside another and no recorder is replaced under its own sink.
+  bool busy = false;
+
   Memory& memory() { return machine ? machine->memory : *view; }
   Platform platform() {
     if (machine) return {machine->memory, machine->dos, machine->bios, *interrupts};
@@ -66,6 +71,17 @@ struct pc98drv_driver {
 namespace {
 
 constexpr u16 kInterruptFlagBit = 0x0200;
+
+class BusyScope {
+ public:
+  explicit BusyScope(pc98drv_driver& h) : h_(h) { h_.busy = true; }
+  ~BusyScope() { h_.busy = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  pc98drv_driver& h_;
+};
 
 // Runs `body`, turning an allocation failure into its error code.
 template <class F>
@@ -135,6 +151,8 @@ extern "C" const char* pc98drv_strerror(pc98drv_error error) {
       return "saved driver state of another version";
     case PC98DRV_ERROR_STATE_SEGMENT:
       return "saved driver state of an image at another segment";
+    case PC98DRV_ERROR_BUSY:
+      return "called from a callback inside a call of the same driver";
   }
   return "unknown error";
 }
@@ -197,6 +215,8 @@ extern "C" uint8_t* pc98drv_memory(pc98drv_driver* h, size_t* size) {
 extern "C" pc98drv_error pc98drv_allocate_block(pc98drv_driver* h, uint16_t paragraphs,
                                                 uint16_t* segment) {
   if (h == nullptr || segment == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (h->busy) return PC98DRV_ERROR_BUSY;
+  const BusyScope busy(*h);
   const DosResult r = h->platform().dos.allocate(paragraphs);
   if (r.carry) return PC98DRV_ERROR_DOS;
   *segment = r.ax;
@@ -229,6 +249,7 @@ extern "C" pc98drv_error pc98drv_image_paragraphs(const uint8_t* image, size_t s
 extern "C" pc98drv_error pc98drv_load_image(pc98drv_driver* h, const uint8_t* image, size_t size,
                                             uint16_t segment) {
   if (h == nullptr || image == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (h->busy) return PC98DRV_ERROR_BUSY;
   return Guarded([&] {
     if (!LoadImage({image, size}, "image", h->memory(), segment)) return PC98DRV_ERROR_BAD_IMAGE;
     h->bind(segment);
@@ -238,18 +259,11 @@ extern "C" pc98drv_error pc98drv_load_image(pc98drv_driver* h, const uint8_t* im
 
 extern "C" pc98drv_error pc98drv_attach_image(pc98drv_driver* h, uint16_t segment) {
   if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
-  const Memory& m = h->memory();
-  const bool jump = m.load8(segment, kJumpOffset) == 0xE9 &&
-                    m.load16(segment, kJumpOffset + 1) == kInitDriverOffset - 3;
-  if (!jump || !IsTrapAt(m, segment, kInitDriverOffset, kInitDriverIndex))
-    return PC98DRV_ERROR_BAD_IMAGE;
-  for (int i = 0; i < kEntryCount; ++i) {
-    const u8 index = static_cast<u8>(i);
-    const u16 offset = TrapOffset(m, segment, index);
-    if (offset >= kCodeBytes || !IsTrapAt(m, segment, offset, index))
-      return PC98DRV_ERROR_BAD_IMAGE;
-  }
+  if (h->busy) return PC98DRV_ERROR_BUSY;
   return Guarded([&] {
+    // The same check as a load makes of what it placed: a guest's copy with another return stub
+    // or an entry that does not return would leave the guest's stack off, or never return.
+    if (!CheckPlacedImage(h->memory(), segment)) return PC98DRV_ERROR_BAD_IMAGE;
     h->bind(segment);
     return PC98DRV_OK;
   });
@@ -273,6 +287,8 @@ extern "C" pc98drv_error pc98drv_entry_address(const pc98drv_driver* h, int inde
 extern "C" pc98drv_error pc98drv_init_driver(pc98drv_driver* h, uint16_t blockSegment,
                                              uint16_t blockOffset, uint16_t* resident) {
   if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (h->busy) return PC98DRV_ERROR_BUSY;
+  const BusyScope busy(*h);
   if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
   Driver& d = *h->driver;
   if (h->recorder) {
@@ -291,6 +307,8 @@ extern "C" pc98drv_error pc98drv_init_driver(pc98drv_driver* h, uint16_t blockSe
 
 extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs) {
   if (h == nullptr || regs == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (h->busy) return PC98DRV_ERROR_BUSY;
+  const BusyScope busy(*h);
   if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
   Driver& d = *h->driver;
   const u8 index = d.memory.load8(regs->cs, regs->ip);
@@ -326,6 +344,8 @@ extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs
 extern "C" pc98drv_error pc98drv_call(pc98drv_driver* h, int index, const uint16_t* words,
                                       size_t wordCount, uint32_t* result) {
   if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (h->busy) return PC98DRV_ERROR_BUSY;
+  const BusyScope busy(*h);
   if (!IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
   const EntryInfo& e = Entry(index);
   if (wordCount != e.bytes / 2u) return PC98DRV_ERROR_WORD_COUNT;
@@ -455,6 +475,7 @@ extern "C" pc98drv_error pc98drv_read_screen(const pc98drv_driver* h, pc98drv_pi
 extern "C" pc98drv_error pc98drv_take_changes(pc98drv_driver* h, pc98drv_rect* area, uint8_t* rows,
                                               size_t rowsSize) {
   if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (h->busy) return PC98DRV_ERROR_BUSY;
   if (rows != nullptr && rowsSize < kScreenHeight) return PC98DRV_ERROR_BUFFER_SIZE;
   const ScreenChanges::Report report = h->changes->take(h->memory());
   if (area != nullptr) {
@@ -475,6 +496,7 @@ extern "C" size_t pc98drv_state_size(void) {
 extern "C" pc98drv_error pc98drv_save_state(const pc98drv_driver* h, uint8_t* buffer, size_t size,
                                             size_t* written) {
   if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (h->busy) return PC98DRV_ERROR_BUSY;
   if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
   if (written != nullptr) *written = DriverStateSize();
   if (buffer == nullptr || size < DriverStateSize()) return PC98DRV_ERROR_BUFFER_SIZE;
@@ -485,6 +507,7 @@ extern "C" pc98drv_error pc98drv_save_state(const pc98drv_driver* h, uint8_t* bu
 extern "C" pc98drv_error pc98drv_restore_state(pc98drv_driver* h, const uint8_t* buffer,
                                                size_t size) {
   if (h == nullptr || (buffer == nullptr && size != 0)) return PC98DRV_ERROR_ARGUMENT;
+  if (h->busy) return PC98DRV_ERROR_BUSY;
   if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
   switch (RestoreDriverState(*h->driver, {buffer, size})) {
     case StateError::None:
@@ -506,6 +529,7 @@ extern "C" pc98drv_error pc98drv_restore_state(pc98drv_driver* h, const uint8_t*
 extern "C" pc98drv_error pc98drv_set_recorder(pc98drv_driver* h, pc98drv_line_sink sink,
                                               void* user) {
   if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (h->busy) return PC98DRV_ERROR_BUSY;
   if (sink == nullptr) {
     h->recorder.reset();
     h->sink = nullptr;

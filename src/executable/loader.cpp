@@ -76,17 +76,9 @@ std::vector<u8> Relocated(std::span<const u8> load, const ImageHead& head, u16 s
 // the jump, the name pointer, the sign-on block, the stubs, the table and the entry code.
 constexpr u16 kCheckedCodeEnd = EntryCodeOffset(kEntryCount);
 
-// Checks `image`, relocated for `segment`, against the code this build writes. The sign-on line's
-// wording is free; its form (printable characters without '$', then CR LF '$') is not. Returns
-// the reason for refusing it.
-std::optional<std::string> CheckDriverCode(std::span<const u8> image, const ImageHead& head,
-                                           u16 segment) {
-  const std::vector<u8> expected = BuildCodeSegment();
-  const auto same = [&](u32 at, u32 n) {
-    return std::equal(image.begin() + at, image.begin() + at + n, expected.begin() + at);
-  };
-  // Relocations inside that code would make it depend on where the image is loaded; only the
-  // DriverName segment word is relocated there, once.
+// Relocations inside the driver's code would make it depend on where the image is loaded; only
+// the DriverName segment word is relocated there, once. Returns the reason for refusing them.
+std::optional<std::string> CheckCodeRelocations(const ImageHead& head) {
   int nameRelocations = 0;
   for (std::size_t i = 0; i < head.relocations.size(); ++i) {
     const FarPtr r = head.relocations[i];
@@ -101,6 +93,17 @@ std::optional<std::string> CheckDriverCode(std::span<const u8> image, const Imag
     return nameRelocations == 0 ? "DriverName segment is not relocated"
                                 : "DriverName segment is relocated more than once";
   }
+  return std::nullopt;
+}
+
+// Checks the first kCheckedCodeEnd bytes of an image placed at `segment`, relocated, against
+// the code this build writes. The sign-on line's wording is free; its form (printable
+// characters without '$', then CR LF '$') is not. Returns the reason for refusing it.
+std::optional<std::string> CheckCode(std::span<const u8> image, u16 segment) {
+  const std::vector<u8> expected = BuildCodeSegment();
+  const auto same = [&](u32 at, u32 n) {
+    return std::equal(image.begin() + at, image.begin() + at + n, expected.begin() + at);
+  };
   if (!same(kJumpOffset, 3)) return "no jump to InitDriver at offset 0";
   if (Get16(image, kDriverNamePointer) != kDriverNameOffset ||
       Get16(image, kDriverNamePointer + 2) != static_cast<u16>(segment + kCodeParagraphs)) {
@@ -175,7 +178,8 @@ Result<ImageHead> ReadImageHead(std::span<const u8> file, const std::string& nam
   // This driver's head and code, relocated as if loaded at segment 0.
   if (load.size() < kImageBytes) return fail(kNotDriver + "load image too short");
   const std::vector<u8> image = Relocated(load, head, 0);
-  if (const auto why = CheckDriverCode(image, head, 0)) return fail(kNotDriver + *why);
+  if (const auto why = CheckCodeRelocations(head)) return fail(kNotDriver + *why);
+  if (const auto why = CheckCode(image, 0)) return fail(kNotDriver + *why);
   head.driverName = CString(image, u32{kCodeBytes} + kDriverNameOffset, 80);
   head.versionText = CString(image, u32{kCodeBytes} + kVersionTextOffset, 40);
   while (!head.versionText.empty() &&
@@ -196,10 +200,18 @@ Result<ImageHead> LoadImage(std::span<const u8> file, const std::string& name, M
     return Error{"image does not fit below 1 MiB", name};
   // Relocate a copy first, so that memory changes only once everything is known to be right.
   const std::vector<u8> image = Relocated(LoadImageBytes(file), *head, segment);
-  if (const auto why = CheckDriverCode(image, *head, segment))
-    return Error{kNotDriver + *why, name};
+  if (const auto why = CheckCode(image, segment)) return Error{kNotDriver + *why, name};
   std::copy(image.begin(), image.end(), memory.data() + u32{segment} * 16);
   return head;
+}
+
+Result<Ok> CheckPlacedImage(const Memory& memory, u16 segment) {
+  if (u32{segment} * 16 + kImageBytes > kMemorySize)
+    return Error{"the image at " + Hex(segment) + ":0000 does not fit below 1 MiB"};
+  std::vector<u8> code(kCheckedCodeEnd);
+  for (u16 i = 0; i < kCheckedCodeEnd; ++i) code[i] = memory.load8(segment, i);
+  if (const auto why = CheckCode(code, segment)) return Error{kNotDriver + *why};
+  return Ok{};
 }
 
 }  // namespace pc98drv::internal

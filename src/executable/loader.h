@@ -26,6 +26,10 @@ Result<ImageHead> ReadImageHead(std::span<const u8> file, const std::string& nam
 // Loads at `segment`:0 and relocates; changes no memory unless it succeeds.
 Result<ImageHead> LoadImage(std::span<const u8> file, const std::string& name, Memory& memory,
                             u16 segment);
+// Checks an image that a guest placed at `segment`:0 itself, relocated for that segment, as
+// LoadImage checks what it places: the head, every return stub, the entry table and every
+// entry's code exactly, and the whole image below 1 MiB.
+Result<Ok> CheckPlacedImage(const Memory& memory, u16 segment);
 Result<std::vector<u8>> ReadFile(const std::string& path);
 
 }  // namespace pc98drv::internal

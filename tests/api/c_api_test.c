@@ -342,7 +342,7 @@ static void image_is_built_measured_loaded_and_attached(void** state) {
 
   /* The guest loads a copy itself at 6000h; the driver takes it after checking it. */
   memcpy(f->memory + 0x60000, f->memory + Linear(IMAGE_SEGMENT, 0), 19248);
-  Store16(f->memory, 0x6000, 3 + 2, 0x6000); /* the relocated segment of the driver name */
+  Store16(f->memory, 0x6000, 3 + 2, 0x6000 + 875); /* DriverName's segment, relocated */
   assert_int_equal(pc98drv_attach_image(f->driver, 0x6000), PC98DRV_OK);
   assert_int_equal(pc98drv_entry_address(f->driver, 28, &segment, &offset), PC98DRV_OK);
   assert_int_equal(segment, 0x6000);
