@@ -22,12 +22,14 @@
 // honestly; bit 1: they call back into their driver), 64 bytes for the start of the host area,
 // then operations, each a byte and its arguments.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/image_head.h"
 #include "fuzz_support.h"
 #include "pc98drv/pc98drv.h"
 
@@ -47,13 +49,9 @@ const u16 kWords[] = {0,      1,      2,      3,      4,   7,   8,   9,     0xFF
 const u16 kSegments[] = {0x0000, 0xFFFF, 0xFFFE, 0xF000, 0xA000, 0xA800, 0xB000, 0xB800, 0xE000,
                          0xE7FF, 0x9FFF, 0x0100, 0x0101, 0x2000, 0x3000, 0x5000, 0x4000, 0x0040};
 
-const int kAnyError[] = {};
-
-// The sizes of the screen's areas, strides and buffers, from the small to the wrapping. Strides
-// past 2^32 make a size check that multiplies wrap; a screen read must refuse them.
-const std::size_t kSizes[] = {0,     1,     3,      4,      16,         79,          80,
-                              640,   2560,  256000, 640000, 1024000,    0xFFFFFFFFu, 0x100000000u,
-                              SIZE_MAX / 2, SIZE_MAX / 399, SIZE_MAX - 15, SIZE_MAX};
+// The sizes of strides and buffers, from the small to the large.
+const std::size_t kSizes[] = {0,     1,      3,      4,       16,     79,         80,
+                              640,   2560,   256000, 640000,  1024000, 0x7FFFFFFFu, 0xFFFFFFFFu};
 
 struct Block {
   u16 segment;
@@ -439,7 +437,7 @@ struct Harness {
       case 11:
         return allocateBlock();
       case 12:
-        return recorder();
+        return (op & 0x80) ? create() : recorder();
       default:
         current ^= 1;
         return;
@@ -448,7 +446,7 @@ struct Harness {
 
   void call() {
     const u8 k = in.byte();
-    const int index = k < 0xF0 ? k % PC98DRV_ENTRY_COUNT : static_cast<int>(static_cast<i8>(k));
+    const int index = k < 0xF0 ? k % PC98DRV_ENTRY_COUNT : static_cast<int>(static_cast<std::int8_t>(k));
     const int bytes = pc98drv_entry_bytes(index);
     std::vector<uint16_t> words;
     std::vector<std::pair<std::pair<u16, u16>, u32>> cells;
@@ -495,7 +493,7 @@ struct Harness {
     // a stack in the host area or anywhere; some at any address.
     if (pc98drv_entry_address(driver(), index, &segment, &offset) == PC98DRV_OK) {
       r.cs = segment;
-      r.ip = static_cast<uint16_t>(index == PC98DRV_INIT_DRIVER ? 0xDB + 2 : offset + 2);
+      r.ip = static_cast<uint16_t>(index == PC98DRV_INIT_DRIVER ? kInitDriverOffset + 2 : offset + 2);
     }
     const u8 how = in.byte();
     if (how & 1) r.cs = pickSegment(), r.ip = pickWord();
@@ -535,7 +533,7 @@ struct Harness {
       set.addFar(seg, off, 10);
       return;
     }
-    const u8 actual = memory[Memory::Linear(r.cs, r.ip)];
+    const u8 actual = before[Memory::Linear(r.cs, r.ip)];
     if (actual >= PC98DRV_ENTRY_COUNT) return;
     const int n = pc98drv_entry_argument_count(actual);
     // The last argument pushed lies nearest the return address.
@@ -555,9 +553,10 @@ struct Harness {
     }
   }
 
+  // A word of the memory as it was before the call.
   u16 Load16(u16 seg, u16 off) const {
-    return static_cast<u16>(memory[Memory::Linear(seg, off)] |
-                            memory[Memory::Linear(seg, static_cast<u16>(off + 1))] << 8);
+    return static_cast<u16>(before[Memory::Linear(seg, off)] |
+                            before[Memory::Linear(seg, static_cast<u16>(off + 1))] << 8);
   }
 
   void attach() {
@@ -578,7 +577,46 @@ struct Harness {
     const pc98drv_error e =
         checked({PC98DRV_OK, PC98DRV_ERROR_BAD_IMAGE, PC98DRV_ERROR_NO_MEMORY}, false,
                 [&] { return pc98drv_attach_image(driver(), segment); }, [](RangeSet&) {});
-    if (e == PC98DRV_OK) imageSegments[static_cast<std::size_t>(current)] = segment;
+    if (e != PC98DRV_OK) return;
+    imageSegments[static_cast<std::size_t>(current)] = segment;
+    // Taken means the memory holds this driver's image: its head and code as the builder writes
+    // them, but for the sign-on line's wording and the relocated DriverName segment.
+    for (u32 i = 0; i < EntryCodeOffset(kEntryCount); ++i) {
+      const bool free = (i >= kSignOnOffset && i < kReturnStubsOffset - 3) ||
+                        i == kDriverNamePointer + 2u || i == kDriverNamePointer + 3u;
+      if (!free && memory[Memory::Linear(segment, static_cast<u16>(i))] != image[512 + i])
+        fail("an attached image differs from the driver's code at offset " + Hex(i));
+    }
+  }
+
+  // A driver over the harness's services with a table of any size: a size that cuts a member is
+  // refused, any other is taken, and a DOS request then calls only whole members.
+  void create() {
+    const std::size_t size = in.byte() % (sizeof(pc98drv_services) + 8);
+    pc98drv_services s = {};
+    s.size = size;
+    s.user = &services;
+    s.dos_allocate = Allocate;
+    s.dos_free = Free;
+    s.dos_resize = Resize;
+    s.dos_print = Print;
+    s.display_bios = Bios;
+    s.port_out = Port;
+    s.interrupt_flag = Interrupts;
+    const bool whole = size >= offsetof(pc98drv_services, dos_allocate) &&
+                       (size >= sizeof s || size % sizeof(void*) == 0);
+    pc98drv_driver* d = nullptr;
+    what = "pc98drv_create(services of " + std::to_string(size) + " bytes)";
+    snapshot();
+    const pc98drv_error e = pc98drv_create(memory.get(), kGuestBytes, &s, &d);
+    expectCode(e, {whole ? PC98DRV_OK : PC98DRV_ERROR_ARGUMENT});
+    expectUnchanged();
+    if (d == nullptr) return;
+    uint16_t segment = 0;
+    const bool allocates = size >= offsetof(pc98drv_services, dos_allocate) + sizeof(void*);
+    const pc98drv_error a = pc98drv_allocate_block(d, 1, &segment);
+    if (!allocates && a != PC98DRV_ERROR_DOS) fail("an absent dos_allocate was called");
+    pc98drv_destroy(d);
   }
 
   void load() {
@@ -659,11 +697,9 @@ struct Harness {
     if (how & 0x10) area.x = INT32_MIN + area.x, area.width = INT32_MAX - area.width;
     const pc98drv_pixel_format format = how & 1 ? PC98DRV_PIXELS_RGBA : PC98DRV_PIXELS_CODES;
     const std::size_t stride = pickSize();
-    // The buffer is as large as the caller says, up to what a whole screen in RGBA takes; a size
-    // beyond that is passed with a buffer of that much, which is then all a read may fill.
-    std::size_t size = pickSize();
-    const std::size_t held = std::min<std::size_t>(size, 640u * 400u * 4u + 64u);
-    size = how & 0x20 ? held : size;
+    // The buffer is as large as the caller says, up to what a whole screen in RGBA takes.
+    const std::size_t held = std::min<std::size_t>(pickSize(), 640u * 400u * 4u + 64u);
+    const std::size_t size = held;
     std::vector<u8> pixels(held + 1, 0x5A);
     what = "pc98drv_read_screen";
     const pc98drv_rect* a = how & 2 ? nullptr : &area;

@@ -2,7 +2,7 @@
 # Runs fuzz targets for a fixed time each, one after the other, from the stored corpus and the
 # past findings; what they find new goes to BUILD/fuzz-work/TARGET, never into the repository.
 #
-#   fuzz/run_fuzzers.sh BUILD SECONDS [TARGET...]     (make fuzz: build-fuzz, 45 s, all five)
+#   fuzz/run_fuzzers.sh BUILD SECONDS [TARGET...]     (make fuzz: build-fuzz, 45 s, all six)
 #
 # Prints libFuzzer's progress lines as it goes and each target's count of entry calls; exits 1
 # when a target found something (the input is in BUILD/fuzz-work/TARGET/artifacts/).
@@ -12,7 +12,7 @@ seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(entry_sequences call_script image_loader emulated_cpu state)
+[ ${#targets[@]} -gt 0 ] || targets=(entry_sequences call_script image_loader emulated_cpu state api)
 
 max_len() {
   case $1 in

@@ -181,6 +181,8 @@ def call_script_regressions():
     # GetScreenLimits writes 639 (7Fh 02h) over MoveRel's trap: the call's message gives 7Fh.
     r["entry-code-written-over"] = (b"OpenGraphics * 1 *\nGetScreenLimits 1102:019B 1102:019D\n"
                                     b"MoveRel 1 1\n")
+    # @workbuffer before OpenGraphics: the failure the format documents, on both routes alike.
+    r["workbuffer-before-open"] = b"PutImageRel @workbuffer 1 1 0 0 0 0 0\n"
     return r
 
 
@@ -245,6 +247,82 @@ def emulated_cpu_regressions():
     }
 
 
+# --- api -------------------------------------------------------------------------------------
+
+class Api:
+    """An input of the api target: the set-up byte, the host area's first 64 bytes, operations."""
+
+    def __init__(self, flags=0, area_bytes=b""):
+        self.data = bytes([flags]) + area_bytes.ljust(64, b"\0")[:64]
+
+    @staticmethod
+    def word(v):
+        return bytes([0xA0]) + struct.pack("<H", v & 0xFFFF)
+
+    @staticmethod
+    def host(offset):
+        return bytes([0x00]) + struct.pack("<H", offset)
+
+    def call(self, name, *args, shape=0):
+        self.data += bytes([0, E[name]]) + b"".join(args) + bytes([shape])
+        return self
+
+    def op(self, *raw):
+        self.data += bytes(raw)
+        return self
+
+    def open(self):
+        return self.call("OpenGraphics", self.host(0x100), self.word(1), self.host(0x102))
+
+
+def api_seeds():
+    w, h = Api.word, Api.host
+    seeds = {}
+    both = Api()
+    both.open().op(13).open()
+    seeds["open-both"] = both.data
+    for flags in (1, 2, 3):
+        hostile = Api(flags)
+        hostile.op(13).open().call("SaveRect", w(0), w(0), w(63), w(31)).call("CloseGraphics")
+        seeds["services-%d" % flags] = hostile.data
+    draw = Api(0, bytes(range(64)))
+    draw.open().call("SetClipWindow", w(0), w(0), w(639), w(399)).call("SetColor", w(12))
+    draw.call("PutImageRel", h(0), w(8), w(2), w(8), w(8), w(15), w(7), w(0))
+    draw.call("PutImageRel", h(0), w(16), w(1), w(40), w(8), w(15), w(7), w(3))
+    draw.op(12, 3)  # a recorder whose sink calls back
+    draw.call("FillRect", w(10), w(10), w(200), w(100))
+    draw.op(8, 0, 0, 0, 0, 0, 0)  # the whole screen read
+    draw.op(7, 1)  # a state saved
+    draw.op(6, 0x0B, 0x10, 0, 0x01)  # the state restored with a byte changed and sealed
+    seeds["draw-record-save"] = draw.data
+    trap = Api()
+    trap.open().op(3, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+    seeds["trap"] = trap.data
+    return seeds
+
+
+def api_regressions():
+    w, h = Api.word, Api.host
+    # PutImageRel turning a source of 65,521 x 65,536 pixels: the orientation limit wrapped.
+    wrap = Api()
+    wrap.op(12, 1).open().call("SetClipWindow", w(0), w(0), w(639), w(399))
+    wrap.call("PutImageRel", h(0), w(1), w(1), w(0), w(0), w(0xFFF0), w(0xFFFF), w(1))
+    # Guest copies of the image with a bare RETF stub, and with an entry that jumps to itself.
+    retf = Api().op(4, 7, 0).op(0x58, 0x00, 0xCB)
+    loop = Api().op(4, 11, 0).op(0xE5, 0x00, 0xFD, 0xE6, 0x00, 0xFF)
+    # A services table whose size ends in the middle of dos_allocate.
+    cut = Api().op(0x8C, 20)
+    # A refused allocation over two free blocks: nothing joined.
+    refused = Api().open().call("CloseGraphics").op(11, 8)
+    return {
+        "put-image-orientation-limit-wraps": wrap.data,
+        "attach-bare-retf-stub": retf.data,
+        "attach-entry-jumps-to-itself": loop.data,
+        "services-size-cuts-a-member": cut.data,
+        "refused-allocation-joins-nothing": refused.data,
+    }
+
+
 def write(directory, prefix, inputs):
     directory.mkdir(parents=True, exist_ok=True)
     for name, data in inputs.items():
@@ -262,6 +340,8 @@ def main():
     write(fuzz / "regressions" / "image_loader", "", image_loader_regressions())
     write(fuzz / "corpus" / "emulated_cpu", "seed-", emulated_cpu_seeds())
     write(fuzz / "regressions" / "emulated_cpu", "", emulated_cpu_regressions())
+    write(fuzz / "corpus" / "api", "seed-", api_seeds())
+    write(fuzz / "regressions" / "api", "", api_regressions())
 
 
 if __name__ == "__main__":
