@@ -18,13 +18,36 @@ namespace {
 // A C-string copy takes at most what TextCopyBuffer holds after its length byte; no entry reads
 // further into a NUL-terminated string.
 constexpr std::size_t kMaxCStringRead = std::tuple_size_v<TextCopyBuffer> - 1;
+// The comment that marks a call whose data lies partly in video memory.
+constexpr std::string_view kPartlyInVideoMemory = "  # data partly in video memory: the replay may differ";
 // Logical offsets behind a far address wrap within its segment: 64 KB is all there is to read.
 constexpr u32 kSegmentBytes = 0x10000;
 
+// Every byte the recorder reads behind a far address comes through here.
+u8 Read(const Memory& m, FarPtr p, u16 delta = 0) {
+  return m.load8(p, delta);
+}
+
 std::vector<u8> ReadBytes(const Memory& m, FarPtr p, u32 count) {
   std::vector<u8> bytes(count);
-  for (u32 i = 0; i < count; ++i) bytes[i] = m.load8(p, static_cast<u16>(i));
+  for (u32 i = 0; i < count; ++i) bytes[i] = Read(m, p, static_cast<u16>(i));
   return bytes;
+}
+
+// Video memory: the text layer and the four planes, where a replay finds the same bytes at the
+// same addresses as long as only the driver writes them.
+bool InVideoMemory(u32 linear) {
+  return (linear >= 0xA0000 && linear < 0xA4000) || (linear >= 0xA8000 && linear < 0xC0000) ||
+         (linear >= 0xE0000 && linear < 0xE8000);
+}
+
+// How much of the `count` bytes behind `p` lie in video memory.
+enum class InVideo : u8 { None, Part, All };
+InVideo VideoPart(FarPtr p, u32 count) {
+  u32 inside = 0;
+  for (u32 i = 0; i < count; ++i)
+    inside += InVideoMemory(Memory::Linear(p.segment, static_cast<u16>(p.offset + i))) ? 1 : 0;
+  return inside == 0 ? InVideo::None : inside == count ? InVideo::All : InVideo::Part;
 }
 
 // PlotPoints reads the base pair whatever the count, then pairs up to the count (capped) or the
@@ -35,9 +58,9 @@ std::vector<u8> PointListBytes(const Memory& m, FarPtr list, i16 count) {
   for (i16 i = 1; i < pairs; ++i) {
     ++read;
     const u16 off = static_cast<u16>(4 * i);
-    if (m.load16(list.segment, static_cast<u16>(list.offset + off)) == 0 &&
-        m.load16(list.segment, static_cast<u16>(list.offset + off + 2)) == 0)
-      break;
+    bool end = true;
+    for (u16 j = 0; j < 4; ++j) end = end && Read(m, list, static_cast<u16>(off + j)) == 0;
+    if (end) break;
   }
   return ReadBytes(m, list, 4 * read);
 }
@@ -147,36 +170,52 @@ void CallRecorder::onInit(u16 magic) {
 
 void CallRecorder::onCall(const Memory& m, const EntryInfo& e, const EntryArgs& a) {
   std::string line(e.name);
+  bool partly = false;  // data partly in video memory: the replay may read or write otherwise
   for (int k = 0; k < e.argCount; ++k) {
     const FarPtr p = a.far(k);
     std::string token;
+    // Data that lies in video memory is named by its address: the replay then reads it from the
+    // same planes as the call did, at the same moment, also when the call draws over what it
+    // reads; an output cell there is written in the same planes.
+    const auto named = [&](u32 count, bool output) {
+      const InVideo part = VideoPart(p, count);
+      partly = partly || part == InVideo::Part;
+      if (part == InVideo::All || (output && part == InVideo::Part)) token = AddressToken(p);
+      return !token.empty();
+    };
     switch (e.args[k]) {
       case ArgKind::Word:
       case ArgKind::LowByte:
         token = WordToken(a.word(k));
         break;
-      case ArgKind::FarLString:
+      case ArgKind::FarLString: {
         // An empty string is the symbol escape when the byte behind it is FFh: that byte is read
         // too, and a literal cannot carry it.
-        if (m.load8(p) == 0) {
+        const u8 length = Read(m, p);
+        if (named(length == 0 ? 2u : 1u + length, false)) break;
+        if (length == 0) {
           token = blockToken(ReadBytes(m, p, 2), BlockKind::Text, p);
         } else {
-          token =
-              ScriptLiteral(ReadBytes(m, {p.segment, static_cast<u16>(p.offset + 1)}, m.load8(p)));
+          token = ScriptLiteral(ReadBytes(m, {p.segment, static_cast<u16>(p.offset + 1)}, length));
         }
         break;
+      }
       case ArgKind::FarCString: {
         std::vector<u8> text;
-        for (u16 i = 0; i < kMaxCStringRead && m.load8(p, i) != 0; ++i)
-          text.push_back(m.load8(p, i));
+        for (u16 i = 0; i < kMaxCStringRead && Read(m, p, i) != 0; ++i) text.push_back(Read(m, p, i));
+        if (named(static_cast<u32>(std::min(text.size() + 1, kMaxCStringRead)), false)) break;
         token = ScriptLiteral(text);
         break;
       }
       case ArgKind::FarData:
         if (e.name == "PlotPoints") {
-          token = blockToken(PointListBytes(m, p, a.sword(0)), BlockKind::Points, p);
+          const std::vector<u8> bytes = PointListBytes(m, p, a.sword(0));
+          if (named(static_cast<u32>(bytes.size()), false)) break;
+          token = blockToken(bytes, BlockKind::Points, p);
         } else if (e.name == "PutImageRel") {
-          token = blockToken(ReadBytes(m, p, ImageBytes(a)), BlockKind::Image, p);
+          const u32 count = ImageBytes(a);
+          if (named(count, false)) break;
+          token = blockToken(ReadBytes(m, p, count), BlockKind::Image, p);
         } else {
           token = AddressToken(p);
         }
@@ -184,12 +223,14 @@ void CallRecorder::onCall(const Memory& m, const EntryInfo& e, const EntryArgs& 
       case ArgKind::FarOutByte:
       case ArgKind::FarOutWord:
       case ArgKind::FarOutBand:
-        token = "*";
+        if (named(static_cast<u32>(OutputBytes(e.args[k])), true)) break;
+        token.push_back('*');
         break;
     }
     line.push_back(' ');
     line.append(token);
   }
+  if (partly) line.append(kPartlyInVideoMemory);
   ++calls_;
   emit(std::move(line));
 }

@@ -3,8 +3,10 @@
 // `pc98drv run`. Far addresses are written as the data they point at where its length follows
 // from the call: strings as literals, images and point lists as `data` and `words` blocks defined
 // on the lines before the call (an empty length-prefixed string as a block too, since the byte
-// behind it can make it the symbol escape), output cells as `*`. Other far addresses, and data too
-// large for the runner's scratch memory, are written as SSSS:OOOO, which a replay passes unchanged.
+// behind it can make it the symbol escape), output cells as `*`. Other far addresses, data too
+// large for the runner's scratch memory, and data and cells in video memory (which a replay holds
+// at the same addresses) are written as SSSS:OOOO, which a replay passes unchanged. A call whose
+// data lies partly in video memory is marked by a comment on its line.
 #pragma once
 
 #include <functional>
