@@ -92,6 +92,8 @@ struct Harness {
   bool inCall = false;   // a call of a driver is running: callbacks may re-enter it
   RangeSet grantedNow;   // blocks granted during the call, writable in it
   std::string what;      // the operation, for the report
+  // PC98DRV_FUZZ_TRACE set: every checked call and its result on standard error.
+  const bool trace = std::getenv("PC98DRV_FUZZ_TRACE") != nullptr;
 
   Harness(FuzzInput& input, CallCounter& c) : in(input), counter(c) {}
   ~Harness() {
@@ -223,6 +225,7 @@ struct Harness {
     const pc98drv_error e = call();
     inCall = false;
     expectCode(e, documented);
+    if (trace) std::fprintf(stderr, "%s -> %s\n", what.c_str(), pc98drv_strerror(e));
     if (e != PC98DRV_OK) {
       expectUnchanged();
       if (state(driver()) != stateBefore) fail("an error changed the driver's state");
@@ -568,8 +571,10 @@ struct Harness {
       std::vector<u8> copy(image.begin() + 512, image.end());
       const u16 nameSegment = static_cast<u16>(segment + 0x36B);
       if (how & 2) copy[5] = LowByte(nameSegment), copy[6] = static_cast<u8>(nameSegment >> 8);
-      for (int i = 0; i < (how >> 2 & 3); ++i)
-        copy[in.word() % 0x1000] = in.byte();
+      for (int i = 0; i < (how >> 2 & 3); ++i) {
+        const u16 at = in.word() % 0x1000;  // the offset first, then the byte
+        copy[at] = in.byte();
+      }
       for (std::size_t i = 0; i < copy.size(); ++i)
         memory[Memory::Linear(segment, 0) + i] = copy[i];
     }
@@ -627,7 +632,10 @@ struct Harness {
       bytes.assign(raw.begin(), raw.end());
     } else {
       bytes = image;
-      for (int i = 0; i < (how >> 1 & 7); ++i) bytes[in.word() % bytes.size()] = in.byte();
+      for (int i = 0; i < (how >> 1 & 7); ++i) {
+        const std::size_t at = in.word() % bytes.size();
+        bytes[at] = in.byte();
+      }
     }
     const u16 segment = how & 0x80 ? pickSegment() : static_cast<u16>(0x6000 + (how & 0x70));
     what = "pc98drv_load_image(" + Hex(segment) + ")";
@@ -649,7 +657,10 @@ struct Harness {
       const auto raw = in.take(in.byte());
       s.assign(raw.begin(), raw.end());
     } else {
-      for (int i = 0; i < (how >> 1 & 3); ++i) s[in.word() % s.size()] ^= in.byte();
+      for (int i = 0; i < (how >> 1 & 3); ++i) {
+        const std::size_t at = in.word() % s.size();
+        s[at] ^= in.byte();
+      }
       if (how & 8) Seal(s);
     }
     what = "pc98drv_restore_state";

@@ -25,6 +25,11 @@ constexpr u16 kProgramLimit = 0x4000;  // bytes of program at most
 // for milliseconds: the limit keeps any run well inside the fuzzer's second.
 constexpr u32 kBlockLimit = 200;
 
+// InitDriver's `int F1h` is followed by its index FFh and the jump's E9h: together the far jump
+// through a register that Unicorn 2.0.1 cannot translate (below).
+constexpr u16 kTrapPair = kInitDriverOffset + 2;
+static_assert(kTrapPair == 0xDD && kInitDriverIndex == 0xFF);
+
 const u16 kWords[] = {0,   1,   2,   4,      5,      0xFFFF, 0x7FFF, 0x8000, 639,
                       640, 399, 400, 0xA55A, 0xA55B, 0x0100, 0xFFFE, 0xE000};
 
@@ -46,6 +51,14 @@ class GuestBuilder {
       if (code_[i] == 0xFF && (modrm & 0xC0) == 0xC0 && (reg == 3 || reg == 5))
         code_[i + 1] = static_cast<u8>(modrm & 0x3F);
     }
+    // The image holds one such pair itself: InitDriver's index byte FFh followed by the jump's
+    // E9h, at offset DDh. A far call or jump written out there (its offset word DDh) is moved to
+    // the trap in front of it.
+    for (std::size_t i = 0; i + 2 < code_.size(); ++i) {
+      if ((code_[i] == 0x9A || code_[i] == 0xEA) && code_[i + 1] == kTrapPair &&
+          code_[i + 2] == 0x00)
+        code_[i + 1] = LowByte(kInitDriverOffset);
+    }
     return code_;
   }
 
@@ -61,7 +74,8 @@ class GuestBuilder {
     if (k < 0xD0) return EntryCodeOffset(k % kEntryCount);
     if (k < 0xE0) return kJumpOffset;  // InitDriver through the head's jump
     if (k < 0xF0) return static_cast<u16>(EntryCodeOffset(k % kEntryCount) + 1 + k % 5);
-    return in_.word() % kImageBytes;  // anywhere in the image
+    const u16 anywhere = in_.word() % kImageBytes;  // anywhere in the image but that pair
+    return anywhere == kTrapPair ? kInitDriverOffset : anywhere;
   }
 
   void piece() {
@@ -134,9 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cpu.setBlockLimit(kBlockLimit);
   const u16 host = session->hostSegment();
   const std::vector<u8> program = GuestBuilder(in, host, session->loadSegment()).build();
-  // Around the program the host block holds hlt: a guest that runs off its code stops at once.
-  for (u32 i = kProgramStart; i < kHostScratchEnd; ++i)
-    session->memory().store8(host, static_cast<u16>(i), 0xF4);
+  // Around the program the whole host block holds hlt, its parameter block and stack included: a
+  // guest that runs off its code, or returns or calls into memory it has not written, stops at
+  // once instead of running bytes the guard above has not seen.
+  for (u32 i = 0; i < 0x10000; ++i) session->memory().store8(host, static_cast<u16>(i), 0xF4);
   for (std::size_t i = 0; i < program.size(); ++i)
     session->memory().store8(host, static_cast<u16>(kProgramStart + i), program[i]);
   GuestRun run;

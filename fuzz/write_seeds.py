@@ -244,6 +244,11 @@ def emulated_cpu_regressions():
                                              cli + b"\x01" + bytes([E["SetXorMode"]]) + pushf_pop),
         # A guest running through fresh memory: each block translated anew, slow per block.
         "run-through-fresh-memory": b"\x7a\x0f\xed\xb5",
+        # int 21h 09h on text without a '$', in a loop: 64 KB printed a time.
+        # A far jump to image offset DDh: InitDriver's index FFh and the jump's E9h, which Unicorn
+        # 2.0.1 cannot translate; the builder moves it to the trap.
+        "far-jump-to-the-init-trap-pair": b"\x09\xf0\xdd\x00",
+        "print-without-dollar-in-a-loop": bytes.fromhex("ed0202fe051202020202" "2e7379610f"),
     }
 
 
@@ -311,7 +316,7 @@ def api_regressions():
     retf = Api().op(4, 7, 0).op(0x58, 0x00, 0xCB)
     loop = Api().op(4, 11, 0).op(0xE5, 0x00, 0xFD, 0xE6, 0x00, 0xFF)
     # A services table whose size ends in the middle of dos_allocate.
-    cut = Api().op(0x8C, 20)
+    cut = Api().op(0x8A, 20)
     # A refused allocation over two free blocks: nothing joined.
     refused = Api().open().call("CloseGraphics").op(11, 8)
     return {

@@ -1,6 +1,8 @@
 #include "machine/dos.h"
 
+#include <algorithm>
 #include <optional>
+#include <span>
 
 namespace pc98drv::internal {
 namespace {
@@ -148,11 +150,21 @@ DosResult Dos::resize(u16 segment, u16 paragraphs) {
 }
 
 DosResult Dos::printString(u16 ds, u16 dx) {
-  // A string without its '$' stops at the end of its segment rather than running on.
-  for (u32 i = 0; i < 0x10000; ++i) {
-    const u8 c = memory_.load8(ds, static_cast<u16>(dx + i));
-    if (c == '$') break;
-    console_.push_back(static_cast<char>(c));
+  // A string without its '$' stops at the end of its segment rather than running on. It is
+  // taken a run of memory at a time: a guest may print 64 KB of no '$' in a loop.
+  u32 left = 0x10000;
+  u16 offset = dx;
+  while (left > 0) {
+    const u32 linear = Memory::Linear(ds, offset);
+    const u32 run = std::min({left, 0x10000u - offset, kMemorySize - linear});
+    const u32 within = linear & 15;
+    const std::span<const u8> bytes =
+        memory_.window(static_cast<u16>(linear >> 4), within + run).subspan(within);
+    const auto end = std::find(bytes.begin(), bytes.end(), static_cast<u8>('$'));
+    console_.append(bytes.begin(), end);
+    if (end != bytes.end()) break;
+    left -= run;
+    offset = static_cast<u16>(offset + run);
   }
   return record(0x09, 0, ds, {false, 0x0024, 0}, dx);
 }
