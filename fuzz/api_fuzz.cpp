@@ -705,7 +705,10 @@ struct Harness {
                          static_cast<int32_t>(AsSigned(pickWord())),
                          static_cast<int32_t>(AsSigned(pickWord())),
                          static_cast<int32_t>(AsSigned(pickWord()))};
-    if (how & 0x10) area.x = INT32_MIN + area.x, area.width = INT32_MAX - area.width;
+    if (how & 0x10) {  // sides near the ends of the 32-bit range, where a sum wraps
+      area.x = INT32_MIN + static_cast<u16>(area.x);
+      area.width = INT32_MAX - static_cast<u16>(area.width);
+    }
     const pc98drv_pixel_format format = how & 1 ? PC98DRV_PIXELS_RGBA : PC98DRV_PIXELS_CODES;
     const std::size_t stride = pickSize();
     // The buffer is as large as the caller says, up to what a whole screen in RGBA takes.

@@ -99,9 +99,38 @@ typedef struct pc98drv_dos_result {
  * ReleaseBuffers, CloseGraphics), 4Ah and 09h in the hand-shake unless the caller's magic is
  * A55Ah, int 18h and port 6Ah when entering and leaving graphics, the interrupt flag around a
  * write-mode switch. Results are examined as the real driver examines them.
+ *
+ * `size` tells which members the caller's table has: sizeof(pc98drv_services), larger for a
+ * table of a newer header (the members this library knows are taken), or the offset of a member
+ * for an older one (that member and those after it count as NULL). A size that ends inside a
+ * member gives PC98DRV_ERROR_ARGUMENT: no callback is ever called through a part of a pointer.
+ *
+ * Calling back. Every callback (these and the recorder's sink) runs inside a call of its driver.
+ * It may call any other driver, and the functions of its own driver that only read:
+ * pc98drv_memory, pc98drv_entry_address, pc98drv_read_screen and the entry table's. Every other
+ * function of the same driver returns PC98DRV_ERROR_BUSY there and does nothing, so no entry
+ * runs inside another and nothing is replaced while it is in use. A callback must not destroy
+ * its driver.
+ *
+ * Answers that cannot be true. The driver examines a result only as the real driver does and
+ * trusts the rest, but never leaves the memory it was given:
+ *   - a granted block is used from segment:0000 for as many paragraphs as were asked (the work
+ *     buffer 400h, the scale table its size); a block smaller than asked cannot be seen and is
+ *     used whole all the same;
+ *   - a block that runs past the end of the 1 MiB (a segment above F000h) goes on at 00000h
+ *     where the driver addresses it byte by byte, as the 8086 does (the turn of an image, the
+ *     tables of thick lines and arcs, the scale table); SaveRect, RestoreRect and DumpBand,
+ *     which move whole rows, count such a work buffer as absent;
+ *   - a block over the image, the planes, the host's stack or another block is used as it is:
+ *     the driver's writes land there. Where they overwrite the image's code, pc98drv_trap of the
+ *     entries whose trap is gone returns PC98DRV_ERROR_NOT_AN_ENTRY; pc98drv_call goes on;
+ *   - a success with segment 0 stands for no block, as 0 does in the driver's state: a scale
+ *     table is filled there first, and the block is never freed;
+ *   - the size in BX after a failed 48h places the next block, as on DOS; when it is too small
+ *     the request that follows fails in turn.
  */
 typedef struct pc98drv_services {
-  size_t size; /* sizeof(pc98drv_services); members beyond it count as NULL */
+  size_t size; /* sizeof(pc98drv_services), or where an older table ends (see above) */
   void* user;  /* handed to every callback */
   pc98drv_dos_result (*dos_allocate)(void* user, uint16_t paragraphs);                 /* 48h, BX */
   pc98drv_dos_result (*dos_free)(void* user, uint16_t segment);                        /* 49h, ES */
@@ -136,8 +165,9 @@ PC98DRV_API void pc98drv_destroy(pc98drv_driver* driver);
 PC98DRV_API uint8_t* pc98drv_memory(pc98drv_driver* driver, size_t* size);
 
 /* Allocates `paragraphs` through the driver's DOS (48h): the built-in arena, or the caller's
- * dos_allocate. On refusal returns PC98DRV_ERROR_DOS. For hosts that need a block for the image
- * or for their own data. */
+ * dos_allocate. On refusal returns PC98DRV_ERROR_DOS; the built-in DOS then has changed
+ * nothing, not even by joining free blocks. For hosts that need a block for the image or for
+ * their own data. */
 PC98DRV_API pc98drv_error pc98drv_allocate_block(pc98drv_driver* driver, uint16_t paragraphs,
                                                  uint16_t* segment);
 
@@ -157,8 +187,11 @@ PC98DRV_API pc98drv_error pc98drv_image_paragraphs(const uint8_t* image, size_t 
 PC98DRV_API pc98drv_error pc98drv_load_image(pc98drv_driver* driver, const uint8_t* image,
                                              size_t size, uint16_t segment);
 
-/* Makes the image that the guest loaded itself at segment:0000 the driver's, after checking its
- * entry table and trap code there; a fresh driver state. */
+/* Makes the image that the guest loaded itself at segment:0000 the driver's; a fresh driver
+ * state. The memory is checked as pc98drv_load_image checks what it places: the head, every
+ * return stub, the entry table and every entry's trap and jump exactly as this library builds
+ * them (only the sign-on line's wording may differ), the DriverName segment relocated for
+ * `segment`, the whole image below 1 MiB. Anything else is PC98DRV_ERROR_BAD_IMAGE. */
 PC98DRV_API pc98drv_error pc98drv_attach_image(pc98drv_driver* driver, uint16_t segment);
 
 /* The index that stands for InitDriver where an entry index is expected. */
@@ -347,12 +380,18 @@ typedef void (*pc98drv_line_sink)(void* user, const char* line, size_t length);
  * point at where the call says how long it is: strings as literals, images and point lists as
  * `data` and `words` blocks, each defined on a line of its own before the first call that uses
  * it and named again by later calls with the same bytes; output cells as `*`; anything else as
- * SSSS:OOOO. Calls refused with an error are not recorded.
- * A recording replays exactly when it starts before the hand-shake and no state was restored
- * in between: it holds calls, and a replay starts from a fresh machine.
+ * SSSS:OOOO. Data and output cells that lie in video memory (the planes, the text layer) are
+ * written as SSSS:OOOO too: the replay reads and writes the same planes at the same moment, also
+ * for an image drawn into the plane it is read from. A call whose data lies only partly in video
+ * memory is still recorded, its line ending in a comment that says the replay may differ.
+ * Calls refused with an error are not recorded.
+ * A recording replays exactly when it starts before the hand-shake, no state was restored in
+ * between and only the driver wrote the planes: it holds calls, and a replay starts from a
+ * fresh machine.
  * Every pc98drv_set_recorder starts a new recording (its blocks named afresh); sink NULL stops
- * recording. `user` is handed to the sink and must stay valid while it is set. The sink must
- * not call this driver.
+ * recording. `user` is handed to the sink and must stay valid while it is set. The sink is a
+ * callback like the services: from inside it the driver answers PC98DRV_ERROR_BUSY to all but
+ * its reading functions (see "Calling back").
  */
 PC98DRV_API pc98drv_error pc98drv_set_recorder(pc98drv_driver* driver, pc98drv_line_sink sink,
                                                void* user);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace pc98drv::internal {
 namespace {
 
@@ -58,6 +61,30 @@ TEST_F(DosTest, resize_shrinks_grows_and_fails_with_the_reachable_size) {
   EXPECT_EQ(tooFar.ax, kDosErrorNoMemory);
   EXPECT_EQ(tooFar.bx, 0x0FFF);
   EXPECT_EQ(dos.resize(0x1234, 1).ax, kDosErrorBadBlock);
+}
+
+// A refused request leaves every control block as it was: the free blocks it would join are
+// measured, not joined; a damaged chain further on is not mended either.
+TEST_F(DosTest, refused_requests_write_no_control_block) {
+  const DosResult a = dos.allocate(0x100);
+  const DosResult b = dos.allocate(0x100);
+  const DosResult c = dos.allocate(0x100);
+  dos.free(b.ax);
+  dos.free(c.ax);  // a, then free b, free c and the free rest: three free blocks in a row
+  const std::vector<u8> before(memory.data() + 0x10000, memory.data() + 0x20000);
+  const auto unchanged = [&] {
+    return std::equal(before.begin(), before.end(), memory.data() + 0x10000);
+  };
+  EXPECT_TRUE(dos.allocate(0x1000).carry);
+  EXPECT_TRUE(unchanged());
+  const DosResult grow = dos.resize(a.ax, 0x1000);
+  EXPECT_TRUE(grow.carry);
+  EXPECT_EQ(grow.bx, 0x0FFF);  // what joining would give, all the same
+  EXPECT_TRUE(unchanged());
+  memory.store8(0x1303, 0, 'X');  // a damaged chain is refused before anything is written
+  const std::vector<u8> damaged(memory.data() + 0x10000, memory.data() + 0x20000);
+  EXPECT_EQ(dos.allocate(1).ax, kDosErrorArenaDamaged);
+  EXPECT_TRUE(std::equal(damaged.begin(), damaged.end(), memory.data() + 0x10000));
 }
 
 TEST_F(DosTest, free_of_a_segment_that_is_no_block_fails) {
