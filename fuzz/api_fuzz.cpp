@@ -151,16 +151,18 @@ struct Harness {
     if (at != kGuestBytes) fail("an error changed guest memory at linear " + Hex(at, 5));
   }
 
-  // The built-in DOS's control blocks and the blocks it has handed out, in `m`.
-  PC98DRV_FUZZ_UNTRACED static void addBuiltInArena(RangeSet& set, const u8* m) {
+  // The built-in DOS's control blocks and the blocks it has handed out, as `byte(linear)` reads
+  // the memory.
+  template <class Byte>
+  PC98DRV_FUZZ_UNTRACED static void addBuiltInArena(RangeSet& set, Byte&& byte) {
     u32 mcb = 0x0100;
     for (int i = 0; i < 0xA000 && mcb < 0x10000; ++i) {
       const u32 at = mcb * 16;
       set.add(at, at + 16);
-      const u8 signature = m[at];
+      const u8 signature = byte(at);
       if (signature != 'M' && signature != 'Z') break;
-      const u32 size = u32{m[at + 3]} | u32{m[at + 4]} << 8;
-      const u32 owner = u32{m[at + 1]} | u32{m[at + 2]} << 8;
+      const u32 size = u32{byte(at + 3)} | u32{byte(at + 4)} << 8;
+      const u32 owner = u32{byte(at + 1)} | u32{byte(at + 2)} << 8;
       if (owner != 0) set.add(at + 16, std::min<u32>(at + 16 + size * 16, kGuestBytes));
       if (signature == 'Z') break;
       mcb += size + 1;
@@ -179,18 +181,29 @@ struct Harness {
     }
   }
 
-  // What any entry call may write: the planes, the text layer, the blocks of either driver.
-  void addDriverWrites(RangeSet& set) {
+  // What any entry call may write: the planes, the text layer, the blocks of either driver. The
+  // arena is walked as it was and as it is, the latter with the call's own output cells as they
+  // were: a cell aimed at a control block cuts the chain, and the blocks behind it still count.
+  void addDriverWrites(RangeSet& set, RangeSet& cells) {
     set.add(0xA0000, 0xA4000);
     set.add(0xA8000, 0xC0000);
     set.add(0xE0000, 0xE8000);
-    addBuiltInArena(set, before.data());
-    addBuiltInArena(set, memory.get());
+    addBuiltInArena(set, [&](u32 a) { return before[a]; });
+    const auto& written = cells.ranges();
+    addBuiltInArena(set, [&](u32 a) {
+      for (const auto& [b, e] : written) {
+        if (a >= b && a < e) return before[a];
+      }
+      return memory[a];
+    });
     for (const Block& b : services.live) addBlock(set, b.segment, b.paragraphs);
     for (const auto& r : grantedNow.ranges()) set.add(r.first, r.second);
   }
 
   PC98DRV_FUZZ_UNTRACED void expectWritesIn(RangeSet& allowed) {
+    if (trace) {
+      allowed.forEach([](u32 b, u32 e) { std::fprintf(stderr, "  may write %05X..%05X\n", b, e); });
+    }
     allowed.forEachGap([&](u32 b, u32 e) {
       const u32 at = FirstDifference(before.data(), memory.get(), b, e);
       if (at != e) fail("a byte changed outside what the call may write, at linear " + Hex(at, 5));
@@ -231,9 +244,10 @@ struct Harness {
       if (state(driver()) != stateBefore) fail("an error changed the driver's state");
       return e;
     }
-    RangeSet set;
-    if (entryWrites) addDriverWrites(set);
-    allowed(set);
+    RangeSet set, own;
+    allowed(own);
+    if (entryWrites) addDriverWrites(set, own);
+    for (const auto& r : own.ranges()) set.add(r.first, r.second);
     expectWritesIn(set);
     return e;
   }
@@ -476,7 +490,12 @@ struct Harness {
     if (shape >= 0xF8) ++count, words.push_back(0);
     const uint16_t* w = (shape & 0x0F) == 0x0F ? nullptr : words.data();
     uint32_t result = 0xDEADBEEF;
-    what = "pc98drv_call(" + std::to_string(index) + ")";
+    what = "pc98drv_call(" + std::to_string(index);
+    for (std::size_t i = 0; i < count && i < words.size(); ++i) {
+      what.push_back(' ');
+      what.append(Hex(words[i]));
+    }
+    what.push_back(')');
     counter.calls();
     checked(
         {PC98DRV_OK, PC98DRV_ERROR_NOT_AN_ENTRY, PC98DRV_ERROR_WORD_COUNT, PC98DRV_ERROR_ARGUMENT,
