@@ -25,11 +25,12 @@ class CallObserver {
   virtual ~CallObserver() = default;
   // InitDriver, with the caller's magic from its parameter block.
   virtual void onInit(u16 magic) = 0;
-  virtual void onCall(const Memory& memory, const EntryInfo& entry, const EntryArgs& args) = 0;
+  // `memory` is the guest's address space as the entry sees it, video memory included.
+  virtual void onCall(const GuestMemory& memory, const EntryInfo& entry, const EntryArgs& args) = 0;
 };
 
 // Reads an entry's arguments from SS:SP, where SP points at the far return address.
-EntryArgs ReadEntryArgs(const Memory& memory, const EntryInfo& entry, u16 ss, u16 sp);
+EntryArgs ReadEntryArgs(const GuestMemory& memory, const EntryInfo& entry, u16 ss, u16 sp);
 
 // Runs the trap with index byte `index` (an entry index, or FFh for InitDriver). On return AX,
 // and DX for a far address, hold the result. Returns an error text for an index that is none.

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "core/text_state.h"
+#include "core/video_memory.h"
 #include "image/put_image.h"
 #include "shapes/points.h"
 
@@ -23,22 +24,30 @@ constexpr std::string_view kPartlyInVideoMemory = "  # data partly in video memo
 // Logical offsets behind a far address wrap within its segment: 64 KB is all there is to read.
 constexpr u32 kSegmentBytes = 0x10000;
 
-// Every byte the recorder reads behind a far address comes through here.
-u8 Read(const Memory& m, FarPtr p, u16 delta = 0) {
+// Every byte the recorder reads behind a far address comes through here, and so through the
+// guest's address map: video memory kept apart from the 1 MiB is read where it lies.
+u8 Read(const GuestMemory& m, FarPtr p, u16 delta = 0) {
   return m.load8(p, delta);
 }
 
-std::vector<u8> ReadBytes(const Memory& m, FarPtr p, u32 count) {
+std::vector<u8> ReadBytes(const GuestMemory& m, FarPtr p, u32 count) {
   std::vector<u8> bytes(count);
   for (u32 i = 0; i < count; ++i) bytes[i] = Read(m, p, static_cast<u16>(i));
   return bytes;
 }
 
-// Video memory: the text layer and the four planes, where a replay finds the same bytes at the
-// same addresses as long as only the driver writes them.
+// Video memory: the text window and the four plane windows, as the guest's address map places
+// them, where a replay finds the same bytes at the same addresses as long as only the driver
+// writes them.
 bool InVideoMemory(u32 linear) {
-  return (linear >= 0xA0000 && linear < 0xA4000) || (linear >= 0xA8000 && linear < 0xC0000) ||
-         (linear >= 0xE0000 && linear < 0xE8000);
+  const auto within = [&](u16 segment, u32 size) {
+    return linear >= u32{segment} << 4 && linear < (u32{segment} << 4) + size;
+  };
+  if (within(kTextCharSegment, kTextWindow)) return true;
+  for (u16 plane : kPlaneSegments) {
+    if (within(plane, kPlaneWindow)) return true;
+  }
+  return false;
 }
 
 // How much of the `count` bytes behind `p` lie in video memory.
@@ -52,7 +61,7 @@ InVideo VideoPart(FarPtr p, u32 count) {
 
 // PlotPoints reads the base pair whatever the count, then pairs up to the count (capped) or the
 // first (0, 0) among them, which it reads too.
-std::vector<u8> PointListBytes(const Memory& m, FarPtr list, i16 count) {
+std::vector<u8> PointListBytes(const GuestMemory& m, FarPtr list, i16 count) {
   const i16 pairs = std::min(count, kMaxPointPairs);
   u32 read = 1;
   for (i16 i = 1; i < pairs; ++i) {
@@ -168,7 +177,7 @@ void CallRecorder::onInit(u16 magic) {
   emit(std::move(line));
 }
 
-void CallRecorder::onCall(const Memory& m, const EntryInfo& e, const EntryArgs& a) {
+void CallRecorder::onCall(const GuestMemory& m, const EntryInfo& e, const EntryArgs& a) {
   std::string line(e.name);
   bool partly = false;  // data partly in video memory: the replay may read or write otherwise
   for (int k = 0; k < e.argCount; ++k) {
