@@ -50,8 +50,8 @@ const u16 kSegments[] = {0x0000, 0xFFFF, 0xFFFE, 0xF000, 0xA000, 0xA800, 0xB000,
                          0xE7FF, 0x9FFF, 0x0100, 0x0101, 0x2000, 0x3000, 0x5000, 0x4000, 0x0040};
 
 // The sizes of strides and buffers, from the small to the large.
-const std::size_t kSizes[] = {0,     1,      3,      4,       16,     79,         80,
-                              640,   2560,   256000, 640000,  1024000, 0x7FFFFFFFu, 0xFFFFFFFFu};
+const std::size_t kSizes[] = {0,   1,    3,      4,      16,      79,          80,
+                              640, 2560, 256000, 640000, 1024000, 0x7FFFFFFFu, 0xFFFFFFFFu};
 
 struct Block {
   u16 segment;
@@ -88,10 +88,13 @@ struct Harness {
   std::array<pc98drv_driver*, 2> drivers = {nullptr, nullptr};
   std::array<Recording, 2> recordings;
   std::array<u16, 2> imageSegments = {0, 0};
+  // Each driver's video memory when it is kept apart: four planes, then the text layer.
+  std::array<std::vector<u8>, 2> video = {std::vector<u8>(4 * 0x8000 + 0x4000),
+                                          std::vector<u8>(4 * 0x8000 + 0x4000)};
   int current = 0;
-  bool inCall = false;   // a call of a driver is running: callbacks may re-enter it
-  RangeSet grantedNow;   // blocks granted during the call, writable in it
-  std::string what;      // the operation, for the report
+  bool inCall = false;  // a call of a driver is running: callbacks may re-enter it
+  RangeSet grantedNow;  // blocks granted during the call, writable in it
+  std::string what;     // the operation, for the report
   // PC98DRV_FUZZ_TRACE set: every checked call and its result on standard error.
   const bool trace = std::getenv("PC98DRV_FUZZ_TRACE") != nullptr;
 
@@ -263,9 +266,12 @@ struct Harness {
     pc98drv_registers regs = {};
     uint8_t buffer[16] = {};
     pc98drv_error e = PC98DRV_OK;
-    switch (k % 11) {
+    switch (k % 12) {
       case 0:
         e = pc98drv_call(d, 1, nullptr, 0, nullptr);
+        break;
+      case 10:
+        e = pc98drv_set_video_memory(d, nullptr);
         break;
       case 1:
         e = pc98drv_trap(d, &regs);
@@ -301,7 +307,7 @@ struct Harness {
         return;
     }
     if (e != PC98DRV_ERROR_BUSY) {
-      fail("a callback called its driver again (case " + std::to_string(k % 11) + ") and got " +
+      fail("a callback called its driver again (case " + std::to_string(k % 12) + ") and got " +
            pc98drv_strerror(e));
     }
   }
@@ -417,8 +423,8 @@ struct Harness {
     if (pc98drv_load_image(drivers[1], image.data(), image.size(), imageSegments[1]) != PC98DRV_OK)
       Fail("no image for the second driver");
     for (int k = 0; k < 2; ++k) {
-      recordings[static_cast<std::size_t>(k)] = {this, drivers[static_cast<std::size_t>(k)],
-                                                 false, 0};
+      recordings[static_cast<std::size_t>(k)] = {this, drivers[static_cast<std::size_t>(k)], false,
+                                                 0};
     }
   }
 
@@ -456,14 +462,37 @@ struct Harness {
       case 12:
         return (op & 0x80) ? create() : recorder();
       default:
+        if (op & 0x80) return videoMemory();
         current ^= 1;
         return;
     }
   }
 
+  // The planes (and the text layer) in the harness's buffers, or back in the 1 MiB; a table of
+  // an older header, or one that leaves a plane out, which is refused.
+  void videoMemory() {
+    const u8 how = in.byte();
+    std::vector<u8>& bytes = video[static_cast<std::size_t>(current)];
+    pc98drv_video_memory v = {};
+    v.size = sizeof v;
+    for (std::size_t k = 0; k < 4; ++k) v.planes[k] = bytes.data() + k * 0x8000;
+    v.text = how & 2 ? bytes.data() + 4 * 0x8000 : nullptr;
+    if (how & 4) v.size = offsetof(pc98drv_video_memory, text);
+    if (how & 8) v.size = offsetof(pc98drv_video_memory, planes) + 3 * sizeof(uint8_t*) + 4;
+    const bool whole = (how & 8) == 0;
+    what = "pc98drv_set_video_memory";
+    const pc98drv_error e = checked(
+        {PC98DRV_OK, PC98DRV_ERROR_ARGUMENT}, false,
+        [&] { return pc98drv_set_video_memory(driver(), how & 1 ? nullptr : &v); },
+        [](RangeSet&) {});
+    if ((e == PC98DRV_OK) != (whole || (how & 1)))
+      fail("a cut plane table was taken, or a whole one refused");
+  }
+
   void call() {
     const u8 k = in.byte();
-    const int index = k < 0xF0 ? k % PC98DRV_ENTRY_COUNT : static_cast<int>(static_cast<std::int8_t>(k));
+    const int index =
+        k < 0xF0 ? k % PC98DRV_ENTRY_COUNT : static_cast<int>(static_cast<std::int8_t>(k));
     const int bytes = pc98drv_entry_bytes(index);
     std::vector<uint16_t> words;
     std::vector<std::pair<std::pair<u16, u16>, u32>> cells;
@@ -515,7 +544,8 @@ struct Harness {
     // a stack in the host area or anywhere; some at any address.
     if (pc98drv_entry_address(driver(), index, &segment, &offset) == PC98DRV_OK) {
       r.cs = segment;
-      r.ip = static_cast<uint16_t>(index == PC98DRV_INIT_DRIVER ? kInitDriverOffset + 2 : offset + 2);
+      r.ip =
+          static_cast<uint16_t>(index == PC98DRV_INIT_DRIVER ? kInitDriverOffset + 2 : offset + 2);
     }
     const u8 how = in.byte();
     if (how & 1) r.cs = pickSegment(), r.ip = pickWord();
@@ -598,9 +628,9 @@ struct Harness {
         memory[Memory::Linear(segment, 0) + i] = copy[i];
     }
     what = "pc98drv_attach_image(" + Hex(segment) + ")";
-    const pc98drv_error e =
-        checked({PC98DRV_OK, PC98DRV_ERROR_BAD_IMAGE, PC98DRV_ERROR_NO_MEMORY}, false,
-                [&] { return pc98drv_attach_image(driver(), segment); }, [](RangeSet&) {});
+    const pc98drv_error e = checked(
+        {PC98DRV_OK, PC98DRV_ERROR_BAD_IMAGE, PC98DRV_ERROR_NO_MEMORY}, false,
+        [&] { return pc98drv_attach_image(driver(), segment); }, [](RangeSet&) {});
     if (e != PC98DRV_OK) return;
     imageSegments[static_cast<std::size_t>(current)] = segment;
     // Taken means the memory holds this driver's image: its head and code as the builder writes
@@ -683,11 +713,12 @@ struct Harness {
       if (how & 8) Seal(s);
     }
     what = "pc98drv_restore_state";
-    checked({PC98DRV_OK, PC98DRV_ERROR_STATE, PC98DRV_ERROR_STATE_VERSION,
-             PC98DRV_ERROR_STATE_SEGMENT, PC98DRV_ERROR_NO_IMAGE, PC98DRV_ERROR_ARGUMENT},
-            false,
-            [&] { return pc98drv_restore_state(driver(), s.empty() ? nullptr : s.data(), s.size()); },
-            [](RangeSet&) {});
+    checked(
+        {PC98DRV_OK, PC98DRV_ERROR_STATE, PC98DRV_ERROR_STATE_VERSION, PC98DRV_ERROR_STATE_SEGMENT,
+         PC98DRV_ERROR_NO_IMAGE, PC98DRV_ERROR_ARGUMENT},
+        false,
+        [&] { return pc98drv_restore_state(driver(), s.empty() ? nullptr : s.data(), s.size()); },
+        [](RangeSet&) {});
   }
 
   // The CRC-32 of a state mended after its bytes were changed, so that its fields are judged.
@@ -699,7 +730,8 @@ struct Harness {
       for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
     }
     c ^= 0xFFFFFFFFu;
-    for (int k = 0; k < 4; ++k) s[s.size() - 4 + static_cast<std::size_t>(k)] = static_cast<u8>(c >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+      s[s.size() - 4 + static_cast<std::size_t>(k)] = static_cast<u8>(c >> (8 * k));
   }
 
   void save() {
@@ -720,10 +752,9 @@ struct Harness {
 
   void readScreen() {
     const u8 how = in.byte();
-    pc98drv_rect area = {static_cast<int32_t>(AsSigned(pickWord())),
-                         static_cast<int32_t>(AsSigned(pickWord())),
-                         static_cast<int32_t>(AsSigned(pickWord())),
-                         static_cast<int32_t>(AsSigned(pickWord()))};
+    pc98drv_rect area = {
+        static_cast<int32_t>(AsSigned(pickWord())), static_cast<int32_t>(AsSigned(pickWord())),
+        static_cast<int32_t>(AsSigned(pickWord())), static_cast<int32_t>(AsSigned(pickWord()))};
     if (how & 0x10) {  // sides near the ends of the 32-bit range, where a sum wraps
       area.x = INT32_MIN + static_cast<u16>(area.x);
       area.width = INT32_MAX - static_cast<u16>(area.width);
@@ -764,12 +795,13 @@ struct Harness {
     std::vector<u8> rows(how & 1 ? 400 : 399, 0x77);
     pc98drv_rect area = {1, 2, 3, 4};
     what = "pc98drv_take_changes";
-    checked({PC98DRV_OK, PC98DRV_ERROR_BUFFER_SIZE}, false,
-            [&] {
-              return pc98drv_take_changes(driver(), how & 2 ? &area : nullptr,
-                                          how & 4 ? rows.data() : nullptr, rows.size());
-            },
-            [](RangeSet&) {});
+    checked(
+        {PC98DRV_OK, PC98DRV_ERROR_BUFFER_SIZE}, false,
+        [&] {
+          return pc98drv_take_changes(driver(), how & 2 ? &area : nullptr,
+                                      how & 4 ? rows.data() : nullptr, rows.size());
+        },
+        [](RangeSet&) {});
   }
 
   void initDriver() {
@@ -777,18 +809,19 @@ struct Harness {
     uint16_t resident = 0;
     what = "pc98drv_init_driver(" + Hex(far.first) + ":" + Hex(far.second) + ")";
     counter.calls();
-    checked({PC98DRV_OK, PC98DRV_ERROR_NO_IMAGE}, true,
-            [&] { return pc98drv_init_driver(driver(), far.first, far.second, &resident); },
-            [&](RangeSet& set) { set.addFar(far.first, far.second, 10); });
+    checked(
+        {PC98DRV_OK, PC98DRV_ERROR_NO_IMAGE}, true,
+        [&] { return pc98drv_init_driver(driver(), far.first, far.second, &resident); },
+        [&](RangeSet& set) { set.addFar(far.first, far.second, 10); });
   }
 
   void allocateBlock() {
     const u16 paragraphs = pickWord();
     uint16_t segment = 0x1234;
     what = "pc98drv_allocate_block(" + Hex(paragraphs) + ")";
-    const pc98drv_error e = checked({PC98DRV_OK, PC98DRV_ERROR_DOS}, true,
-                                    [&] { return pc98drv_allocate_block(driver(), paragraphs, &segment); },
-                                    [](RangeSet&) {});
+    const pc98drv_error e = checked(
+        {PC98DRV_OK, PC98DRV_ERROR_DOS}, true,
+        [&] { return pc98drv_allocate_block(driver(), paragraphs, &segment); }, [](RangeSet&) {});
     if (e != PC98DRV_OK && segment != 0x1234) fail("a refused allocation wrote its segment");
   }
 
@@ -797,9 +830,10 @@ struct Harness {
     Recording& r = recordings[static_cast<std::size_t>(current)];
     r.reenter = (how & 2) != 0;
     what = "pc98drv_set_recorder";
-    checked({PC98DRV_OK}, false,
-            [&] { return pc98drv_set_recorder(driver(), how & 1 ? Sink : nullptr, &r); },
-            [](RangeSet&) {});
+    checked(
+        {PC98DRV_OK}, false,
+        [&] { return pc98drv_set_recorder(driver(), how & 1 ? Sink : nullptr, &r); },
+        [](RangeSet&) {});
   }
 };
 

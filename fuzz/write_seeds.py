@@ -265,6 +265,10 @@ class Api:
         return bytes([0xA0]) + struct.pack("<H", v & 0xFFFF)
 
     @staticmethod
+    def raw_far(segment, offset):
+        return bytes([0x05]) + struct.pack("<HH", offset, segment)
+
+    @staticmethod
     def host(offset):
         return bytes([0x00]) + struct.pack("<H", offset)
 
@@ -300,6 +304,11 @@ def api_seeds():
     draw.op(7, 1)  # a state saved
     draw.op(6, 0x0B, 0x10, 0, 0x01)  # the state restored with a byte changed and sealed
     seeds["draw-record-save"] = draw.data
+    apart = Api()
+    apart.op(0x8B, 2).op(12, 1).open().call("SetColor", w(9)).call("FillRect", w(0), w(0), w(99), w(49))
+    apart.call("PutImageRel", Api.raw_far(0xA800, 0), w(16), w(80), w(0), w(100), w(0), w(0), w(0))
+    apart.op(8, 0x02, 0, 0, 0, 0, 0, 0).op(0x8B, 1)
+    seeds["video-memory-apart"] = apart.data
     trap = Api()
     trap.open().op(3, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
     seeds["trap"] = trap.data
