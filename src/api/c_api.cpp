@@ -103,9 +103,9 @@ pc98drv_error Guarded(F body) {
 bool WholeMembers(std::size_t size) {
   if (size >= sizeof(pc98drv_services)) return true;
   constexpr std::size_t kEnds[] = {
-      offsetof(pc98drv_services, dos_allocate), offsetof(pc98drv_services, dos_free),
-      offsetof(pc98drv_services, dos_resize),   offsetof(pc98drv_services, dos_print),
-      offsetof(pc98drv_services, display_bios), offsetof(pc98drv_services, port_out),
+      offsetof(pc98drv_services, dos_allocate),  offsetof(pc98drv_services, dos_free),
+      offsetof(pc98drv_services, dos_resize),    offsetof(pc98drv_services, dos_print),
+      offsetof(pc98drv_services, display_bios),  offsetof(pc98drv_services, port_out),
       offsetof(pc98drv_services, interrupt_flag)};
   return std::find(std::begin(kEnds), std::end(kEnds), size) != std::end(kEnds);
 }

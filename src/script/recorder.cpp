@@ -20,7 +20,8 @@ namespace {
 // further into a NUL-terminated string.
 constexpr std::size_t kMaxCStringRead = std::tuple_size_v<TextCopyBuffer> - 1;
 // The comment that marks a call whose data lies partly in video memory.
-constexpr std::string_view kPartlyInVideoMemory = "  # data partly in video memory: the replay may differ";
+constexpr std::string_view kPartlyInVideoMemory =
+    "  # data partly in video memory: the replay may differ";
 // Logical offsets behind a far address wrap within its segment: 64 KB is all there is to read.
 constexpr u32 kSegmentBytes = 0x10000;
 
@@ -211,7 +212,8 @@ void CallRecorder::onCall(const GuestMemory& m, const EntryInfo& e, const EntryA
       }
       case ArgKind::FarCString: {
         std::vector<u8> text;
-        for (u16 i = 0; i < kMaxCStringRead && Read(m, p, i) != 0; ++i) text.push_back(Read(m, p, i));
+        for (u16 i = 0; i < kMaxCStringRead && Read(m, p, i) != 0; ++i)
+          text.push_back(Read(m, p, i));
         if (named(static_cast<u32>(std::min(text.size() + 1, kMaxCStringRead)), false)) break;
         token = ScriptLiteral(text);
         break;
