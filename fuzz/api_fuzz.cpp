@@ -166,7 +166,10 @@ struct Harness {
       if (signature != 'M' && signature != 'Z') break;
       const u32 size = u32{byte(at + 3)} | u32{byte(at + 4)} << 8;
       const u32 owner = u32{byte(at + 1)} | u32{byte(at + 2)} << 8;
-      if (owner != 0) set.add(at + 16, std::min<u32>(at + 16 + size * 16, kGuestBytes));
+      if (std::getenv("PC98DRV_FUZZ_TRACE_ARENA") != nullptr)
+        std::fprintf(stderr, "  mcb %05X %c owner %04X size %04X\n", mcb, signature, owner, size);
+      // A block past the end of the 1 MiB (the chain damaged by a guest's write) goes on at 0.
+      if (owner != 0) addBlock(set, static_cast<u16>(mcb + 1), size);
       if (signature == 'Z') break;
       mcb += size + 1;
     }
@@ -209,7 +212,14 @@ struct Harness {
     }
     allowed.forEachGap([&](u32 b, u32 e) {
       const u32 at = FirstDifference(before.data(), memory.get(), b, e);
-      if (at != e) fail("a byte changed outside what the call may write, at linear " + Hex(at, 5));
+      if (at != e) {
+        if (trace) {
+          for (u32 x = at, n = 0; x < e && n < 8; ++x) {
+            if (before[x] != memory[x]) ++n, std::fprintf(stderr, "  %05X: %02X -> %02X\n", x, before[x], memory[x]);
+          }
+        }
+        fail("a byte changed outside what the call may write, at linear " + Hex(at, 5));
+      }
     });
   }
 
@@ -327,6 +337,7 @@ struct Harness {
       r.ax = services.next;
       services.next = static_cast<u16>(services.next + paragraphs);
     }
+    if (trace) std::fprintf(stderr, "  dos 48h %04X -> CF %u AX %04X\n", paragraphs, r.carry, r.ax);
     if (r.carry == 0) {
       services.live.push_back({r.ax, paragraphs});
       addBlock(grantedNow, r.ax, paragraphs);

@@ -125,7 +125,8 @@ typedef struct pc98drv_dos_result {
  *     the driver's writes land there. Where they overwrite the image's code, pc98drv_trap of the
  *     entries whose trap is gone returns PC98DRV_ERROR_NOT_AN_ENTRY; pc98drv_call goes on;
  *   - a success with segment 0 stands for no block, as 0 does in the driver's state: a scale
- *     table is filled there first, and the block is never freed;
+ *     table is filled there first, and the block is never freed; a refusal (carry set) with
+ *     AX 0 is a refusal, reported in the status byte as 8, short of memory;
  *   - the size in BX after a failed 48h places the next block, as on DOS; when it is too small
  *     the request that follows fails in turn.
  */

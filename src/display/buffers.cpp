@@ -12,6 +12,12 @@ constexpr u8 kStatusScaleTableFailed = 8;
 // given back and the allocation reported as short of memory.
 constexpr u16 kStatusProbeSucceeded = kDosErrorNoMemory;
 
+// The error code of a refused request. A DOS that sets the carry with AX 0 has still refused:
+// its 0 would read as success, so it counts as short of memory.
+u16 FailureCode(const DosResult& r) {
+  return r.ax != 0 ? r.ax : kDosErrorNoMemory;
+}
+
 }  // namespace
 
 void AllocWorkBuffer(Driver& d, FarPtr segmentWord, FarPtr status, bool keepStatus) {
@@ -77,10 +83,10 @@ TopBlock AllocAtTop(Driver& d, u16 n) {
   const u16 largest = probe.bx;
   // 16-bit on purpose: when the largest block is too small the spacer size wraps and fails.
   const DosResult spacer = dos.allocate(static_cast<u16>(largest - 2 - n));
-  if (spacer.carry) return {0, spacer.ax};
+  if (spacer.carry) return {0, FailureCode(spacer)};
   const DosResult block = dos.allocate(n);
   dos.free(spacer.ax);
-  if (block.carry) return {0, block.ax};
+  if (block.carry) return {0, FailureCode(block)};
   return {block.ax, 0};
 }
 

@@ -495,6 +495,37 @@ static void impossible_dos_answers_stay_inside_the_memory(void** state) {
   free(image);
 }
 
+static pc98drv_dos_result RefuseWithAx0(void* user, uint16_t paragraphs) {
+  pc98drv_dos_result r = {1, 0, 0x9000}; /* every request refused, with AX 0 */
+  (void)user, (void)paragraphs;
+  return r;
+}
+
+/* A refusal whose AX is 0 is a refusal all the same: the status byte says 8, no table is
+ * filled at segment 0 and there is no work buffer. */
+static void refusal_with_ax_0_is_no_block_at_segment_0(void** state) {
+  (void)state;
+  uint8_t* memory = calloc(MEMORY_SIZE, 1);
+  pc98drv_services s;
+  memset(&s, 0, sizeof s);
+  s.size = sizeof s;
+  s.dos_allocate = RefuseWithAx0;
+  pc98drv_driver* d = NULL;
+  size_t size = 0;
+  uint8_t* image = BuildImage(&size);
+  assert_int_equal(pc98drv_create(memory, MEMORY_SIZE, &s, &d), PC98DRV_OK);
+  assert_int_equal(pc98drv_load_image(d, image, size, IMAGE), PC98DRV_OK);
+  memory[Linear(HOST, 0x000A)] = 0x55;
+  const uint16_t open[] = {HOST, 0x0008, 2, HOST, 0x000A}; /* a scale table too */
+  Call(d, "OpenGraphics", open, 5);
+  assert_int_equal(memory[Linear(HOST, 0x000A)], 8);
+  for (uint32_t k = 0; k < 0x400; ++k) assert_int_equal(memory[k], 0);
+  assert_int_equal(WorkBufferLinear(d), 0);
+  pc98drv_destroy(d);
+  free(image);
+  free(memory);
+}
+
 /* ---- recordings of data in video memory --------------------------------------------------- */
 
 /* An image read from a plane and output words aimed at one are recorded by their addresses, so
@@ -532,6 +563,7 @@ int main(void) {
                                       TearDown),
       cmocka_unit_test(callbacks_that_call_their_driver_get_busy),
       cmocka_unit_test(impossible_dos_answers_stay_inside_the_memory),
+      cmocka_unit_test(refusal_with_ax_0_is_no_block_at_segment_0),
       cmocka_unit_test_setup_teardown(recorder_names_video_memory_by_its_address, SetUp,
                                       TearDown),
   };
