@@ -39,8 +39,10 @@ namespace {
 constexpr u32 kGuestBytes = 0x100000;
 constexpr u16 kBuiltInHostSegment = 0x3000;  // host area: far arguments, parameter blocks, stacks
 constexpr u16 kServicesImageSegment = 0x2000;
-constexpr u16 kHonestArenaStart = 0x5000;  // where the honest services hand out blocks
-constexpr u16 kHonestArenaEnd = 0x9000;
+// Where the honest services hand out blocks: above the video memory's lower windows, apart from
+// the built-in DOS's arena below A000h.
+constexpr u16 kHonestArenaStart = 0xC000;
+constexpr u16 kHonestArenaEnd = 0xE000;
 constexpr int kMaxOperations = 24;
 
 const u16 kWords[] = {0,      1,      2,      3,      4,   7,   8,   9,     0xFFFF, 0xFFFE,
@@ -68,6 +70,9 @@ struct Services {
   bool reenter = false;
   u16 next = kHonestArenaStart;
   std::vector<Block> live;  // granted and not freed: the driver may write them
+  // Every block ever granted: a state saved while it was live names it, and a driver restored
+  // to that state writes it again (the guest memory is the embedder's to restore with it).
+  std::vector<Block> granted;
 };
 
 // What a driver's recorder collects; its sink may call the driver again.
@@ -88,12 +93,14 @@ struct Harness {
   std::array<pc98drv_driver*, 2> drivers = {nullptr, nullptr};
   std::array<Recording, 2> recordings;
   std::array<u16, 2> imageSegments = {0, 0};
+  std::array<bool, 2> anyBlocks = {false, false};  // a state made by hand was restored
   // Each driver's video memory when it is kept apart: four planes, then the text layer.
   std::array<std::vector<u8>, 2> video = {std::vector<u8>(4 * 0x8000 + 0x4000),
                                           std::vector<u8>(4 * 0x8000 + 0x4000)};
   int current = 0;
   bool inCall = false;  // a call of a driver is running: callbacks may re-enter it
   RangeSet grantedNow;  // blocks granted during the call, writable in it
+  RangeSet arenaSeen;   // the built-in DOS's control blocks and blocks, as far as ever seen
   std::string what;     // the operation, for the report
   // PC98DRV_FUZZ_TRACE set: every checked call and its result on standard error.
   const bool trace = std::getenv("PC98DRV_FUZZ_TRACE") != nullptr;
@@ -194,15 +201,21 @@ struct Harness {
     set.add(0xA0000, 0xA4000);
     set.add(0xA8000, 0xC0000);
     set.add(0xE0000, 0xE8000);
-    addBuiltInArena(set, [&](u32 a) { return before[a]; });
+    // Every block the built-in DOS was ever seen to hand out stays the driver's to write: the
+    // other driver's blocks may be written over its chain, and the walk then stops short.
+    addBuiltInArena(arenaSeen, [&](u32 a) { return before[a]; });
     const auto& written = cells.ranges();
-    addBuiltInArena(set, [&](u32 a) {
+    addBuiltInArena(arenaSeen, [&](u32 a) {
       for (const auto& [b, e] : written) {
         if (a >= b && a < e) return before[a];
       }
       return memory[a];
     });
-    for (const Block& b : services.live) addBlock(set, b.segment, b.paragraphs);
+    for (const auto& r : arenaSeen.ranges()) set.add(r.first, r.second);
+    for (const Block& b : services.granted) addBlock(set, b.segment, b.paragraphs);
+    // A state made by hand may name any block: after one was taken, the driver may write
+    // anywhere in the 1 MiB, and only the other checks hold.
+    if (anyBlocks[static_cast<std::size_t>(current)]) set.add(0, kGuestBytes);
     for (const auto& r : grantedNow.ranges()) set.add(r.first, r.second);
   }
 
@@ -215,7 +228,8 @@ struct Harness {
       if (at != e) {
         if (trace) {
           for (u32 x = at, n = 0; x < e && n < 8; ++x) {
-            if (before[x] != memory[x]) ++n, std::fprintf(stderr, "  %05X: %02X -> %02X\n", x, before[x], memory[x]);
+            if (before[x] != memory[x])
+              ++n, std::fprintf(stderr, "  %05X: %02X -> %02X\n", x, before[x], memory[x]);
           }
         }
         fail("a byte changed outside what the call may write, at linear " + Hex(at, 5));
@@ -340,6 +354,7 @@ struct Harness {
     if (trace) std::fprintf(stderr, "  dos 48h %04X -> CF %u AX %04X\n", paragraphs, r.carry, r.ax);
     if (r.carry == 0) {
       services.live.push_back({r.ax, paragraphs});
+      services.granted.push_back({r.ax, paragraphs});
       addBlock(grantedNow, r.ax, paragraphs);
     }
     return r;
@@ -723,13 +738,15 @@ struct Harness {
       }
       if (how & 8) Seal(s);
     }
+    const bool made = s != state(driver());
     what = "pc98drv_restore_state";
-    checked(
+    const pc98drv_error e = checked(
         {PC98DRV_OK, PC98DRV_ERROR_STATE, PC98DRV_ERROR_STATE_VERSION, PC98DRV_ERROR_STATE_SEGMENT,
          PC98DRV_ERROR_NO_IMAGE, PC98DRV_ERROR_ARGUMENT},
         false,
         [&] { return pc98drv_restore_state(driver(), s.empty() ? nullptr : s.data(), s.size()); },
         [](RangeSet&) {});
+    if (e == PC98DRV_OK && made) anyBlocks[static_cast<std::size_t>(current)] = true;
   }
 
   // The CRC-32 of a state mended after its bytes were changed, so that its fields are judged.
