@@ -33,6 +33,8 @@ def masked_log(text):
         line = re.sub(r"(: (OpenGraphics|OpenBuffers) arg1 =) (?!00 00$)(.. ..)$", r"\1 ** **",
                       line)
         line = re.sub(r"(: GetWorkBuffer =) (?!0000:0000$)[0-9A-F]{4}:", r"\1 ****:", line)
+        # A band descriptor: the band's offset, its segment (the work buffer's), then sizes.
+        line = re.sub(r"(: DumpBand arg3 = .. ..) (?!00 00 )(.. ..)", r"\1 ** **", line)
         out.append(line)
     return out
 
@@ -48,7 +50,10 @@ def masked_trace(text):
         if spacer:
             line = re.sub(r"AH=48 BX=[0-9A-F]{4}", "AH=48 BX=****", line)
         line = re.sub(r"(AH=48 BX=\S+ -> CF=0 AX=)[0-9A-F]{4}", r"\1****", line)
+        line = re.sub(r"(AH=4A ES=\S+ BX=\S+ -> CF=0 AX=)[0-9A-F]{4}", r"\1****", line)
         line = re.sub(r"(-> CF=1 AX=[0-9A-F]{4} BX=)[0-9A-F]{4}", r"\1****", line)
+        # DOSBox-X's 49h leaves AX as it found it on success; the driver never reads it.
+        line = re.sub(r"(AH=49 ES=\S+ -> CF=0 AX=)[0-9A-F]{4}", r"\1****", line)
         line = re.sub(r"ES=[0-9A-F]{4}", "ES=****", line)
         line = re.sub(r"(DS:[BD]X=)[0-9A-F]{4}:", r"\1****:", line)
         out.append(line)
