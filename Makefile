@@ -51,6 +51,8 @@ bench:
 	@scripts/install-deps.sh --bench
 	$(MAKE) build
 	./build/pc98drv_bench
+	$(MAKE) dosbox-x
+	integrations/dosbox-x/bench/trap_speed
 
 # Writes docs/entries.md again from the entry table.
 docs: build

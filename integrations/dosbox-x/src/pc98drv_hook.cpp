@@ -286,11 +286,12 @@ void TimeMark(uint16_t mark) {
 	fflush(hook.timing);
 }
 
-// Entries that neither draw nor clear: after them the screen needs no new frame.
+// Entries that neither draw nor write through a far address the guest gave (which may lie in
+// the planes): after them the screen needs no new frame.
 bool LeavesScreen(uint8_t index) {
 	switch (index) {
-	case 4: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 14: case 15:
-	case 16: case 18: case 30: case 31: case 46: case 47: case 48: case 0xFF:
+	case 4: case 7: case 8: case 9: case 10: case 11: case 12: case 15: case 16: case 18:
+	case 30: case 31: case 46: case 47: case 48: case 0xFF:
 		return true;
 	default:
 		return false;
