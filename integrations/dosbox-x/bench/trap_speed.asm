@@ -2,13 +2,15 @@
 ; The speed of the driver's route through DOSBox-X: N calls of a one-pixel Line (a far call
 ; through the entry table, the image's int F1h trap into the hook and the library, RETF 8)
 ; against N calls of a do-nothing interrupt handler of DOSBox-X's own (int 2Ah, its DOS network
-; interrupt, a callback into C that returns at once). The hook's time marks (int F1h with
-; AX = 5054h from outside the image) fall before, between and after the two loops; the bench
-; script reads them from the hook's timing file.
+; interrupt, a callback into C that returns at once), and N of the host's calling sequence alone
+; (the same four pushes and far call, to the image's RETF 8 return stub: no trap). The hook's
+; time marks (int F1h with AX = 5054h from outside the image) fall before, between and after the
+; loops; the bench script reads them from the hook's timing file.
         cpu     8086
         org     100h
 
 N       equ     20000
+RETF_8  equ     61h             ; the image's return stub that removes 8 argument bytes
 
         mov     sp, stack_top
         mov     bx, (stack_top - $$ + 100h + 15) / 16
@@ -83,6 +85,18 @@ N       equ     20000
         int     2Ah
         loop    .nothing
         mov     bx, 3
+        call    mark
+        mov     word [target], RETF_8
+        mov     cx, N
+.bare:
+        mov     ax, 100
+        push    ax
+        push    ax
+        push    ax
+        push    ax
+        call    far [target]
+        loop    .bare
+        mov     bx, 4
         call    mark
         mov     ax, 4C00h
         int     21h

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -269,6 +270,14 @@ void PointAtVideoMemory() {
 }
 #endif
 
+// The processor time of the emulation thread: DOSBox-X paces its emulation against the clock
+// (with cycles=max it still sleeps between slices), so the wall clock would count its pauses.
+uint64_t ThreadNs() {
+	timespec t;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return (uint64_t)t.tv_sec * 1000000000u + (uint64_t)t.tv_nsec;
+}
+
 void TimeMark(uint16_t mark) {
 	if (hook.timingPath.empty()) return;
 	if (hook.timing == nullptr) {
@@ -278,9 +287,9 @@ void TimeMark(uint16_t mark) {
 			hook.timingPath.clear();
 			return;
 		}
-		fputs("# mark host_ns traps library_ns handler_ns\n", hook.timing);
+		fputs("# mark thread_cpu_ns wall_ns traps library_ns handler_ns\n", hook.timing);
 	}
-	fprintf(hook.timing, "%u %llu %llu %llu %llu\n", mark,
+	fprintf(hook.timing, "%u %llu %llu %llu %llu %llu\n", mark, (unsigned long long)ThreadNs(),
 	        (unsigned long long)Ns(Clock::now() - hook.start), (unsigned long long)hook.traps,
 	        (unsigned long long)hook.libraryNs, (unsigned long long)hook.handlerNs);
 	fflush(hook.timing);
