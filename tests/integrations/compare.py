@@ -3,6 +3,8 @@
     compare.py TOOL RUN SCRIPT OUTDIR                   the two routes side by side
     compare.py TOOL RUN SCRIPT OUTDIR --fill-memory N --expect-log FILE
                                                         DOSBox-X alone, memory nearly full
+    compare.py TOOL RUN SCRIPT OUTDIR --runs N          the DOS program run N times in one
+                                                        DOSBox-X session: each run as the one
 
 The planes and the work buffer must be the same bytes; the log and the platform trace the same
 lines but for the values DOSBox-X's DOS chose (segments, and sizes that follow from its free
@@ -126,6 +128,7 @@ def main():
     parser.add_argument("outdir")
     parser.add_argument("--fill-memory", type=int)
     parser.add_argument("--expect-log")
+    parser.add_argument("--runs", type=int, default=1)
     args = parser.parse_args()
     os.makedirs(args.outdir, exist_ok=True)
     # Under ctest, a missing DOSBox-X skips the test (make dosbox-x builds it).
@@ -141,6 +144,8 @@ def main():
               "--log", b(".log"), "--trace", b(".trace"), "--screenshot", b(".png")]
     if args.fill_memory is not None:
         inside += ["--fill-memory", str(args.fill_memory)]
+    if args.runs != 1:
+        inside += ["--runs", str(args.runs)]
     ran_inside = subprocess.run(inside, capture_output=True, text=True)
 
     if args.expect_log:
@@ -159,8 +164,10 @@ def main():
     if ran.returncode != 0 and ran.stderr != ran_inside.stderr:
         check.fail(f"error '{ran.stderr.strip()}' expected, DOSBox-X '{ran_inside.stderr.strip()}'")
     check.lines("log", masked_log(read_text(a(".log"))), masked_log(read_text(b(".log"))))
-    check.lines("trace", masked_trace(read_text(a(".trace"))),
-                masked_trace(read_text(b(".trace"))))
+    # Every run of the program traces the same events as the one of `run`.
+    expected_trace = masked_trace(read_text(a(".trace")))
+    expected_trace = expected_trace[:1] + expected_trace[1:] * args.runs
+    check.lines("trace", expected_trace, masked_trace(read_text(b(".trace"))))
     if ran.returncode == 0:
         check.same_bytes("planes", a(".planes"), b(".planes"))
         check.same_bytes("work buffer", a(".wb"), b(".wb"))

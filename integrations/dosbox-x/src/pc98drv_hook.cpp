@@ -343,7 +343,9 @@ Bitu Int_F1(void) {
 	r.ip = ip; r.flags = flags;
 	CopyIn();
 	const Clock::time_point called = Clock::now();
-	const pc98drv_error e = pc98drv_trap(hook.driver, &r);
+	pc98drv_error e = pc98drv_trap(hook.driver, &r);
+	if (e == PC98DRV_ERROR_NOT_AN_ENTRY && pc98drv_attach_image(hook.driver, cs) == PC98DRV_OK)
+		e = pc98drv_trap(hook.driver, &r);  // another image now lies where the old one lay
 	const Clock::time_point returned = Clock::now();
 	CopyOut();
 	if (e != PC98DRV_OK) {
@@ -459,6 +461,15 @@ private:
 SerializePC98Drv serializer;
 
 }  // namespace
+
+// DOS calls this when a program ends, before it frees the program's memory. When that memory
+// holds the attached image, the driver goes with it: a program that loads the image again,
+// even at the same segment, starts from a fresh driver, as with a freshly loaded image.
+void PC98DRV_ProgramEnds(uint16_t psp) {
+	if (hook.driver == nullptr || hook.segment == 0) return;
+	const uint16_t block = (uint16_t)(hook.segment - 1);  // the image's memory control block
+	if (real_readw(block, 1) == psp) ForgetDriver();
+}
 
 void PC98DRV_Init() {
 	AddExitFunction(AddExitFunctionFuncPair(OnExit), true);
