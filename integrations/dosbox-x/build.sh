@@ -76,13 +76,6 @@ sync "$here/src/pc98drv_hook.cpp" "$tree/src/ints/pc98drv_hook.cpp"
 sync "$out/lib/libpc98drv.a" "$tree/src/pc98drv/libpc98drv.a"
 sync "$repo/include/pc98drv/pc98drv.h" "$tree/src/pc98drv/include/pc98drv/pc98drv.h"
 sync "$out/lib/include/pc98drv/version.h" "$tree/src/pc98drv/include/pc98drv/version.h"
-# TEMPORARY until the library has plane windows: the hook then copies the planes.
-if grep -q pc98drv_set_video_memory "$repo/include/pc98drv/pc98drv.h"; then
-  echo "#define PC98DRV_HOOK_COPY_PLANES 0" >"$out/hook_config.h"
-else
-  echo "#define PC98DRV_HOOK_COPY_PLANES 1" >"$out/hook_config.h"
-fi
-sync "$out/hook_config.h" "$tree/src/pc98drv/include/pc98drv_hook_config.h"
 
 say "building (the first build takes minutes; make's output: $out/make.log)"
 if ! make -C "$tree" -j"$jobs" >"$out/make.log" 2>&1; then

@@ -39,7 +39,6 @@
 #include "vga.h"
 
 #include <pc98drv/pc98drv.h>
-#include "pc98drv_hook_config.h"
 
 namespace {
 
@@ -230,25 +229,6 @@ bool CreateDriver() {
 
 // The driver's planes are the graphics planes of the page the CPU reaches (port A6h), its text
 // layer the emulator's text RAM. DOSBox-X keeps both apart from guest RAM, as the card does.
-#if PC98DRV_HOOK_COPY_PLANES
-// Until the library takes plane windows: the planes and the text layer copied into the 1 MiB.
-void PointAtVideoMemory() {}
-void CopyIn() {
-	uint8_t* const page = pc98_pgraph_current_cpu_page;
-	static const uint32_t at[4] = {0xA8000, 0xB0000, 0xB8000, 0xE0000};
-	for (unsigned k = 0; k < 4; ++k) memcpy(MemBase + at[k], page + pc98_pgram_bitplane_offset(k), 0x8000);
-	memcpy(MemBase + 0xA0000, VRAM98_TEXT, 0x4000);
-}
-void CopyOut() {
-	uint8_t* const page = pc98_pgraph_current_cpu_page;
-	static const uint32_t at[4] = {0xA8000, 0xB0000, 0xB8000, 0xE0000};
-	for (unsigned k = 0; k < 4; ++k) memcpy(page + pc98_pgram_bitplane_offset(k), MemBase + at[k], 0x8000);
-	for (unsigned a = 0; a < 0x3FE0; ++a)
-		if ((a & 0x2001) != 0x2001) VRAM98_TEXT[a] = MemBase[0xA0000 + a];
-}
-#else
-void CopyIn() {}
-void CopyOut() {}
 void PointAtVideoMemory() {
 	uint8_t* const page = pc98_pgraph_current_cpu_page;
 	uint8_t* const text = VRAM98_TEXT;
@@ -268,7 +248,6 @@ void PointAtVideoMemory() {
 	for (unsigned k = 0; k < 4; ++k) hook.planes[k] = video.planes[k];
 	hook.text = text;
 }
-#endif
 
 // The processor time of the emulation thread: DOSBox-X paces its emulation against the clock
 // (with cycles=max it still sleeps between slices), so the wall clock would count its pauses.
@@ -341,13 +320,11 @@ Bitu Int_F1(void) {
 	r.si = reg_si; r.di = reg_di; r.bp = reg_bp; r.sp = (uint16_t)(sp + 6);
 	r.cs = cs; r.ds = SegValue(ds); r.es = SegValue(es); r.ss = stack;
 	r.ip = ip; r.flags = flags;
-	CopyIn();
 	const Clock::time_point called = Clock::now();
 	pc98drv_error e = pc98drv_trap(hook.driver, &r);
 	if (e == PC98DRV_ERROR_NOT_AN_ENTRY && pc98drv_attach_image(hook.driver, cs) == PC98DRV_OK)
 		e = pc98drv_trap(hook.driver, &r);  // another image now lies where the old one lay
 	const Clock::time_point returned = Clock::now();
-	CopyOut();
 	if (e != PC98DRV_OK) {
 		LOG_MSG("pc98drv: trap at %04X:%04X refused: %s", cs, (uint16_t)(ip - 2), pc98drv_strerror(e));
 		return CBRET_NONE;
