@@ -61,6 +61,10 @@ class Compiler {
     if (all.empty() || all.front().kind != Statement::Kind::Init) handshake(0, kDefaultMagic);
     blockAt_.assign(script_.blocks.size(), 0);
     for (const Statement& s : all) {
+      // The program tells the trace its line as a 16-bit number.
+      if (s.line > 0xFFFF) {
+        return Error{"the DOS host numbers lines up to 65535 only", script_.file, s.line};
+      }
       switch (s.kind) {
         case Statement::Kind::Init:
           handshake(s.line, s.magic);

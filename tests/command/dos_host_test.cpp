@@ -47,14 +47,17 @@ TEST_F(DosHost, refuses_what_does_not_fit_its_segment_at_the_first_line_that_doe
   EXPECT_LE(Slurp(path("HOST.COM")).size() + 0x100, kDosHostDataEnd);
 }
 
-// Errors of the script come through as `run` reports them, and nothing is written.
-TEST_F(DosHost, script_errors_are_those_of_run) {
+// Errors of the script come through as `run` reports them, and so does a line beyond the 16-bit
+// numbers the program gives the trace; nothing is written.
+TEST_F(DosHost, script_errors_and_lines_it_cannot_number_are_refused) {
   const struct {
     std::string text;
     std::string error;
   } cases[] = {
       {"SetColor 1\nFrobnicate 2\n", ":2: error: unknown entry or directive 'Frobnicate'\n"},
       {"data a 1\ndata a 2\n", ":2: error: block 'a' is already defined on line 1\n"},
+      {std::string(65535, '\n') + "SetColor 1\n",
+       ":65536: error: the DOS host numbers lines up to 65535 only\n"},
   };
   for (const auto& c : cases) {
     err.str("");
