@@ -30,8 +30,9 @@ for extra in "$@"; do
     bench | --bench) packages+=(libpixman-1-dev libsdl2-gfx-dev libcairo2-dev) ;;
     # make dosbox-x: the autotools, SDL2 and the libraries DOSBox-X's configure looks for.
     dosbox-x | --dosbox-x)
-      packages+=(build-essential autoconf automake patch xz-utils libsdl2-dev zlib1g-dev libfreetype-dev
-                 libncurses-dev libxkbfile-dev python3-pil)
+      # python3-pil: the DOSBox-X comparisons of make test read its screenshots with it.
+      packages+=(build-essential autoconf automake patch xz-utils libsdl2-dev zlib1g-dev
+                 libfreetype-dev libncurses-dev libxkbfile-dev python3-pil)
       ;;
     *) echo "install-deps.sh: unknown set '$extra'" >&2; exit 2 ;;
   esac
