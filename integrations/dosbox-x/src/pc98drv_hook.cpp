@@ -344,9 +344,10 @@ void InstallVector() {
 	if (!hook.enabled || !IS_PC98_ARCH) return;
 	if (!hook.haveCallback) {
 		hook.callback = CALLBACK_Allocate();
-		CALLBACK_Setup(hook.callback, &Int_F1, CB_IRET, "pc98drv int F1h");
 		hook.haveCallback = true;
 	}
+	// The callback's code is written again each time: a reset may have cleared the area.
+	CALLBACK_Setup(hook.callback, &Int_F1, CB_IRET, "pc98drv int F1h");
 	RealSetVec(0xF1, CALLBACK_RealPointer(hook.callback));
 }
 
