@@ -123,17 +123,18 @@ constexpr std::array<EntryInfo, kEntryCount> kTable = {
                     "sets the screen pixel onto which the clip window's top-left corner is mapped",
                     {{kWord, "x", "screen column of (xmin, ymin), 0..639"},
                      {kWord, "y", "screen row of (xmin, ymin), 0..399"}}),
-    Row<&SetCursor>(13, "SetCursor", "interact/cursor.cpp",
-                    "shows the cursor at (x, y), moves it there, or hides it; neither style follows "
-                    "the colour or the write mode",
-                    {{kLowByte, "show",
-                      "0 hides the cursor, any other value shows it. The crosshair is drawn in "
-                      "XOR, inverting two bars, and hiding inverts them again. The arrow is "
-                      "stamped over the screen and hidden by putting back the bytes it covered "
-                      "when shown (its save-under): what was drawn under it meanwhile is undone "
-                      "there"},
-                     {kWord, "x", "the arrow's tip or the crosshair's centre, host units"},
-                     {kWord, "y", "the arrow's tip or the crosshair's centre, host units"}}),
+    Row<&SetCursor>(
+        13, "SetCursor", "interact/cursor.cpp",
+        "shows the cursor at (x, y), moves it there, or hides it; neither style follows "
+        "the colour or the write mode",
+        {{kLowByte, "show",
+          "0 hides the cursor, any other value shows it. The crosshair is drawn in "
+          "XOR, inverting two bars, and hiding inverts them again. The arrow is "
+          "stamped over the screen and hidden by putting back the bytes it covered "
+          "when shown (its save-under): what was drawn under it meanwhile is undone "
+          "there"},
+         {kWord, "x", "the arrow's tip or the crosshair's centre, host units"},
+         {kWord, "y", "the arrow's tip or the crosshair's centre, host units"}}),
     Row<&SetCursorStyle>(14, "SetCursorStyle", "interact/cursor.cpp",
                          "chooses arrow or crosshair; a visible cursor is removed",
                          {{kLowByte, "style",

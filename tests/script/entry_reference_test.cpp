@@ -122,8 +122,8 @@ TEST(EntryReference, orientation_picture_is_what_put_image_draws) {
     for (int letter = 0; letter < 4; ++letter) {
       // The source's rows are one byte each: a and b in row 0, c and d in row 1, bits 7 and 6.
       const int row = letter / 2, bit = 7 - letter % 2;
-      const std::string source = row == 0 ? std::to_string(1 << bit) + " 0"
-                                          : "0 " + std::to_string(1 << bit);
+      const std::string source =
+          row == 0 ? std::to_string(1 << bit) + " 0" : "0 " + std::to_string(1 << bit);
       const std::string script = "OpenGraphics * 1 *\nSetClipWindow 0 0 639 399\ndata img " +
                                  source + "\nMoveTo 8 8\nPutImageRel @img 2 1 0 0 1 1 " +
                                  (*i)[1].str() + "\n";
