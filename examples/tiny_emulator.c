@@ -8,9 +8,8 @@
  *
  * The host program it runs is made from a call script (docs/call-scripts.md: numbers, `*` output
  * cells, string literals and the `data` and `words` blocks named by `@NAME`; no `init`, no
- * `@workbuffer` and no
- * literal addresses): per statement the arguments pushed and a far call to the entry, after a
- * greeting through DOS and the driver's hand-shake; a `hlt` at the end.
+ * `@workbuffer` and no literal addresses): per statement the arguments pushed and a far call to
+ * the entry, after a greeting through DOS and the driver's hand-shake; a `hlt` at the end.
  *
  *   tiny_emulator SCRIPT PLANES [RECORDING]
  *       play SCRIPT, write the four planes (as `run --planes`) and, when asked, the calls the
