@@ -174,13 +174,15 @@ bool ScriptWarnings::planesChanged() const {
 }
 
 void ScriptWarnings::before(const Statement& call) {
+  stateBefore_ = driver_.state;
+  bufferBefore_ = driver_.limits.workBuffer.segment != 0;
+  // The planes are compared only after a drawing call and while a cursor is on the screen.
+  const bool cursorCall = Named(call, "SetCursor") || Named(call, "SetCursorStyle");
+  if (!DrawsThroughWindow(*call.entry) && !cursorCall && !stateBefore_.cursorVisible) return;
   for (int k = 0; k < 4; ++k) {
     std::memcpy(&planesBefore_[std::size_t{kPlaneWindow} * k], driver_.video.plane(k).base(),
                 kPlaneWindow);
   }
-  stateBefore_ = driver_.state;
-  bufferBefore_ = driver_.limits.workBuffer.segment != 0;
-  (void)call;
 }
 
 void ScriptWarnings::after(const Statement& call, bool completed) {
@@ -287,7 +289,7 @@ void ScriptWarnings::checkCursor(const Statement& call) {
     return driver_.video.plane(static_cast<int>(at >> 15)).base()[at & kPlaneWindowMask];
   };
   if (!cursorCall) {
-    if (changedUnderCursor_ != 0 || !now.cursorVisible) return;
+    if (changedUnderCursor_ != 0 || !stateBefore_.cursorVisible || !now.cursorVisible) return;
     for (u32 at : cursorBytes_) {
       if (planeByte(at) != planesBefore_[at]) {
         changedUnderCursor_ = call.line;
