@@ -39,8 +39,9 @@ bool DrawsOnScreen(const Statement& s) {
 // outside the clip window from one that reaches it.
 struct Extent {
   i32 x1, y1, x2, y2;
+  bool meets(const Extent& e) const { return x2 >= e.x1 && x1 <= e.x2 && y2 >= e.y1 && y1 <= e.y2; }
   bool meets(const GraphicsState& g) const {
-    return x2 >= g.clipXMin && x1 <= g.clipXMax && y2 >= g.clipYMin && y1 <= g.clipYMax;
+    return meets(Extent{g.clipXMin, g.clipYMin, g.clipXMax, g.clipYMax});
   }
 };
 
@@ -290,12 +291,22 @@ void ScriptWarnings::checkCursor(const Statement& call) {
   };
   if (!cursorCall) {
     if (changedUnderCursor_ != 0 || !stateBefore_.cursorVisible || !now.cursorVisible) return;
-    for (u32 at : cursorBytes_) {
-      if (planeByte(at) != planesBefore_[at]) {
-        changedUnderCursor_ = call.line;
-        return;
-      }
+    // A figure drawn in OR over the crosshair's lit pixels may change none of their bits, yet
+    // taking the crosshair away inverts them: a change in the bytes that hold its bars counts
+    // too when the figure reaches a bar.
+    bool bits = false, bytes = false;
+    for (const CursorByte& b : cursorBytes_) {
+      const u8 changed = static_cast<u8>(planeByte(b.at) ^ planesBefore_[b.at]);
+      bits = bits || (changed & b.bits) != 0;
+      bytes = bytes || changed != 0;
     }
+    const auto reachesBar = [&] {
+      const std::optional<Extent> figure = FigureExtent(script_, call, stateBefore_);
+      const i32 x = now.cursorX, y = now.cursorY, size = now.cursorSize;
+      return figure && (figure->meets(Extent{x, y - size, x, y + size}) ||
+                        figure->meets(Extent{x - size, y, x + size, y}));
+    };
+    if (bits || (bytes && now.cursorStyle != 0 && reachesBar())) changedUnderCursor_ = call.line;
     return;
   }
   if (stateBefore_.cursorVisible && changedUnderCursor_ != 0) {
@@ -310,26 +321,33 @@ void ScriptWarnings::checkCursor(const Statement& call) {
                          line + " drew under them is left inverted there");
   }
   changedUnderCursor_ = 0;
-  std::vector<u32> previous = std::move(cursorBytes_);
+  std::vector<CursorByte> previous = std::move(cursorBytes_);
   cursorBytes_.clear();
   if (!now.cursorVisible) return;
   if (now.cursorStyle == 0) {
+    // The arrow puts whole bytes back: every bit of them counts.
     const CursorSaveArea& area = driver_.interact.cursorSaveArea;
     for (u32 k = 0; k < 4; ++k) {
       for (u32 r = 0; r < area.rows; ++r) {
-        for (u32 j = 0; j < area.bytesPerRow; ++j)
-          cursorBytes_.push_back(k << 15 | ((area.offset + kPitch * r + j) & kPlaneWindowMask));
+        for (u32 j = 0; j < area.bytesPerRow; ++j) {
+          const u32 offset = (area.offset + kPitch * r + j) & kPlaneWindowMask;
+          cursorBytes_.push_back({k << 15 | offset, 0xFF});
+        }
       }
     }
     return;
   }
-  // The crosshair's bytes are those its inversion changed. When the call moved it, the bytes of
+  // The crosshair's bits are those its inversion changed. When the call moved it, the bits of
   // the old place changed too; they are left out, and with them any the two places share.
-  std::sort(previous.begin(), previous.end());
+  std::sort(previous.begin(), previous.end(),
+            [](const CursorByte& a, const CursorByte& b) { return a.at < b.at; });
   for (u32 at = 0; at < kPlanesBytes; ++at) {
-    if (planeByte(at) != planesBefore_[at] &&
-        !std::binary_search(previous.begin(), previous.end(), at))
-      cursorBytes_.push_back(at);
+    u8 bits = static_cast<u8>(planeByte(at) ^ planesBefore_[at]);
+    if (bits == 0) continue;
+    const auto old = std::lower_bound(previous.begin(), previous.end(), at,
+                                      [](const CursorByte& b, u32 key) { return b.at < key; });
+    if (old != previous.end() && old->at == at) bits = static_cast<u8>(bits & ~old->bits);
+    if (bits != 0) cursorBytes_.push_back({at, bits});
   }
 }
 

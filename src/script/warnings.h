@@ -52,8 +52,12 @@ class ScriptWarnings : public CallWatcher {
   int openLine_ = 0;              // line of the last OpenGraphics or OpenBuffers; 0 none
   std::string openedBy_;          // which of the two it was
   u16 maxScale_ = 1;              // the maxScale it gave
-  std::vector<u32> cursorBytes_;  // plane bytes (plane << 15 | offset) the cursor covers
-  int changedUnderCursor_ = 0;    // line of the first call that changed them; 0 none
+  struct CursorByte {
+    u32 at;   // plane << 15 | offset
+    u8 bits;  // the bits of it the cursor's removal puts back or inverts
+  };
+  std::vector<CursorByte> cursorBytes_;  // what the cursor on the screen covers
+  int changedUnderCursor_ = 0;           // line of the first call that changed them; 0 none
 };
 
 // FILE:LINE: warning: MESSAGE, as Error::text() writes errors.

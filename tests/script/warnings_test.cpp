@@ -90,11 +90,13 @@ TEST(ScriptWarnings, each_silent_mistake_is_warned_of_on_its_line_on_both_routes
        kOpen + "SetCursor 1 20 20\nSetColor 4\nFillRect 0 0 100 100\nSetCursor 0 0 0\n",
        {"t.calls:6: warning: SetCursor takes the arrow away by putting back the bytes it covered "
         "when it was shown: what line 5 drew under it is undone there"}},
-      {"the crosshair moved over what was drawn under its bars; drawing beside it is silent",
+      {"the crosshair moved, then drawn over in white, which changes none of its lit bits; "
+       "drawing beside a bar, even in the bytes that hold it, is silent",
        kOpen + "SetCursorStyle 1 10\nSetCursor 1 200 200\nFillRect 300 300 350 350\n"
-               "SetCursor 1 100 100\nFillRect 95 95 105 105\nSetCursorStyle 0 10\n",
-       {"t.calls:8: warning: SetCursorStyle takes the crosshair away by inverting its bars again: "
-        "what line 7 drew under them is left inverted there"}},
+               "SetCursor 1 100 100\nFillRect 102 92 103 98\nFillRect 95 95 105 105\n"
+               "SetCursorStyle 0 10\n",
+       {"t.calls:9: warning: SetCursorStyle takes the crosshair away by inverting its bars again: "
+        "what line 8 drew under them is left inverted there"}},
   };
   for (const WarningCase& c : cases) {
     EXPECT_EQ(Warnings(c.script, CallRoute::Native), c.warnings) << c.what;
