@@ -29,7 +29,7 @@ void SetScale(Driver& d, u16 n) {
   u16 offset = 0;
   for (u16 v = 0; v < count; ++v) {
     for (u16 k = 0; k < n; ++k, offset = static_cast<u16>(offset + 2)) {
-      d.memory.store16(s.scaleTableSeg, offset, v);
+      d.guest.store16(s.scaleTableSeg, offset, v);
     }
   }
   s.scaleBuilt = n;
