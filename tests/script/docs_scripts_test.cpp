@@ -135,7 +135,7 @@ void CheckGuide(const fs::path& doc) {
       ASSERT_TRUE(script) << where << ": a picture with no script before it";
       Result<PlayedScript> played = PlayScriptText(*script, "s.calls");
       ASSERT_TRUE(played.ok()) << where << ": " << played.error().text();
-      const IndexedImage actual = ScreenImage(played->session->memory());
+      const IndexedImage actual = ScreenImage(played->session->video());
       if (UpdateRequested()) {
         ASSERT_TRUE(WritePng(target.string(), actual).ok()) << target;
         continue;

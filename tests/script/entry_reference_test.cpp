@@ -129,7 +129,7 @@ TEST(EntryReference, orientation_picture_is_what_put_image_draws) {
                                  (*i)[1].str() + "\n";
       Result<PlayedScript> played = PlayScriptText(script, "o.calls");
       ASSERT_TRUE(played.ok() && !played->failure) << script;
-      const IndexedImage screen = ScreenImage(played->session->memory());
+      const IndexedImage screen = ScreenImage(played->session->video());
       const std::size_t at = drawn.find(static_cast<char>('a' + letter));
       for (int p = 0; p < 4; ++p) {
         EXPECT_EQ(screen.at(8 + p % 2, 8 + p / 2) != 0, p == static_cast<int>(at))
