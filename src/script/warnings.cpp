@@ -235,12 +235,18 @@ void ScriptWarnings::checkState(const Statement& call) {
 // Entries that need graphics mode or the work buffer, called before they are open.
 void ScriptWarnings::checkNeeds(const Statement& call) {
   const std::string_view name = call.entry->name;
+  // Once for each stretch without graphics mode: before OpenGraphics, or after CloseGraphics.
+  if (driver_.state.graphicsOn != 0) graphicsWarned_ = false;
   if (DrawsOnScreen(call) && stateBefore_.graphicsOn == 0 && !graphicsWarned_) {
     graphicsWarned_ = true;
     warn(call, std::string(name) +
-                   " draws before OpenGraphics has entered graphics mode: the display shows the "
-                   "text screen, and OpenGraphics clears the planes when it comes");
+                   (closedLine_ == 0
+                        ? " draws before OpenGraphics has entered graphics mode: the display shows "
+                          "the text screen, and OpenGraphics clears the planes when it comes"
+                        : " draws after CloseGraphics on line " + std::to_string(closedLine_) +
+                              " has left graphics mode: the display shows the text screen"));
   }
+  if (name == "CloseGraphics") closedLine_ = call.line;
   const bool needsBuffer = name == "SaveRect" || name == "RestoreRect" || name == "DumpBand" ||
                            name == "DrawArc" ||
                            (name == "PutImageRel" && (Word(call, 7).value_or(0) & 0xFF) != 0);

@@ -48,7 +48,8 @@ class ScriptWarnings : public CallWatcher {
   bool bufferBefore_ = false;     // a work buffer was allocated before the call
   bool windowSet_ = false;        // SetClipWindow has been called
   bool windowWarned_ = false;     // the unset window has been reported
-  bool graphicsWarned_ = false;   // drawing before OpenGraphics has been reported
+  bool graphicsWarned_ = false;   // drawing without graphics mode has been reported
+  int closedLine_ = 0;            // line of the last CloseGraphics; 0 none
   int openLine_ = 0;              // line of the last OpenGraphics or OpenBuffers; 0 none
   std::string openedBy_;          // which of the two it was
   u16 maxScale_ = 1;              // the maxScale it gave

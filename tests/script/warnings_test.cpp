@@ -55,10 +55,13 @@ TEST(ScriptWarnings, each_silent_mistake_is_warned_of_on_its_line_on_both_routes
        "SetScale 2\n",
        {"t.calls:1: warning: divisor 2 needs the scale table, which OpenGraphics allocates: "
         "SetScale comes before it and is ignored"}},
-      {"drawing before OpenGraphics: warned once",
-       "SetClipWindow 0 0 639 399\nFillRect 0 0 9 9\nLine 0 0 9 9\nOpenGraphics * 1 *\n",
+      {"drawing before OpenGraphics and after CloseGraphics: warned once each time",
+       "SetClipWindow 0 0 639 399\nFillRect 0 0 9 9\nLine 0 0 9 9\nOpenGraphics * 1 *\n"
+       "Line 0 0 9 9\nCloseGraphics\nLine 0 0 9 9\nLine 0 0 9 9\n",
        {"t.calls:2: warning: FillRect draws before OpenGraphics has entered graphics mode: the "
-        "display shows the text screen, and OpenGraphics clears the planes when it comes"}},
+        "display shows the text screen, and OpenGraphics clears the planes when it comes",
+        "t.calls:7: warning: Line draws after CloseGraphics on line 6 has left graphics mode: the "
+        "display shows the text screen"}},
       {"the work buffer before it is allocated, and after it is freed",
        "SaveRect 0 0 15 15\nOpenGraphics * 1 *\nSaveRect 0 0 15 15\nRestoreRect\n"
        "ReleaseBuffers\nDumpBand 0 8 *\n",
