@@ -117,7 +117,8 @@ std::optional<Extent> FigureExtent(const Script& script, const Statement& s,
     const std::size_t first = c ? 2 : 1;  // index of x (or dx)
     const std::optional<i32> x = moved(first, g.curX), y = moved(first + 1, g.curY);
     const std::optional<i32> n = TextLength(script, s, c ? 1 : 0);
-    if (!x || !y || !n) return std::nullopt;
+    // An empty string draws nothing wherever it is (the symbol escape is one).
+    if (!x || !y || !n || *n == 0) return std::nullopt;
     const i32 size = name.find("Sized") != std::string_view::npos ? arg(first + 2).value_or(1) : 1;
     const i32 unit = std::max<i32>(std::abs(size), 1);
     // A column (negative size) runs downwards; every glyph stays within its 8 x 10 cell.

@@ -77,7 +77,7 @@ TEST(ScriptWarnings, each_silent_mistake_is_warned_of_on_its_line_on_both_routes
        "OpenGraphics * 1 *\nSetClipWindow 100 100 199 199\n"
        "Line 0 0 50 50\nFillRect 200 100 300 199\nLineRel 10 10\nDrawOval 300 150 99 20 1\n"
        "DrawText \"far\" 0 150\nFillRect 199 199 300 300\nDrawOval 300 150 101 20 1\n"
-       "DrawArc 300 150 300 140 300 160 98 3\n",
+       "DrawArc 300 150 300 140 300 160 98 3\ndata escape 0 0xFF\nDrawTextSized @escape 0 0 1\n",
        {"t.calls:3: warning: Line lies wholly outside the clip window (100, 100) to (199, 199): "
         "nothing is drawn",
         "t.calls:4: warning: FillRect lies wholly outside the clip window (100, 100) to (199, "
