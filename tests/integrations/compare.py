@@ -161,7 +161,9 @@ def main():
         check.fail(f"exit status {ran.returncode} expected, DOSBox-X's run gave "
                    f"{ran_inside.returncode}: {ran_inside.stderr.strip()}")
         return 1
-    if ran.returncode != 0 and ran.stderr != ran_inside.stderr:
+    # The errors, not the warnings `run` adds about calls that draw nothing.
+    errors = lambda text: [l for l in text.splitlines() if ": error: " in l]
+    if ran.returncode != 0 and errors(ran.stderr) != errors(ran_inside.stderr):
         check.fail(f"error '{ran.stderr.strip()}' expected, DOSBox-X '{ran_inside.stderr.strip()}'")
     check.lines("log", masked_log(read_text(a(".log"))), masked_log(read_text(b(".log"))))
     # Every run of the program traces the same events as the one of `run`.
