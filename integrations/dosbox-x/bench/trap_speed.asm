@@ -3,13 +3,15 @@
 ; through the entry table, the image's int F1h trap into the hook and the library, RETF 8)
 ; against N calls of a do-nothing interrupt handler of DOSBox-X's own (int 2Ah, its DOS network
 ; interrupt, a callback into C that returns at once), and N of the host's calling sequence alone
-; (the same four pushes and far call, to the image's RETF 8 return stub: no trap). The hook's
-; time marks (int F1h with AX = 5054h from outside the image) fall before, between and after the
-; loops; the bench script reads them from the hook's timing file.
+; (the same four pushes and far call, to the image's RETF 8 return stub: no trap), the three in
+; turn for several rounds, as DOSBox-X settles its cycles=max pace. The hook's time marks (int
+; F1h with AX = 5054h from outside the image) fall before, between and after the loops; the
+; bench script reads them from the hook's timing file.
         cpu     8086
         org     100h
 
 N       equ     20000
+ROUNDS  equ     5               ; the three loops in turn, five times; the fastest round counts
 RETF_8  equ     61h             ; the image's return stub that removes 8 argument bytes
 
         mov     sp, stack_top
@@ -67,8 +69,13 @@ RETF_8  equ     61h             ; the image's return stub that removes 8 argumen
 
         mov     al, 28                  ; Line
         call    entry
-        mov     bx, 1
+        mov     ax, [target]
+        mov     [line_at], ax
         call    mark
+        mov     word [round], ROUNDS
+.round:
+        mov     ax, [line_at]
+        mov     [target], ax
         mov     cx, N
 .line:
         mov     ax, 100
@@ -78,13 +85,11 @@ RETF_8  equ     61h             ; the image's return stub that removes 8 argumen
         push    ax
         call    far [target]
         loop    .line
-        mov     bx, 2
         call    mark
         mov     cx, N
 .nothing:
         int     2Ah
         loop    .nothing
-        mov     bx, 3
         call    mark
         mov     word [target], RETF_8
         mov     cx, N
@@ -96,17 +101,21 @@ RETF_8  equ     61h             ; the image's return stub that removes 8 argumen
         push    ax
         call    far [target]
         loop    .bare
-        mov     bx, 4
         call    mark
+        dec     word [round]
+        jnz     .round
         mov     ax, 4C00h
         int     21h
 fail:
         mov     ax, 4C02h
         int     21h
 
+; The next time mark: 0, 1, 2, ...
 mark:
         push    cx
         mov     ax, 5054h
+        mov     bx, [mark_number]
+        inc     word [mark_number]
         int     0F1h
         pop     cx
         ret
@@ -129,5 +138,8 @@ overlay         dw      0, 0
 target          dw      0, 0
 param           times 12 db 0
 cell            dw      0, 0
+line_at         dw      0
+round           dw      0
+mark_number     dw      0
                 times 256 dw 0
 stack_top:
