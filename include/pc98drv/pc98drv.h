@@ -117,7 +117,7 @@ typedef struct pc98drv_dos_result {
  *   - a granted block is used from segment:0000 for as many paragraphs as were asked (the work
  *     buffer 400h, the scale table its size); a block smaller than asked cannot be seen and is
  *     used whole all the same;
- *   - a block that runs past the end of the 1 MiB (a segment above F000h) goes on at 00000h
+ *   - a block that runs past the end of the 1 MiB (its segment near FFFFh) goes on at 00000h
  *     where the driver addresses it byte by byte, as the 8086 does (the turn of an image, the
  *     tables of thick lines and arcs, the scale table); SaveRect, RestoreRect and DumpBand,
  *     which move whole rows, count such a work buffer as absent;

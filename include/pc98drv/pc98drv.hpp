@@ -57,6 +57,7 @@ enum class Error : int {
   State = PC98DRV_ERROR_STATE,                 // short, corrupt or no state at all
   StateVersion = PC98DRV_ERROR_STATE_VERSION,  // a state of another format version
   StateSegment = PC98DRV_ERROR_STATE_SEGMENT,  // a state of an image at another segment
+  Busy = PC98DRV_ERROR_BUSY,                   // called from a callback of the same driver
 };
 
 inline const char* ErrorText(Error error) {

@@ -406,6 +406,8 @@ static void callbacks_that_call_their_driver_get_busy(void** state) {
   Call(r.self, "FillRect", rect, 4);
   assert_true(r.calls > 10);
   assert_int_equal(r.wrong, 0);
+  assert_string_equal(pc98drv_strerror(PC98DRV_ERROR_BUSY),
+                      "called from a callback inside a call of the same driver");
   assert_int_equal(r.refused, 10 * r.calls);
   /* The interrupted calls did their work: the colour is the one set, the rectangle drawn. */
   uint32_t got = 0;
