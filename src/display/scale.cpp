@@ -5,7 +5,8 @@
 namespace pc98drv::internal {
 
 u16 ScaleTableCount(u16 n) {
-  return n != 0 && 640u * n <= 32767u ? 640 : static_cast<u16>(n == 0 ? 0 : 32767u / n);
+  if (n == 0) return 0;
+  return 640u * n <= 32767u ? u16{640} : static_cast<u16>(32767u / n);
 }
 
 void SetScale(Driver& d, u16 n) {

@@ -50,13 +50,16 @@ struct CodePlanes {
   // bytes at most) as one 16-bit word of every selected plane. The word never leaves the row:
   // at the row's last byte it is the word of the last two bytes.
   void combineRun(int row, int x, int count) const {
+    PC98DRV_ASSERT(1 <= count && count <= 9 && 0 <= x && x + count <= kScreenWidth);
+    PC98DRV_ASSERT(0 <= row && row < kPlaneDisplayed && row % kPitch == 0);
     const unsigned shift = x & 7;
     // Bit 15 is the leftmost pixel of x's byte, bit 7 that of the byte after it.
     const unsigned bits = (0xFFFFu >> shift) & ~(0xFFFFu >> (shift + count));
     const int byte = x >> 3;
     const bool lastByte = byte == kPitch - 1;
     const int off = row + byte - (lastByte ? 1 : 0);
-    // In memory order: the word's first byte is its low half.
+    // In memory order on a little-endian host (raster/span.h): the word's first byte is its low
+    // half.
     const u64 mask = lastByte ? bits & 0xFF00u : __builtin_bswap16(static_cast<u16>(bits));
     u16 t[4] = {};
     for (int k = 0; k < 4; ++k) {

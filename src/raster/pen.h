@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/driver.h"
+#include "machine/contract.h"
 
 namespace pc98drv::internal {
 
@@ -17,6 +18,7 @@ struct Pen {
   u16 off = 0;
   u8 bit = 0;
   Pen(const Driver& d, int x0, int y0) : x(x0), y(y0) {
+    PC98DRV_ASSERT(0 <= x0 && x0 < kScreenWidth && 0 <= y0 && y0 < kScreenHeight);
     for (int k = 0; k < 4; ++k) planes[k] = d.video.plane(k).base();
     off = static_cast<u16>(RowOffsetTable[y0] + (x0 >> 3));
     bit = BitMaskTable[x0 & 7];

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "machine/contract.h"
+
 namespace pc98drv::internal {
 
 // A walk of `major` steps along its major axis (+1 a step) and `minor` steps along the other
@@ -37,6 +39,7 @@ struct WalkRange {
 // form one run.
 constexpr WalkRange OnScreenRange(const WalkShape& w, int major0, int majorLast, int minor0,
                                   int minorStep, int minorLast) {
+  PC98DRV_ASSERT(0 <= w.minor && w.minor <= w.major && w.major >= 1);
   WalkRange r;
   r.first = std::max(0, -major0);
   r.last = std::min(w.major, majorLast - major0);
