@@ -24,7 +24,7 @@ struct RowSpan {
 //   a glyph's pixels past the right edge are dropped, never wrapped into the next row;
 // - rasterLine, writeRowSpans, rasterDashedLine: a row given right to left or a column bottom to
 //   top draws nothing, a row or column only its part on the screen; a sloped walk with an end off
-//   the screen draws the full walk's pixels that lie on the screen (raster/walk_range.h).
+//   the screen draws the full walk's pixels that lie on the screen (raster/line_walk.h).
 // What the writers' inner loops trust is what that clip gives them, a run wholly on the screen,
 // and that is asserted (PC98DRV_ASSERT, machine/contract.h) where the run is formed.
 struct ModeWriters {

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "raster/planes.h"
 #include "raster/span.h"
 #include "raster/write_mode.h"
 
@@ -32,38 +33,32 @@ void CodeRect(const Driver& d, int begin, int end, u64 left, u64 right, int whol
   // library call per row.
   u64 full = ~u64{0};
   OptimiserBarrier(full);
-  const auto plane = [&](auto k) {
-    if constexpr ((Code >> decltype(k)::value & 1) != 0) {
-      u8* const base = d.video.plane(decltype(k)::value).base();
-      if constexpr (Shape == RowShape::WholeRows) {
-        for (u8* b = base + begin; b < base + end; ++b) *b = Op::apply(*b, u8{0xFF});
-        return;
-      }
-      for (int row = begin; row < end; row += kPitch) {
-        // The opaque row keeps each loop a row at a time: vectorised, two rows' words would be
-        // gathered through the stack and wait there.
-        OptimiserBarrier(row);
-        u8* const p = base + row;
-        if constexpr (Shape == RowShape::OneWord) {
-          Store64(p, Op::apply(Load64(p), left));
-        } else if constexpr (Shape == RowShape::TwoWords) {
-          Store64(p, Op::apply(Load64(p), left));
-          Store64(p + 8, Op::apply(Load64(p + 8), right));
-        } else {
-          // Written out on the one plane base: through WordSpan::write's array of plane
-          // pointers, squares of side 256 took a third longer.
-          Store64(p, Op::apply(Load64(p), left));
-          int i = 8;
-          for (int w = 0; w < whole; ++w, i += 8) Store64(p + i, Op::apply(Load64(p + i), full));
-          Store64(p + i, Op::apply(Load64(p + i), right));
-        }
+  ForEachPlane<Code>([&](auto k) {
+    u8* const base = d.video.plane(decltype(k)::value).base();
+    if constexpr (Shape == RowShape::WholeRows) {
+      for (u8* b = base + begin; b < base + end; ++b) *b = Op::apply(*b, u8{0xFF});
+      return;
+    }
+    for (int row = begin; row < end; row += kPitch) {
+      // The opaque row keeps each loop a row at a time: vectorised, two rows' words would be
+      // gathered through the stack and wait there.
+      OptimiserBarrier(row);
+      u8* const p = base + row;
+      if constexpr (Shape == RowShape::OneWord) {
+        Store64(p, Op::apply(Load64(p), left));
+      } else if constexpr (Shape == RowShape::TwoWords) {
+        Store64(p, Op::apply(Load64(p), left));
+        Store64(p + 8, Op::apply(Load64(p + 8), right));
+      } else {
+        // Written out on the one plane base: through WordSpan::write's array of plane
+        // pointers, squares of side 256 took a third longer.
+        Store64(p, Op::apply(Load64(p), left));
+        int i = 8;
+        for (int w = 0; w < whole; ++w, i += 8) Store64(p + i, Op::apply(Load64(p + i), full));
+        Store64(p + i, Op::apply(Load64(p + i), right));
       }
     }
-  };
-  const auto inFastOrder = [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (plane(std::integral_constant<int, kFastPlaneOrder[I]>{}), ...);
-  };
-  inFastOrder(std::make_index_sequence<kFastPlaneOrder.size()>{});
+  });
 }
 
 using CodeRectWriter = void (*)(const Driver&, int, int, u64, u64, int);

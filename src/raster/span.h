@@ -89,30 +89,4 @@ struct WordSpan {
   }
 };
 
-// Puts the bases of the planes that `code` selects, in the fast plane order, into `bases` and
-// calls `body` with their number as a compile-time constant (nothing for no plane).
-template <class Body>
-inline void WithSelectedPlanes(const Driver& d, unsigned code, u8* (&bases)[4], Body&& body) {
-  int n = 0;
-  for (int k : kFastPlaneOrder) {
-    if ((code >> k & 1) != 0) bases[n++] = d.video.plane(k).base();
-  }
-  switch (n) {
-    case 1:
-      body(std::integral_constant<int, 1>{});
-      break;
-    case 2:
-      body(std::integral_constant<int, 2>{});
-      break;
-    case 3:
-      body(std::integral_constant<int, 3>{});
-      break;
-    case 4:
-      body(std::integral_constant<int, 4>{});
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace pc98drv::internal
