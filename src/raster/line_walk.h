@@ -39,8 +39,10 @@ struct LineWalk {
 
 // The walk from one end to the other: along the axis of the greater extent, from its smaller
 // end (the left end along x, the upper along y), the minor coordinate stepping toward the other
-// end, the error starting at 2 minor - major. Both orders of the ends give the same walk.
-constexpr LineWalk SetUpWalk(int x1, int y1, int x2, int y2, Diagonal diagonal) {
+// end, the error starting at 2 minor - major. Both orders of the ends give the same walk. Always
+// inlined: called once for each of the writers' many instantiations, it would otherwise stay a
+// call, and its result would come back through memory, on every short line.
+[[gnu::always_inline]] constexpr LineWalk SetUpWalk(int x1, int y1, int x2, int y2, Diagonal diagonal) {
   const int adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
   if (diagonal == Diagonal::AlongX ? adx >= ady : adx > ady) {
     if (x1 > x2) {
@@ -116,15 +118,23 @@ constexpr bool CutWalk(LineWalk& w, int xMin, int xMax, int yMin, int yMax) {
 // Every pixel of the walk in order: `p.pixel()` at each, and between two `p.step(minor)`, the
 // major coordinate moving by 1 and, when `minor` is true, the minor one by its step. The policy
 // keeps its own position (an address, a bit) and so never recomputes it.
+// The walk's values are copied into locals first: the policy's stores into the planes could
+// otherwise be taken to change them, and each would be read again at every pixel.
 template <class Policy>
 inline void WalkPixels(const LineWalk& w, Policy& p) {
+  const int straight = w.straight(), diagonal = w.diagonal();
   int error = w.error;
   for (int n = w.n;; --n) {
     p.pixel();
     if (n == 0) return;
-    const bool minor = error > 0;
-    error += minor ? w.diagonal() : w.straight();
-    p.step(minor);
+    // Two calls with the answer fixed, so that each branch is the policy's step for it.
+    if (error > 0) {
+      error += diagonal;
+      p.step(true);
+    } else {
+      error += straight;
+      p.step(false);
+    }
   }
 }
 

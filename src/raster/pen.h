@@ -24,7 +24,7 @@ struct Pen {
   // `pattern` masks the pixel's bit: a dashed walk passes its pattern position.
   void plot(u8 pattern = 0xFF) {
     const u16 o = off & kPlaneWindowMask;  // a no-op on the screen; keeps any slip in the window
-    planes.template combine<Op>(o, static_cast<u8>(bit & pattern));
+    planes.template combineInTurn<Op>(o, static_cast<u8>(bit & pattern));
   }
   void stepX(int step) {
     if (step > 0) {

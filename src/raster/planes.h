@@ -64,6 +64,13 @@ struct CodePlanes {
       std::memcpy(base[i] + off, &v, sizeof(Word));
     }
   }
+
+  // The same, one plane's read and write after the other: the fewest registers, for a walk that
+  // carries many values of its own (the dashed walk's pattern position beside its pen).
+  template <class Op>
+  void combineInTurn(int off, u8 bits) const {
+    for (int i = 0; i < kCount; ++i) base[i][off] = Op::apply(base[i][off], bits);
+  }
 };
 
 // For a code known at run time: puts the bases of its planes, in the fast plane order, into
