@@ -42,7 +42,8 @@ struct LineWalk {
 // end, the error starting at 2 minor - major. Both orders of the ends give the same walk. Always
 // inlined: called once for each of the writers' many instantiations, it would otherwise stay a
 // call, and its result would come back through memory, on every short line.
-[[gnu::always_inline]] constexpr LineWalk SetUpWalk(int x1, int y1, int x2, int y2, Diagonal diagonal) {
+[[gnu::always_inline]] constexpr LineWalk SetUpWalk(int x1, int y1, int x2, int y2,
+                                                    Diagonal diagonal) {
   const int adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
   if (diagonal == Diagonal::AlongX ? adx >= ady : adx > ady) {
     if (x1 > x2) {
