@@ -150,8 +150,11 @@ class MemoryGuard {
   std::vector<u8> copy_;
 };
 
-// Extreme and boundary words for bad-input tests.
-inline constexpr std::array<i16, 16> kExtremes = {-32768, -32767, -640, -9,  -1,  0,     1,    7, 8,
-                                                  9,      399,    400,  639, 640, 16384, 32767};
+// Extreme and boundary words for every bad-input test: the ends of the 16-bit range and their
+// neighbours, the values whose doubling or sum with the screen's size overflows, a byte's and
+// the screen's edges on both sides.
+inline constexpr std::array<i16, 21> kExtremes = {
+    -32768, -32767, -16385, -1000, -640, -9,  -1,   0,     1,     2,    7,
+    8,      9,      399,    400,   639,  640, 1000, 16384, 32766, 32767};
 
 }  // namespace pc98drv::internal::test
