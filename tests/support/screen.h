@@ -52,6 +52,8 @@ std::ostream& operator<<(std::ostream& o, const PlaneByte& b);  // "plane:offset
 std::vector<PlaneByte> ChangedBytes(const Planes& before, const Planes& after);
 // The same offsets in each plane whose bit is set in `planes`, in the order of ChangedBytes.
 std::vector<PlaneByte> InPlanes(int planes, const std::vector<int>& offsets);
+// Every screen pixel (x, y) whose colour code differs, row by row from the top.
+std::vector<std::pair<int, int>> ChangedPixels(const Planes& before, const Planes& after);
 // "" when the planes agree, else the first differing pixel, its point given relative to screen
 // (pad, pad).
 std::string FirstDifference(const Planes& a, const Planes& b, int pad = 0);
