@@ -1,4 +1,4 @@
-// Entries that only set or report state.
+// Entries that only set or report the graphics state.
 #pragma once
 
 #include "core/driver.h"
