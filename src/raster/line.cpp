@@ -172,9 +172,9 @@ void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
     if (y2 < y1 || x1 < 0 || x1 >= kScreenWidth || y2 < 0 || y1 >= kScreenHeight) return;
     const int top = std::max<int>(y1, 0), bottom = std::min<int>(y2, kScreenHeight - 1);
     const u8 mask = BitMaskTable[x1 & 7];
-    for (int k : kFastPlaneOrder) {
-      if ((code >> k & 1) == 0) continue;
-      const PlaneView& p = d.video.plane(k);
+    const SelectedPlanes planes = PlanesOf(code);
+    for (int i = 0; i < planes.count; ++i) {
+      const PlaneView& p = d.video.plane(planes.plane[i]);
       u16 off = RowAddress(x1, static_cast<i16>(top));
       for (int y = top; y <= bottom; ++y, off = static_cast<u16>(off + kPitch))
         p[off] = Op::apply(p[off], mask);

@@ -21,7 +21,7 @@ struct SelectedPlanes {
 constexpr SelectedPlanes PlanesOf(unsigned code) {
   SelectedPlanes s{{}, 0};
   for (int k : kFastPlaneOrder) {
-    if ((code >> k & 1) != 0) s.plane[static_cast<std::size_t>(s.count++)] = k;
+    if ((code >> k & 1) != 0) s.plane[s.count++] = k;
   }
   return s;
 }
@@ -78,8 +78,7 @@ struct CodePlanes {
 template <class Body>
 inline void WithSelectedPlanes(const Driver& d, unsigned code, u8* (&bases)[4], Body&& body) {
   const SelectedPlanes s = PlanesOf(code & 15u);
-  for (int i = 0; i < s.count; ++i)
-    bases[i] = d.video.plane(s.plane[static_cast<std::size_t>(i)]).base();
+  for (int i = 0; i < s.count; ++i) bases[i] = d.video.plane(s.plane[i]).base();
   switch (s.count) {
     case 1:
       body(std::integral_constant<int, 1>{});
