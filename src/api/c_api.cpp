@@ -9,6 +9,8 @@
 #include <pc98drv/version.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -44,7 +46,8 @@ struct pc98drv_driver {
   std::optional<CallbackDisplay> display;
   std::optional<TrackedInterrupts> interrupts;
 
-  std::optional<Driver> driver;  // bound to the image's code segment
+  std::optional<Driver> driver;      // bound to the image's code segment
+  std::optional<VideoMemory> video;  // the 1 MiB's windows, or the caller's buffers
   std::optional<ScreenChanges> changes;
 
   // The caller's recorder: its sink behind a CallRecorder that is told of every call first.
@@ -58,7 +61,10 @@ struct pc98drv_driver {
     if (machine) return {machine->memory, machine->dos, machine->bios, *interrupts};
     return {*view, *dos, *display, *interrupts};
   }
-  void bind(u16 codeSegment) { driver.emplace(platform(), codeSegment, WritersFor(WriteMode::Or)); }
+  void bind(u16 codeSegment) {
+    driver.emplace(platform(), codeSegment, WritersFor(WriteMode::Or));
+    driver->setVideoMemory(*video);
+  }
 };
 
 namespace {
@@ -163,7 +169,8 @@ extern "C" pc98drv_error pc98drv_create(uint8_t* memory, size_t memorySize,
       h->display.emplace(h->callbacks);
       h->interrupts.emplace(nullptr, &h->callbacks);
     }
-    h->changes.emplace(h->memory());
+    h->video.emplace(h->memory());
+    h->changes.emplace(*h->video);
     *out = h.release();
     return PC98DRV_OK;
   });
@@ -179,6 +186,27 @@ extern "C" uint8_t* pc98drv_memory(pc98drv_driver* h, size_t* size) {
   if (h == nullptr) return nullptr;
   if (size != nullptr) *size = kMemorySize;
   return h->memory().data();
+}
+
+extern "C" pc98drv_error pc98drv_set_video_memory(pc98drv_driver* h,
+                                                  const pc98drv_video_memory* video) {
+  if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (video == nullptr) {
+    h->video.emplace(h->memory());
+  } else {
+    // Members that `size` does not cover, wholly, count as NULL.
+    auto given = [&](std::size_t offset) { return video->size >= offset + sizeof(uint8_t*); };
+    std::array<u8*, 4> planes = {};
+    for (std::size_t k = 0; k < planes.size(); ++k) {
+      if (given(offsetof(pc98drv_video_memory, planes) + k * sizeof(uint8_t*)))
+        planes[k] = video->planes[k];
+      if (planes[k] == nullptr) return PC98DRV_ERROR_ARGUMENT;
+    }
+    u8* const text = given(offsetof(pc98drv_video_memory, text)) ? video->text : nullptr;
+    h->video.emplace(h->memory(), planes, text);
+  }
+  if (h->driver) h->driver->setVideoMemory(*h->video);
+  return PC98DRV_OK;
 }
 
 extern "C" pc98drv_error pc98drv_allocate_block(pc98drv_driver* h, uint16_t paragraphs,
@@ -434,8 +462,7 @@ extern "C" pc98drv_error pc98drv_read_screen(const pc98drv_driver* h, pc98drv_pi
   if (stride < rowBytes) return PC98DRV_ERROR_ARGUMENT;
   if (r.height > 0 && size < stride * static_cast<std::size_t>(r.height - 1) + rowBytes)
     return PC98DRV_ERROR_BUFFER_SIZE;
-  const Memory& m = h->machine ? h->machine->memory : *h->view;
-  ReadScreen(m, r, static_cast<int>(bytesPerPixel), pixels, stride);
+  ReadScreen(*h->video, r, static_cast<int>(bytesPerPixel), pixels, stride);
   return PC98DRV_OK;
 }
 
@@ -443,7 +470,7 @@ extern "C" pc98drv_error pc98drv_take_changes(pc98drv_driver* h, pc98drv_rect* a
                                               size_t rowsSize) {
   if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
   if (rows != nullptr && rowsSize < kScreenHeight) return PC98DRV_ERROR_BUFFER_SIZE;
-  const ScreenChanges::Report report = h->changes->take(h->memory());
+  const ScreenChanges::Report report = h->changes->take(*h->video);
   if (area != nullptr) {
     *area = {report.area.x, report.area.y, report.area.width, report.area.height};
   }

@@ -4,18 +4,10 @@
 #include <cstring>
 
 namespace pc98drv::internal {
-namespace {
-
-const u8* PlaneBytesAt(const Memory& memory, int k) {
-  return memory.data() + Memory::Linear(kPlaneSegments[k], 0);
-}
-
-}  // namespace
-
-void ReadScreen(const Memory& memory, const ScreenRect& area, int bytesPerPixel, u8* out,
+void ReadScreen(const VideoMemory& video, const ScreenRect& area, int bytesPerPixel, u8* out,
                 std::size_t stride, const Palette& palette) {
   std::array<const u8*, 4> planes;
-  for (int k = 0; k < 4; ++k) planes[k] = PlaneBytesAt(memory, k);
+  for (int k = 0; k < 4; ++k) planes[k] = video.plane(k).base();
   for (int r = 0; r < area.height; ++r) {
     const int y = area.y + r;
     u8* row = out + static_cast<std::size_t>(r) * stride;
@@ -38,11 +30,11 @@ void ReadScreen(const Memory& memory, const ScreenRect& area, int bytesPerPixel,
   }
 }
 
-ScreenChanges::Report ScreenChanges::take(const Memory& memory) {
+ScreenChanges::Report ScreenChanges::take(const VideoMemory& video) {
   Report report{{}, {}};
   int firstRow = kScreenHeight, lastRow = -1, firstColumn = kPitch, lastColumn = -1;
   for (int k = 0; k < 4; ++k) {
-    const u8* plane = PlaneBytesAt(memory, k);
+    const u8* plane = video.plane(k).base();
     u8* copy = copy_.data() + static_cast<std::size_t>(k) * kPlaneDisplayed;
     for (int y = 0; y < kScreenHeight; ++y) {
       const std::size_t at = RowOffsetTable[y];

@@ -32,10 +32,13 @@ class Driver {
       : Driver(machine.platform(), codeSeg, loadWriters) {}
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
+  // Every later plane, text-layer and guest access goes to `where`; the bytes are not copied.
+  void setVideoMemory(const VideoMemory& where) { video = where; }
 
   Platform platform;  // every DOS, BIOS, port and interrupt-flag request goes here
-  Memory& memory;
-  VideoMemory video;
+  Memory& memory;     // the 1 MiB; the driver reaches guest data through `guest`
+  VideoMemory video;  // the planes and the text layer: the 1 MiB's windows or the caller's
+  GuestMemory guest;  // guest addresses through LocateGuestAddress, video memory included
   u16 codeSegment;
   u16 dataSegment;
 

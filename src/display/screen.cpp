@@ -4,7 +4,7 @@
 
 namespace pc98drv::internal {
 
-IndexedImage ScreenImage(const Memory& memory, const Palette& palette) {
+IndexedImage ScreenImage(const VideoMemory& video, const Palette& palette) {
   IndexedImage image{kScreenWidth, kScreenHeight, {}, {palette.begin(), palette.end()}};
   image.pixels.resize(std::size_t{kScreenWidth} * kScreenHeight);
   for (int y = 0; y < kScreenHeight; ++y) {
@@ -13,7 +13,7 @@ IndexedImage ScreenImage(const Memory& memory, const Palette& palette) {
       const u8 bit = BitMaskTable[x & 7];
       u8 code = 0;
       for (int k = 0; k < 4; ++k) {
-        if (memory.load8(kPlaneSegments[k], offset) & bit) code |= static_cast<u8>(1 << k);
+        if (video.plane(k)[offset] & bit) code |= static_cast<u8>(1 << k);
       }
       image.pixels[static_cast<std::size_t>(y) * kScreenWidth + x] = code;
     }
@@ -21,12 +21,12 @@ IndexedImage ScreenImage(const Memory& memory, const Palette& palette) {
   return image;
 }
 
-std::vector<u8> PlaneBytes(const Memory& memory) {
+std::vector<u8> PlaneBytes(const VideoMemory& video) {
   std::vector<u8> out;
   out.reserve(4u * kPlaneWindow);
-  for (u16 segment : kPlaneSegments) {
-    for (u32 off = 0; off < kPlaneWindow; ++off)
-      out.push_back(memory.load8(segment, static_cast<u16>(off)));
+  for (int k = 0; k < 4; ++k) {
+    const u8* plane = video.plane(k).base();
+    out.insert(out.end(), plane, plane + kPlaneWindow);
   }
   return out;
 }
@@ -37,7 +37,7 @@ std::vector<u8> WorkBufferBytes(const Driver& driver) {
   if (segment == 0) return out;
   out.reserve(kWorkBufferBytes);
   for (u32 off = 0; off < kWorkBufferBytes; ++off)
-    out.push_back(driver.memory.load8(segment, static_cast<u16>(off)));
+    out.push_back(driver.guest.load8(segment, static_cast<u16>(off)));
   return out;
 }
 

@@ -44,9 +44,9 @@ struct IndexedImage {
 };
 
 // The 640 x 400 screen: code bit k from the plane of HardwareColorCode bit k.
-IndexedImage ScreenImage(const Memory& memory, const Palette& palette = kPowerOnPalette);
+IndexedImage ScreenImage(const VideoMemory& video, const Palette& palette = kPowerOnPalette);
 // The whole 32 KB window of each plane, A800h, B000h, B800h, E000h: 131,072 bytes.
-std::vector<u8> PlaneBytes(const Memory& memory);
+std::vector<u8> PlaneBytes(const VideoMemory& video);
 // The 16,384 bytes of the work buffer; none when no work buffer is allocated.
 std::vector<u8> WorkBufferBytes(const Driver& driver);
 

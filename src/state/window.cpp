@@ -16,8 +16,8 @@ void SetOrigin(Driver& d, i16 x, i16 y) {
 }
 
 void GetScreenLimits(Driver& d, FarPtr maxXWord, FarPtr maxYWord) {
-  d.memory.store16(maxXWord, d.limits.maxX);
-  d.memory.store16(maxYWord, d.limits.maxY);
+  d.guest.store16(maxXWord, d.limits.maxX);
+  d.guest.store16(maxYWord, d.limits.maxY);
 }
 
 }  // namespace pc98drv::internal
