@@ -26,8 +26,8 @@
  * Threads: a driver is used by one thread at a time; callbacks (services and the recorder) run
  * on that thread, inside the call that needs them. Drivers share nothing (the library has no global
  * state), so any number may run side by side. No call blocks, and none keeps a pointer it was given
- * beyond its return except the guest memory and the services given to pc98drv_create and the
- * recorder's `user`.
+ * beyond its return except the guest memory and the services given to pc98drv_create, the
+ * buffers given to pc98drv_set_video_memory and the recorder's `user`.
  *
  * Results: every function that can fail returns a pc98drv_error; on failure it has changed
  * nothing, neither guest memory nor the driver, and has written no output argument but the
@@ -314,7 +314,9 @@ PC98DRV_API pc98drv_error pc98drv_take_changes(pc98drv_driver* driver, pc98drv_r
  * with the work buffer's address, the colour state with the bound write mode, the text copy
  * buffer, the cursor's save-under with its validity and the scale table's size. An emulator
  * that saves its guest saves this beside it, at the same moment, and restores both together;
- * the guest memory (planes, work buffer, scale table, the image) is not part of a state.
+ * the guest memory (planes, work buffer, scale table, the image) is not part of a state, nor
+ * is video memory given with pc98drv_set_video_memory, nor where it lies: give it again after
+ * making a driver anew.
  *
  * A state is pc98drv_state_size() bytes, the same for every driver of this library version;
  * every number in it is little-endian:

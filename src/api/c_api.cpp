@@ -292,7 +292,7 @@ extern "C" pc98drv_error pc98drv_init_driver(pc98drv_driver* h, uint16_t blockSe
   Driver& d = *h->driver;
   if (h->recorder) {
     const u16 magic =
-        d.memory.load16(blockSegment, static_cast<u16>(blockOffset + kParamCallerMagic));
+        d.guest.load16(blockSegment, static_cast<u16>(blockOffset + kParamCallerMagic));
     const pc98drv_error e = Guarded([&] {
       h->recorder->onInit(magic);
       return PC98DRV_OK;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 
 #include "core/graphics_state.h"
 #include "core/interact_state.h"
@@ -32,8 +33,12 @@ class Driver {
       : Driver(machine.platform(), codeSeg, loadWriters) {}
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
-  // Every later plane, text-layer and guest access goes to `where`; the bytes are not copied.
-  void setVideoMemory(const VideoMemory& where) { video = where; }
+  // Every later plane, text-layer and guest access goes to `where`, which is made over this
+  // driver's 1 MiB; the bytes are not copied.
+  void setVideoMemory(const VideoMemory& where) {
+    assert(where.flat() == memory.data());
+    video = where;
+  }
 
   Platform platform;  // every DOS, BIOS, port and interrupt-flag request goes here
   Memory& memory;     // the 1 MiB; the driver reaches guest data through `guest`
