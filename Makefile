@@ -47,7 +47,8 @@ bench:
 	$(MAKE) build
 	./build/pc98drv_bench
 
-# Writes docs/entries.md again from the entry table.
+# Writes again what the entry table generates: docs/entries.md and the entry part of the public
+# headers (their constants in C, the typed entry methods in C++).
 docs: build
 	cmake --build build --target update_docs
 

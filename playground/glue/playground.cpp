@@ -150,7 +150,7 @@ class Playground {
   // view lies in the module's memory: copy it before the next call.
   val screen() {
     if (session_) {
-      screen_ = ScreenImage(session_->memory()).pixels;
+      screen_ = ScreenImage(session_->driver().video).pixels;
     } else {
       screen_.assign(640 * 400, 0);
     }

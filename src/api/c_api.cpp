@@ -21,6 +21,7 @@
 #include "api/services.h"
 #include "core/driver.h"
 #include "core/image_head.h"
+#include "display/screen.h"
 #include "entries/dispatch.h"
 #include "entries/entry_table.h"
 #include "entries/init_driver.h"
@@ -44,7 +45,8 @@ struct pc98drv_driver {
   std::optional<CallbackDisplay> display;
   std::optional<TrackedInterrupts> interrupts;
 
-  std::optional<Driver> driver;  // bound to the image's code segment
+  std::optional<Driver> driver;       // bound to the image's code segment
+  std::optional<VideoMemory> planes;  // the planes until a driver is bound, then the driver's
   std::optional<ScreenChanges> changes;
 
   // The caller's recorder: its sink behind a CallRecorder that is told of every call first.
@@ -54,6 +56,7 @@ struct pc98drv_driver {
   std::string line;  // the line being handed to the sink, NUL-terminated
 
   Memory& memory() { return machine ? machine->memory : *view; }
+  const VideoMemory& video() const { return driver ? driver->video : *planes; }
   Platform platform() {
     if (machine) return {machine->memory, machine->dos, machine->bios, *interrupts};
     return {*view, *dos, *display, *interrupts};
@@ -163,6 +166,7 @@ extern "C" pc98drv_error pc98drv_create(uint8_t* memory, size_t memorySize,
       h->display.emplace(h->callbacks);
       h->interrupts.emplace(nullptr, &h->callbacks);
     }
+    h->planes.emplace(h->memory());
     h->changes.emplace(h->memory());
     *out = h.release();
     return PC98DRV_OK;
@@ -414,13 +418,74 @@ extern "C" int pc98drv_entry_result(int index) {
 
 // ---- the screen -----------------------------------------------------------------------------
 
-extern "C" pc98drv_error pc98drv_read_screen(const pc98drv_driver* h, pc98drv_pixel_format format,
+namespace {
+
+std::optional<PixelFormat> FormatOf(pc98drv_pixel_format format) {
+  switch (format) {
+    case PC98DRV_PIXELS_CODES:
+      return PixelFormat::Codes;
+    case PC98DRV_PIXELS_RGB565:
+      return PixelFormat::Rgb565;
+    case PC98DRV_PIXELS_RGBA8888:
+      return PixelFormat::Rgba8888;
+    case PC98DRV_PIXELS_XRGB8888:
+      return PixelFormat::Xrgb8888;
+    case PC98DRV_PIXELS_BGRA8888:
+      return PixelFormat::Bgra8888;
+  }
+  return std::nullopt;
+}
+
+std::optional<Palette> PaletteOf(const pc98drv_palette& p) {
+  if (p.gun_bits != 4 && p.gun_bits != 8) return std::nullopt;
+  Palette out;
+  for (std::size_t code = 0; code < out.size(); ++code) {
+    std::array<u8, 3> gun;
+    for (std::size_t g = 0; g < gun.size(); ++g) {
+      const u8 level = p.rgb[code][g];
+      if (p.gun_bits == 4 && level > 15) return std::nullopt;
+      gun[g] = p.gun_bits == 4 ? static_cast<u8>(level * 17) : level;
+    }
+    out[code] = {gun[0], gun[1], gun[2]};
+  }
+  return out;
+}
+
+// Rows of `rowBytes` every `stride` bytes fit in `size`, computed so that nothing can wrap.
+bool RowsFit(std::size_t size, std::size_t stride, std::size_t rowBytes, std::size_t rows) {
+  if (rows == 0 || rowBytes == 0) return true;
+  if (size < rowBytes) return false;
+  return (size - rowBytes) / stride >= rows - 1;  // stride >= rowBytes > 0
+}
+
+constexpr pc98drv_palette MakeCPowerOnPalette() {
+  pc98drv_palette p{4, {}};
+  for (std::size_t code = 0; code < kPowerOnPalette.size(); ++code) {
+    const Rgb c = kPowerOnPalette[code];
+    p.rgb[code][0] = static_cast<u8>(c.r / 17);
+    p.rgb[code][1] = static_cast<u8>(c.g / 17);
+    p.rgb[code][2] = static_cast<u8>(c.b / 17);
+  }
+  return p;
+}
+constexpr pc98drv_palette kCPowerOnPalette = MakeCPowerOnPalette();
+
+}  // namespace
+
+extern "C" const pc98drv_palette* pc98drv_power_on_palette(void) {
+  return &kCPowerOnPalette;
+}
+
+extern "C" pc98drv_error pc98drv_read_pixels(const pc98drv_driver* h, pc98drv_pixel_format format,
+                                             const pc98drv_palette* palette,
                                              const pc98drv_rect* area, uint8_t* pixels, size_t size,
                                              size_t stride) {
   if (h == nullptr || pixels == nullptr) return PC98DRV_ERROR_ARGUMENT;
-  if (format != PC98DRV_PIXELS_CODES && format != PC98DRV_PIXELS_RGBA)
-    return PC98DRV_ERROR_ARGUMENT;
-  ScreenRect r{0, 0, kScreenWidth, kScreenHeight};
+  const std::optional<PixelFormat> f = FormatOf(format);
+  if (!f) return PC98DRV_ERROR_ARGUMENT;
+  const std::optional<Palette> colors = palette == nullptr ? kPowerOnPalette : PaletteOf(*palette);
+  if (!colors) return PC98DRV_ERROR_ARGUMENT;
+  ScreenRect r = kWholeScreen;
   if (area != nullptr) {
     if (area->x < 0 || area->y < 0 || area->width < 0 || area->height < 0 ||
         area->x > kScreenWidth - area->width || area->y > kScreenHeight - area->height) {
@@ -428,15 +493,20 @@ extern "C" pc98drv_error pc98drv_read_screen(const pc98drv_driver* h, pc98drv_pi
     }
     r = {area->x, area->y, area->width, area->height};
   }
-  const std::size_t bytesPerPixel = format;
-  const std::size_t rowBytes = bytesPerPixel * static_cast<std::size_t>(r.width);
+  const std::size_t rowBytes = PixelBytes(*f) * static_cast<std::size_t>(r.width);
   if (stride == 0) stride = rowBytes;
   if (stride < rowBytes) return PC98DRV_ERROR_ARGUMENT;
-  if (r.height > 0 && size < stride * static_cast<std::size_t>(r.height - 1) + rowBytes)
+  if (!RowsFit(size, stride, rowBytes, static_cast<std::size_t>(r.height)))
     return PC98DRV_ERROR_BUFFER_SIZE;
-  const Memory& m = h->machine ? h->machine->memory : *h->view;
-  ReadScreen(m, r, static_cast<int>(bytesPerPixel), pixels, stride);
+  if (rowBytes == 0) return PC98DRV_OK;
+  DecodeScreen(WindowsOf(h->video()), r, *f, *colors, pixels, stride);
   return PC98DRV_OK;
+}
+
+extern "C" pc98drv_error pc98drv_read_screen(const pc98drv_driver* h, pc98drv_pixel_format format,
+                                             const pc98drv_rect* area, uint8_t* pixels, size_t size,
+                                             size_t stride) {
+  return pc98drv_read_pixels(h, format, nullptr, area, pixels, size, stride);
 }
 
 extern "C" pc98drv_error pc98drv_take_changes(pc98drv_driver* h, pc98drv_rect* area, uint8_t* rows,

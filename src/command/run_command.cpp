@@ -48,7 +48,7 @@ Result<std::vector<OutputFile>> Pictures(const RunFiles& files, const PlayedScri
   std::vector<OutputFile> out;
   Memory& memory = played.session->memory();
   if (!files.png.empty() || !files.pngPlanes.empty()) {
-    const IndexedImage screen = ScreenImage(memory);
+    const IndexedImage screen = ScreenImage(played.session->driver().video);
     if (!files.png.empty()) {
       Result<std::vector<u8>> png = EncodePng(Enlarged(screen, files.pngZoom));
       if (!png) return Error{png.error().message, files.png};

@@ -49,6 +49,7 @@ struct EntryBinding<F> {
   static constexpr int kArgCount = sizeof...(P);
   static constexpr ResultKind kResult = ResultKindOf<R>();
   static constexpr bool kFar[kArgCount + 1] = {std::is_same_v<P, FarPtr>..., false};
+  static constexpr bool kSigned[kArgCount + 1] = {std::is_same_v<P, i16>..., false};
 
   static u32 Handle(Driver& d, const EntryArgs& args) {
     return Call(d, args, std::index_sequence_for<P...>{});
@@ -111,6 +112,7 @@ consteval EntryInfo Row(u8 index, std::string_view name, std::string_view file,
     if (a.name.empty() || a.meaning.empty()) EveryArgumentNeedsANameAndAMeaning();
     e.args[i] = a.kind;
     e.argInfo[i] = {a.name, a.meaning};
+    if (Binding::kSigned[i]) e.signedWords = static_cast<u8>(e.signedWords | 1u << i);
     ++i;
     bytes += ArgBytes(a.kind);
   }

@@ -77,6 +77,7 @@ struct EntryInfo {
   std::string_view summary;                    // one line: what the entry does
   std::array<ArgInfo, kMaxEntryArgs> argInfo;  // name and meaning of each argument
   std::string_view resultMeaning;              // empty when the entry returns nothing
+  u8 signedWords = 0;  // bit i: argument i is a signed word (coordinates, sizes, counts)
 };
 
 // InitDriver is no entry of the table; it removes the far address of the parameter block.
