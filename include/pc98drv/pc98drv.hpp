@@ -811,8 +811,10 @@ class Driver {
   std::uint32_t Entry(A... args) {
     constexpr std::size_t kWords = ((std::is_same_v<A, FarPtr> ? 2u : 1u) + ... + 0u);
     std::array<std::uint16_t, kWords == 0 ? 1 : kWords> words;
-    std::uint16_t* w = words.data();
-    (Put(w, args), ...);
+    if constexpr (kWords != 0) {
+      std::uint16_t* w = words.data();
+      (Put(w, args), ...);
+    }
     std::uint32_t result = 0;
     detail::Check(pc98drv_call(handle_, kIndex, kWords == 0 ? nullptr : words.data(), kWords,
                                &result));

@@ -322,7 +322,7 @@ TEST(CppApi, misuse_throws_and_a_bad_trap_is_a_value) {
   pc98drv::Registers r = {};
   r.cs = 0x1234;
   r.ip = 0x0010;
-  EXPECT_EQ(d.DispatchTrap(r), pc98drv::Error::NotAnEntry);
+  EXPECT_EQ(d.trap(r), pc98drv::Error::NotAnEntry);
   EXPECT_EQ(r.ip, 0x0010);
   std::vector<std::uint8_t> pixels(10);
   EXPECT_THROW(d.readScreen(pc98drv::PixelFormat::Codes, pixels), pc98drv::Failure);

@@ -71,7 +71,7 @@ struct Outcome {
 };
 
 Outcome OutcomeOf(pc98drv::Driver& d, std::vector<std::string> log) {
-  return {Planes(d), WorkBuffer(d), d.saveState(), std::move(log)};
+  return {Planes(d), WorkBuffer(d), d.saveDriverState(), std::move(log)};
 }
 
 void ExpectSame(const Outcome& actual, const Outcome& expected) {
@@ -113,7 +113,7 @@ void PlaySplit(const std::string& example, Before before) {
   Host first;
   PublicPlayer firstHalf = first.player(example);
   firstHalf.playCalls(calls / 2);
-  const Bytes state = first.driver.saveState();
+  const Bytes state = first.driver.saveDriverState();
   ASSERT_EQ(state.size(), pc98drv::StateSize());
 
   // The emulator's guest memory; the built-in DOS lays its arena into it when the driver is
@@ -127,13 +127,13 @@ void PlaySplit(const std::string& example, Before before) {
     elsewhere.playToEnd();
     other.driver.SetXorMode();
     other.driver.SetCursor(1, 200, 100);
-    ASSERT_NE(other.driver.saveState(), state);
+    ASSERT_NE(other.driver.saveDriverState(), state);
     second = std::move(other.driver);
   }
   std::memcpy(guest.data(), first.driver.memory().data(), guest.size());
   if (before == Before::Nothing) second.attachImage(first.image);  // the image the RAM holds
-  second.restoreState(state);
-  EXPECT_EQ(second.saveState(), state);
+  second.restoreDriverState(state);
+  EXPECT_EQ(second.saveDriverState(), state);
 
   PublicPlayer secondHalf(CallExampleText(example), second.handle(), first.data,
                           firstHalf.position(), true);
@@ -161,10 +161,10 @@ TEST(PublicSaveStateRefusalTest, public_restore_refuses_bad_states_and_keeps_the
   Host host;
   PublicPlayer player = host.player("shapes");
   player.playCalls(20);
-  const Bytes good = host.driver.saveState();
+  const Bytes good = host.driver.saveDriverState();
   host.driver.SetXorMode();
   host.driver.SetColor(9);
-  const Bytes before = host.driver.saveState();
+  const Bytes before = host.driver.saveDriverState();
   ASSERT_NE(before, good);
 
   Bytes future = good;
@@ -183,33 +183,33 @@ TEST(PublicSaveStateRefusalTest, public_restore_refuses_bad_states_and_keeps_the
   };
   for (const auto& c : cases) {
     try {
-      host.driver.restoreState(c.state);
+      host.driver.restoreDriverState(c.state);
       ADD_FAILURE() << c.what << ": restored";
     } catch (const pc98drv::Failure& f) {
       EXPECT_EQ(f.error(), c.error) << c.what;
     }
-    EXPECT_EQ(host.driver.saveState(), before) << c.what;
+    EXPECT_EQ(host.driver.saveDriverState(), before) << c.what;
   }
 
   // A driver whose image lies elsewhere: the state's far addresses belong to another layout.
   pc98drv::Driver moved;
   moved.loadImage(pc98drv::BuildImage(), static_cast<std::uint16_t>(host.image + 0x100));
-  const Bytes fresh = moved.saveState();
+  const Bytes fresh = moved.saveDriverState();
   try {
-    moved.restoreState(good);
+    moved.restoreDriverState(good);
     ADD_FAILURE() << "restored at another segment";
   } catch (const pc98drv::Failure& f) {
     EXPECT_EQ(f.error(), pc98drv::Error::StateSegment);
   }
-  EXPECT_EQ(moved.saveState(), fresh);
+  EXPECT_EQ(moved.saveDriverState(), fresh);
 
   pc98drv::Driver unbound;
-  EXPECT_THROW(unbound.saveState(), pc98drv::Failure);
+  EXPECT_THROW(unbound.saveDriverState(), pc98drv::Failure);
   // A state with bytes after it is taken.
   Bytes longer = good;
   longer.resize(good.size() + 7, 0xEE);
-  host.driver.restoreState(longer);
-  EXPECT_EQ(host.driver.saveState(), good);
+  host.driver.restoreDriverState(longer);
+  EXPECT_EQ(host.driver.saveDriverState(), good);
 }
 
 // ---------------------------------------------------------------------------------------------
