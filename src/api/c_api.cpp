@@ -9,6 +9,7 @@
 #include <pc98drv/version.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -34,6 +35,11 @@
 #include "script/recorder.h"
 
 using namespace pc98drv::internal;
+
+// The guest's words and the save states are little-endian, and the library reads and writes them
+// in place (and builds the packed pixel words) on that assumption; pc98drv.h states it.
+static_assert(std::endian::native == std::endian::little,
+              "pc98drv is built for little-endian hosts");
 
 struct pc98drv_driver {
   // Built-in models: the machine, over the caller's bytes or its own.
