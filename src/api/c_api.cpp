@@ -51,7 +51,8 @@ struct pc98drv_driver {
   std::optional<CallbackDisplay> display;
   std::optional<TrackedInterrupts> interrupts;
 
-  std::optional<Driver> driver;       // bound to the image's code segment
+  const EntryInfo* entries = Entries().data();  // the entry table, kept at hand for calls
+  std::optional<Driver> driver;                 // bound to the image's code segment
   std::optional<VideoMemory> planes;  // the planes until a driver is bound, then the driver's
   std::optional<ScreenChanges> changes;
 
@@ -320,14 +321,11 @@ extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs
   return PC98DRV_OK;
 }
 
-extern "C" pc98drv_error pc98drv_call(pc98drv_driver* h, int index, const uint16_t* words,
-                                      size_t wordCount, uint32_t* result) {
-  if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
-  if (!IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
-  const EntryInfo& e = Entry(index);
-  if (wordCount != e.bytes / 2u) return PC98DRV_ERROR_WORD_COUNT;
-  if (words == nullptr && wordCount != 0) return PC98DRV_ERROR_ARGUMENT;
-  if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
+namespace {
+
+// Tells the recorder of a call before it runs; kept out of pc98drv_call's hot path.
+[[gnu::noinline]] pc98drv_error RecordCall(pc98drv_driver* h, const EntryInfo& e,
+                                           const uint16_t* words) {
   EntryArgs args;
   std::size_t at = 0;
   for (int i = 0; i < e.argCount; ++i) {
@@ -338,20 +336,30 @@ extern "C" pc98drv_error pc98drv_call(pc98drv_driver* h, int index, const uint16
       args.values[i] = words[at++];
     }
   }
-  if (h->recorder) {
-    const pc98drv_error recorded = Guarded([&] {
-      h->recorder->onCall(h->driver->memory, e, args);
-      return PC98DRV_OK;
-    });
+  return Guarded([&] {
+    h->recorder->onCall(h->driver->memory, e, args);
+    return PC98DRV_OK;
+  });
+}
+
+}  // namespace
+
+extern "C" pc98drv_error pc98drv_call(pc98drv_driver* h, int index, const uint16_t* words,
+                                      size_t wordCount, uint32_t* result) {
+  if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (!IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
+  // The hot path of an emulator that calls entries itself: the words go to the entry's own
+  // reader with nothing built in between; only a recorder needs them as arguments.
+  const EntryInfo& e = h->entries[index];
+  if (wordCount != e.bytes / 2u) return PC98DRV_ERROR_WORD_COUNT;
+  if (words == nullptr && wordCount != 0) return PC98DRV_ERROR_ARGUMENT;
+  if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
+  if (h->recorder) [[unlikely]] {
+    const pc98drv_error recorded = RecordCall(h, e, words);
     if (recorded != PC98DRV_OK) return recorded;
   }
-  const u32 value = e.handler(*h->driver, args);
-  if (result != nullptr) {
-    *result = e.result == ResultKind::None   ? 0u
-              : e.result == ResultKind::Byte ? value & 0xFFu
-              : e.result == ResultKind::Word ? value & 0xFFFFu
-                                             : value;
-  }
+  const u32 value = e.wordsHandler(*h->driver, words);
+  if (result != nullptr) *result = value;
   return PC98DRV_OK;
 }
 

@@ -62,8 +62,11 @@ struct ArgInfo {
   std::string_view meaning;  // one line
 };
 
-// A handler returns AX in the low 16 bits and DX in the high 16 bits.
+// A handler returns AX in the low 16 bits and DX in the high 16 bits: a byte result in the low
+// 8 bits and 0 for none, so the value is the result as the C interface hands it out.
 using EntryHandler = u32 (*)(Driver&, const EntryArgs&);
+// The same from the argument words in push order (a far address: segment, then offset).
+using EntryWordsHandler = u32 (*)(Driver&, const u16* words);
 
 struct EntryInfo {
   u8 index;
@@ -73,6 +76,7 @@ struct EntryInfo {
   u8 bytes;  // argument bytes the entry removes
   ResultKind result;
   EntryHandler handler;
+  EntryWordsHandler wordsHandler;
   std::string_view file;                       // the file under src/ that defines the entry
   std::string_view summary;                    // one line: what the entry does
   std::array<ArgInfo, kMaxEntryArgs> argInfo;  // name and meaning of each argument
