@@ -92,7 +92,7 @@ bool IsEntry(int index) {
 // The offset of the trap of entry `index` (or of InitDriver) in the image at `segment`.
 u16 TrapOffset(const Memory& m, u16 segment, u8 index) {
   if (index == kInitDriverIndex) return kInitDriverOffset;
-  return m.load16(segment, static_cast<u16>(kEntryTableOffset + 2 * index));
+  return EntryAddress(m, segment, index).offset;
 }
 
 bool IsTrapAt(const Memory& m, u16 segment, u16 offset, u8 index) {
@@ -259,10 +259,10 @@ extern "C" pc98drv_error pc98drv_entry_address(const pc98drv_driver* h, int inde
   if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
   if (index != PC98DRV_INIT_DRIVER && !IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
   const u16 code = h->driver->codeSegment;
-  *segment = code;
-  *offset = index == PC98DRV_INIT_DRIVER
-                ? kJumpOffset
-                : h->driver->memory.load16(code, static_cast<u16>(kEntryTableOffset + 2 * index));
+  const FarPtr at = index == PC98DRV_INIT_DRIVER ? FarPtr{code, kJumpOffset}
+                                                 : EntryAddress(h->driver->memory, code, index);
+  *segment = at.segment;
+  *offset = at.offset;
   return PC98DRV_OK;
 }
 
