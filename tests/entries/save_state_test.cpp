@@ -9,7 +9,7 @@
 #include "interact/cursor.h"
 #include "raster/color.h"
 #include "raster/write_mode.h"
-#include "script/step_player.h"
+#include "support/step_player.h"
 #include "shapes/line.h"
 #include "shapes/rect.h"
 #include "state/state_entries.h"
