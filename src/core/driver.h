@@ -24,11 +24,11 @@ struct ColorState {
 
 class Driver {
  public:
-  // `codeSegment` is where the image's code segment was loaded; `loadWriters` is the row of the
+  // `codeSeg` is where the image's code segment was loaded; `loadWriters` is the row of the
   // normal write mode, the mode in force at load time (raster/write_mode.h: WritersFor).
-  Driver(const Platform& services, u16 codeSegment, const ModeWriters& loadWriters);
-  Driver(Machine& machine, u16 codeSegment, const ModeWriters& loadWriters)
-      : Driver(machine.platform(), codeSegment, loadWriters) {}
+  Driver(const Platform& services, u16 codeSeg, const ModeWriters& loadWriters);
+  Driver(Machine& machine, u16 codeSeg, const ModeWriters& loadWriters)
+      : Driver(machine.platform(), codeSeg, loadWriters) {}
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
 

@@ -207,7 +207,7 @@ void EmulatedCpu::block(u32 linear) {
     fail("guest ran past its limit of " + std::to_string(blockLimit_) + " blocks, at " + here());
     return;
   }
-  const u32 address = linear >= Memory::size() ? linear - Memory::size() : linear;
+  const u32 address = linear >= kMemorySize ? linear - kMemorySize : linear;
   if (address < imageBegin_ || address >= imageEnd_) return;
   const u32 offset = address - imageBegin_;
   if (IsEntryStart(offset)) {
