@@ -5,7 +5,7 @@
 namespace pc98drv::internal {
 
 u16 ScaleTableCount(u16 n) {
-  return n != 0 && 640u * n <= 32767u ? 640 : static_cast<u16>(n == 0 ? 0 : 32767u / n);
+  return static_cast<u16>(n != 0 && 640u * n <= 32767u ? 640u : n == 0 ? 0u : 32767u / n);
 }
 
 void SetScale(Driver& d, u16 n) {
