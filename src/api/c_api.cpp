@@ -358,9 +358,8 @@ extern "C" pc98drv_error pc98drv_call(pc98drv_driver* h, int index, const uint16
     const pc98drv_error recorded = RecordCall(h, e, words);
     if (recorded != PC98DRV_OK) return recorded;
   }
-  const u32 value = e.wordsHandler(*h->driver, words);
-  if (result != nullptr) *result = value;
-  return PC98DRV_OK;
+  // The entry's reader returns 0, PC98DRV_OK, and is this call's last: made as a jump.
+  return static_cast<pc98drv_error>(e.wordsHandler(*h->driver, words, result));
 }
 
 // ---- the entry table ------------------------------------------------------------------------

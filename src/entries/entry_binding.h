@@ -68,9 +68,12 @@ struct EntryBinding<F> {
     return Call(d, args, std::index_sequence_for<P...>{});
   }
   // The same from the argument words as the host pushes them, first argument first and a far
-  // address as segment then offset: the C interface's calls, with no stack to read.
-  static u32 HandleWords(Driver& d, const u16* words) {
-    return CallWords(d, words, std::index_sequence_for<P...>{});
+  // address as segment then offset: the C interface's calls, with no stack to read. The value
+  // goes to `*result` (unless null), so that the caller can hand this call on as its last.
+  static int HandleWords(Driver& d, const u16* words, u32* result) {
+    const u32 value = CallWords(d, words, std::index_sequence_for<P...>{});
+    if (result != nullptr) *result = value;
+    return 0;
   }
 
  private:

@@ -65,8 +65,9 @@ struct ArgInfo {
 // A handler returns AX in the low 16 bits and DX in the high 16 bits: a byte result in the low
 // 8 bits and 0 for none, so the value is the result as the C interface hands it out.
 using EntryHandler = u32 (*)(Driver&, const EntryArgs&);
-// The same from the argument words in push order (a far address: segment, then offset).
-using EntryWordsHandler = u32 (*)(Driver&, const u16* words);
+// The same from the argument words in push order (a far address: segment, then offset), the value
+// stored in *result unless it is null; returns 0.
+using EntryWordsHandler = int (*)(Driver&, const u16* words, u32* result);
 
 struct EntryInfo {
   u8 index;
