@@ -19,9 +19,9 @@
 //
 // Names: the driver's own routines keep the names of its entry table, in capitalised words:
 // the 52 entries (Line, SaveState, GetScreenLimits) and the hand-shake InitDriver, with the
-// arguments named as `pc98drv entries` names them. Everything the library adds around them is
-// in lower camel case (loadImage, trap, saveDriverState) and never takes an entry's name in
-// another case. Types are capitalised words, constants kName.
+// arguments named as `pc98drv entries` names them. Every other public call, the library's own
+// around them, is in lower camel case (loadImage, trap, saveDriverState) and never takes an
+// entry's name in another case. Types and free functions are capitalised words, constants kName.
 //
 // Errors: what the guest gets wrong is a value (trap returns an Error); what the program gets
 // wrong (an entry called before an image is bound, memory under 1 MiB, a buffer too small, a
@@ -344,7 +344,7 @@ class Driver {
   //   status: receives 0, 8 (no memory for the scale table) or the DOS error code
   //   returns: always 0
   std::uint16_t OpenGraphics(FarPtr segment, std::uint16_t maxScale, FarPtr status) {
-    return static_cast<std::uint16_t>(Entry<PC98DRV_ENTRY_OPEN_GRAPHICS>(segment, maxScale,
+    return static_cast<std::uint16_t>(EntryResult<PC98DRV_ENTRY_OPEN_GRAPHICS>(segment, maxScale,
         status));
   }
 
@@ -360,7 +360,8 @@ class Driver {
   //   status: receives 0, 8 (no memory for the scale table) or the DOS error code
   //   returns: always 0
   std::uint16_t OpenBuffers(FarPtr segment, std::uint16_t maxScale, FarPtr status) {
-    return static_cast<std::uint16_t>(Entry<PC98DRV_ENTRY_OPEN_BUFFERS>(segment, maxScale, status));
+    return static_cast<std::uint16_t>(EntryResult<PC98DRV_ENTRY_OPEN_BUFFERS>(segment, maxScale,
+        status));
   }
 
   // ReleaseBuffers (entry 3): frees the scale table and the work buffer
@@ -371,7 +372,7 @@ class Driver {
   // GetWorkBuffer (entry 4): returns the address of the 16,384-byte work buffer
   //   returns: the work buffer's far address; 0000:0000 when none is allocated
   FarPtr GetWorkBuffer() {
-    return ToFar(Entry<PC98DRV_ENTRY_GET_WORK_BUFFER>());
+    return ToFar(EntryResult<PC98DRV_ENTRY_GET_WORK_BUFFER>());
   }
 
   // ShowSignOn (entry 5): writes the driver's name and version at the top left of the screen,
@@ -390,7 +391,7 @@ class Driver {
   // GetColor (entry 7): returns the current colour index
   //   returns: the colour index, 15 at load (15 for every colour under the highlight map)
   std::uint8_t GetColor() {
-    return static_cast<std::uint8_t>(Entry<PC98DRV_ENTRY_GET_COLOR>());
+    return static_cast<std::uint8_t>(EntryResult<PC98DRV_ENTRY_GET_COLOR>());
   }
 
   // SetColor (entry 8): selects the drawing colour
@@ -402,7 +403,7 @@ class Driver {
   // GetScale (entry 9): returns the zoom divisor
   //   returns: the divisor in force, 1 after OpenGraphics
   std::uint16_t GetScale() {
-    return static_cast<std::uint16_t>(Entry<PC98DRV_ENTRY_GET_SCALE>());
+    return static_cast<std::uint16_t>(EntryResult<PC98DRV_ENTRY_GET_SCALE>());
   }
 
   // SetScale (entry 10): sets the zoom divisor, host units per screen pixel
@@ -806,19 +807,28 @@ class Driver {
     *w++ = p.segment;
     *w++ = p.offset;
   }
-  // Entry kIndex through pc98drv_call, its words on the stack: no allocation, no indirection.
+  // Entry kIndex through pc98drv_call, its words on the stack: no allocation, no indirection;
+  // EntryResult hands back DX:AX, Entry (the entries without a result) asks for none.
   template <int kIndex, class... A>
-  std::uint32_t Entry(A... args) {
+  void Entry(A... args) {
+    Call(kIndex, nullptr, args...);
+  }
+  template <int kIndex, class... A>
+  std::uint32_t EntryResult(A... args) {
+    std::uint32_t result = 0;
+    Call(kIndex, &result, args...);
+    return result;
+  }
+  template <class... A>
+  void Call(int index, std::uint32_t* result, A... args) {
     constexpr std::size_t kWords = ((std::is_same_v<A, FarPtr> ? 2u : 1u) + ... + 0u);
     std::array<std::uint16_t, kWords == 0 ? 1 : kWords> words;
     if constexpr (kWords != 0) {
       std::uint16_t* w = words.data();
       (Put(w, args), ...);
     }
-    std::uint32_t result = 0;
-    detail::Check(pc98drv_call(handle_, kIndex, kWords == 0 ? nullptr : words.data(), kWords,
-                               &result));
-    return result;
+    detail::Check(
+        pc98drv_call(handle_, index, kWords == 0 ? nullptr : words.data(), kWords, result));
   }
 
   pc98drv_driver* handle_ = nullptr;

@@ -124,7 +124,8 @@ std::string EntryMethodsCpp() {
     const std::string_view result = ResultType(e.result);
     out +=
         Signature("  " + std::string(result) + " " + std::string(e.name), parameters, " {") + "\n";
-    const std::string call = "Entry<" + EntryConstantName(e) + ">(" + arguments + ")";
+    const std::string call = std::string(e.result == ResultKind::None ? "Entry<" : "EntryResult<") +
+                             EntryConstantName(e) + ">(" + arguments + ")";
     std::string body;
     switch (e.result) {
       case ResultKind::None:
