@@ -10,9 +10,11 @@
  * output cells only): per statement the arguments pushed and a far call to the entry, after
  * a greeting through DOS and the driver's hand-shake; a `hlt` at the end.
  *
- *   tiny_emulator SCRIPT PLANES [RECORDING]
+ *   tiny_emulator [--vram] SCRIPT PLANES [RECORDING]
  *       play SCRIPT, write the four planes (as `run --planes`) and, when asked, the calls the
- *       driver received as a call script that `pc98drv run` replays (pc98drv_set_recorder)
+ *       driver received as a call script that `pc98drv run` replays (pc98drv_set_recorder);
+ *       with --vram the planes and the text layer live in a buffer of their own, outside the
+ *       1 MiB, as emulators keep video memory (pc98drv_set_video_memory)
  *
  * Build: cc tiny_emulator.c $(pkg-config --cflags --libs pc98drv unicorn)
  */
@@ -148,8 +150,25 @@ static pc98drv_dos_result DosResize(Dos* dos, uint16_t segment, uint16_t paragra
 
 /* ---- the machine ---------------------------------------------------------------------------- */
 
+/* Video memory of its own (--vram): the planes of A800h, B000h, B800h, E000h, then the text
+ * layer of A000h, and where the CPU finds each window. */
+#define PLANE_SIZE 0x8000u
+#define TEXT_SIZE 0x4000u
+#define VRAM_SIZE (4u * PLANE_SIZE + TEXT_SIZE)
+
+typedef struct Window {
+  uint32_t linear, size, vram; /* guest address, bytes, offset in the buffer */
+} Window;
+
+static const Window kWindows[5] = {{0xA0000, TEXT_SIZE, 4 * PLANE_SIZE},
+                                   {0xA8000, PLANE_SIZE, 0},
+                                   {0xB0000, PLANE_SIZE, PLANE_SIZE},
+                                   {0xB8000, PLANE_SIZE, 2 * PLANE_SIZE},
+                                   {0xE0000, PLANE_SIZE, 3 * PLANE_SIZE}};
+
 typedef struct Machine {
-  uint8_t* ram; /* the guest's 1 MiB, page-aligned, mapped into Unicorn */
+  uint8_t* ram;  /* the guest's 1 MiB, page-aligned, mapped into Unicorn */
+  uint8_t* vram; /* with --vram: the planes and the text layer, page-aligned; else NULL */
   uc_engine* uc;
   pc98drv_driver* driver;
   Dos dos;
@@ -439,6 +458,24 @@ static void OnRecordedLine(void* user, const char* line, size_t length) {
   fputc('\n', file);
 }
 
+/* The guest's address space in the CPU: the 1 MiB, or with video memory of its own the 1 MiB
+ * around the windows and the buffer's windows in their place, as the driver reaches them. */
+static int MapMemory(Machine* m) {
+  if (m->vram == NULL)
+    return uc_mem_map_ptr(m->uc, 0, MEMORY_SIZE, UC_PROT_ALL, m->ram) == UC_ERR_OK;
+  uint32_t at = 0;
+  for (int i = 0; i < 5; ++i) {
+    const Window* w = &kWindows[i];
+    if (w->linear > at &&
+        uc_mem_map_ptr(m->uc, at, w->linear - at, UC_PROT_ALL, m->ram + at) != UC_ERR_OK)
+      return 0;
+    if (uc_mem_map_ptr(m->uc, w->linear, w->size, UC_PROT_ALL, m->vram + w->vram) != UC_ERR_OK)
+      return 0;
+    at = w->linear + w->size;
+  }
+  return uc_mem_map_ptr(m->uc, at, MEMORY_SIZE - at, UC_PROT_ALL, m->ram + at) == UC_ERR_OK;
+}
+
 static int Run(Machine* m, const char* script, const char* planesPath, const char* recordingPath) {
   /* The guest's memory, the driver over it with this program's services. */
   void* ram = NULL;
@@ -460,6 +497,15 @@ static int Run(Machine* m, const char* script, const char* planesPath, const cha
   services.interrupt_flag = OnInterruptFlag;
   pc98drv_error e = pc98drv_create(m->ram, MEMORY_SIZE, &services, &m->driver);
   if (e != PC98DRV_OK) return fprintf(stderr, "%s\n", pc98drv_strerror(e)), 0;
+  if (m->vram != NULL) {
+    pc98drv_video_memory video;
+    memset(&video, 0, sizeof video);
+    video.size = sizeof video;
+    for (int k = 0; k < 4; ++k) video.planes[k] = m->vram + kWindows[k + 1].vram;
+    video.text = m->vram + kWindows[0].vram;
+    e = pc98drv_set_video_memory(m->driver, &video);
+    if (e != PC98DRV_OK) return fprintf(stderr, "video memory: %s\n", pc98drv_strerror(e)), 0;
+  }
   if (recordingPath != NULL) {
     m->recording = fopen(recordingPath, "w");
     if (m->recording == NULL) return fprintf(stderr, "%s: cannot write\n", recordingPath), 0;
@@ -488,7 +534,7 @@ static int Run(Machine* m, const char* script, const char* planesPath, const cha
   /* The CPU over the very same bytes, the wrap mirrored; the hooks. */
   if (uc_open(UC_ARCH_X86, UC_MODE_16, &m->uc) != UC_ERR_OK) return 0;
   uc_hook interrupt, out;
-  if (uc_mem_map_ptr(m->uc, 0, MEMORY_SIZE, UC_PROT_ALL, m->ram) != UC_ERR_OK ||
+  if (!MapMemory(m) ||
       uc_mem_map_ptr(m->uc, MEMORY_SIZE, MIRROR_SIZE, UC_PROT_ALL, m->ram) != UC_ERR_OK ||
       uc_hook_add(m->uc, &interrupt, UC_HOOK_INTR, (void*)OnInterrupt, m, 1, 0) != UC_ERR_OK ||
       uc_hook_add(m->uc, &out, UC_HOOK_INSN, (void*)OnOut, m, 1, 0, UC_X86_INS_OUT) != UC_ERR_OK) {
@@ -520,25 +566,35 @@ static int Run(Machine* m, const char* script, const char* planesPath, const cha
 
   FILE* planes = fopen(planesPath, "wb");
   if (planes == NULL) return fprintf(stderr, "%s: cannot write\n", planesPath), 0;
-  static const uint16_t segments[4] = {0xA800, 0xB000, 0xB800, 0xE000};
   int written = 1;
-  for (int k = 0; k < 4; ++k)
-    written &= fwrite(m->ram + Linear(segments[k], 0), 1, 0x8000, planes) == 0x8000;
+  for (int k = 0; k < 4; ++k) {
+    const Window* w = &kWindows[k + 1];
+    const uint8_t* plane = m->vram != NULL ? m->vram + w->vram : m->ram + w->linear;
+    written &= fwrite(plane, 1, PLANE_SIZE, planes) == PLANE_SIZE;
+  }
   written &= fclose(planes) == 0;
   return written;
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    fprintf(stderr, "usage: tiny_emulator SCRIPT PLANES [RECORDING]\n");
-    return 1;
-  }
   Machine machine;
   memset(&machine, 0, sizeof machine);
-  int ok = Run(&machine, argv[1], argv[2], argc == 4 ? argv[3] : NULL);
+  const int vram = argc > 1 && strcmp(argv[1], "--vram") == 0;
+  if (argc - vram != 3 && argc - vram != 4) {
+    fprintf(stderr, "usage: tiny_emulator [--vram] SCRIPT PLANES [RECORDING]\n");
+    return 1;
+  }
+  if (vram) {
+    void* bytes = NULL;
+    if (posix_memalign(&bytes, 4096, VRAM_SIZE) != 0) return 2;
+    machine.vram = memset(bytes, 0, VRAM_SIZE);
+  }
+  char** args = argv + vram;
+  int ok = Run(&machine, args[1], args[2], argc - vram == 4 ? args[3] : NULL);
   if (machine.uc != NULL) uc_close(machine.uc);
   pc98drv_destroy(machine.driver);
   if (machine.recording != NULL) ok &= fclose(machine.recording) == 0;
   free(machine.ram);
+  free(machine.vram);
   return ok ? 0 : 2;
 }

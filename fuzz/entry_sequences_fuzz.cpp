@@ -15,9 +15,14 @@
 //   the same results, state and memory. A list read past its end, or freed memory read as a
 //   table, shows as a difference.
 //
+// With bit 6 of byte 1 set, both machines keep their planes and text layer in buffers of their own
+// (Driver::setVideoMemory), as an emulator does: then the 1 MiB's video ranges are memory the
+// driver may neither write nor read, the buffers' guard bytes must stay as they are, and the
+// twin's buffers must end as the first machine's.
+//
 // Input: byte 0 the caller magic of the hand-shake, byte 1 how many bytes of the host area come
-// from the input (8 times its low 6 bits; the rest from a generator seeded by the next word), then
-// calls: an entry byte
+// from the input (8 times its low 6 bits; the rest from a generator seeded by the next word) and
+// in bit 6 the form of video memory, then calls: an entry byte
 // followed by its arguments, each a word (a selector byte, then a raw word for selectors from
 // A0h) or a far address (a selector byte, then a word).
 #include <array>
@@ -49,6 +54,43 @@ const u16 kExtremeWords[] = {0,      1,      2,      3,      4,      5,      7, 
                              0xFFFF, 0xFFFE, 0x7FFF, 0x7FFE, 0x8000, 0x8001, 639,    640,
                              399,    400,    319,    199,    16383,  16384,  0xC000, 0xC001,
                              103,    102,    52,     51,     255,    256,    0x0102, 32000};
+
+// Video memory apart from the 1 MiB: the four planes and the text layer, each between guards.
+class OwnVideo {
+ public:
+  static constexpr std::size_t kGuard = 256;
+  static constexpr u8 kSentinel = 0xA5;
+
+  OwnVideo() {
+    for (int k = 0; k < 5; ++k) {
+      const std::size_t at = start(k);
+      std::memset(bytes_.data() + at - kGuard, kSentinel, kGuard);
+      std::memset(bytes_.data() + at + size(k), kSentinel, kGuard);
+    }
+  }
+  VideoMemory over(Memory& m) {
+    return VideoMemory(m, {window(0), window(1), window(2), window(3)}, window(4));
+  }
+  bool guardsIntact() const {
+    for (int k = 0; k < 5; ++k) {
+      for (std::size_t i = 0; i < kGuard; ++i) {
+        if (bytes_[start(k) - kGuard + i] != kSentinel ||
+            bytes_[start(k) + size(k) + i] != kSentinel)
+          return false;
+      }
+    }
+    return true;
+  }
+  std::vector<u8>& bytes() { return bytes_; }
+
+ private:
+  // Window k: 0..3 the planes, 4 the text layer.
+  static std::size_t size(int k) { return k < 4 ? kPlaneWindow : kTextWindow; }
+  static std::size_t start(int k) { return kGuard + std::size_t(k) * (kPlaneWindow + kGuard); }
+  u8* window(int k) { return bytes_.data() + start(k); }
+
+  std::vector<u8> bytes_ = std::vector<u8>(start(4) + kTextWindow + kGuard);
+};
 
 struct CallArgs {
   std::vector<PushedArg> pushed;
@@ -83,7 +125,17 @@ class EntrySequence {
   u16 host() const { return a_->hostSegment(); }
 
   void fillHostArea() {
-    const std::size_t fromInput = std::size_t{in_.byte() & 0x3Fu} * 8;
+    const u8 form = in_.byte();
+    if ((form & 0x40) != 0) {
+      ownA_ = std::make_unique<OwnVideo>();
+      ownB_ = std::make_unique<OwnVideo>();
+      a_->driver().setVideoMemory(ownA_->over(memA()));
+      b_->driver().setVideoMemory(ownB_->over(memB()));
+      // Marked, so that a clear of the 1 MiB's windows shows as a change.
+      for (u32 at : {0xA0000u, 0xA8000u, 0xB0000u, 0xB8000u, 0xE0000u})
+        std::memset(memA().data() + at, 0x5A, at == 0xA0000u ? kTextWindow : kPlaneWindow);
+    }
+    const std::size_t fromInput = std::size_t{form & 0x3Fu} * 8;
     const std::span<const u8> bytes = in_.take(std::min<std::size_t>(fromInput, kAreaBytes));
     u32 x = 0x9E3779B9u ^ in_.word();
     for (u16 i = 0; i < kAreaBytes; ++i) {
@@ -150,7 +202,7 @@ class EntrySequence {
   }
 
   // Bytes of the bounded list at argument k that the entry may read.
-  static u32 ListBytes(const Memory& m, const EntryInfo& e, const EntryArgs& args, int k) {
+  static u32 ListBytes(const GuestMemory& m, const EntryInfo& e, const EntryArgs& args, int k) {
     const FarPtr p = args.far(k);
     switch (e.args[k]) {
       case ArgKind::FarLString:  // the length byte and the characters; the escape byte after 0
@@ -185,11 +237,14 @@ class EntrySequence {
     }
   }
 
-  // The planes, the text layer and, when `blocks`, the work buffer and the scale table.
+  // The planes and the text layer when they lie in the 1 MiB and, when `blocks`, the work buffer
+  // and the scale table.
   static void addDriverMemory(RangeSet& set, const Driver& d, bool blocks = true) {
-    for (u16 seg : kPlaneSegments) set.addFar(seg, 0, kPlaneWindow);
-    set.addFar(kTextCharSegment, 0, 2u * kTextCells);
-    set.addFar(kTextAttrSegment, 0, 2u * kTextCells);
+    if (!d.video.separate()) {
+      for (u16 seg : kPlaneSegments) set.addFar(seg, 0, kPlaneWindow);
+      set.addFar(kTextCharSegment, 0, 2u * kTextCells);
+      set.addFar(kTextAttrSegment, 0, 2u * kTextCells);
+    }
     if (!blocks) return;
     if (d.limits.workBuffer.segment != 0)
       set.addFar(d.limits.workBuffer.segment, 0, kWorkBufferBytes);
@@ -224,7 +279,7 @@ class EntrySequence {
     CallArgs c = pickArgs(e);
     RangeSet lists;
     for (int k = 0; k < e.argCount; ++k) {
-      const u32 n = ListBytes(memA(), e, c.args, k);
+      const u32 n = ListBytes(a_->driver().guest, e, c.args, k);
       if (n > 0) lists.addFar(c.args.far(k).segment, c.args.far(k).offset, n);
     }
     RangeSet cells;
@@ -276,6 +331,7 @@ class EntrySequence {
         [&](u32 begin, u32 end) { std::memcpy(twin + begin, memA().data() + begin, end - begin); });
     read.forEachGap([&](u32 begin, u32 end) { Inverted(memA().data(), twin, begin, end); });
     CopyDriver(da, b_->driver());
+    if (ownA_) ownB_->bytes() = ownA_->bytes();
 
     const std::size_t requestsA = a_->machine().dos.requests().size();
     const std::size_t requestsB = b_->machine().dos.requests().size();
@@ -335,6 +391,11 @@ class EntrySequence {
              Hex(now[at], 2) + " on one machine and " + Hex(twin[at], 2) + " on its twin");
       }
     });
+    if (ownA_) {
+      if (!ownA_->guardsIntact()) Fail(what + " wrote beside a video window of its own");
+      if (ownA_->bytes() != ownB_->bytes())
+        Fail(what + " read memory it was not given: its own video memory differs on the twin");
+    }
     if (!SameDriver(da, b_->driver()) || results_[0] != results_[1]) {
       Fail(what +
            " read memory it was not given: its result or the driver's state differs on "
@@ -382,6 +443,7 @@ class EntrySequence {
   CallCounter& counter_;
   std::unique_ptr<Session> a_ = Session::CreateBuiltIn();
   std::unique_ptr<Session> b_ = Session::CreateBuiltIn();
+  std::unique_ptr<OwnVideo> ownA_, ownB_;  // with bit 6 of byte 1: the video memory of each
   std::vector<u8> snapshot_ = std::vector<u8>(kMemorySize);  // memory before the call
   std::array<std::pair<u16, u16>, 2> results_ = {};
 };

@@ -42,9 +42,11 @@ def raw_far(segment, offset):
 
 
 class Sequence:
-    def __init__(self, area_bytes=b"", magic=0):
+    def __init__(self, area_bytes=b"", magic=0, own_video=False):
+        """own_video: the planes and the text layer in buffers apart from the 1 MiB."""
         assert len(area_bytes) % 8 == 0 and len(area_bytes) <= 63 * 8
-        self.data = bytes([magic, len(area_bytes) // 8]) + area_bytes + b"\x34\x12"
+        form = len(area_bytes) // 8 | (0x40 if own_video else 0)
+        self.data = bytes([magic, form]) + area_bytes + b"\x34\x12"
 
     def call(self, name, *args):
         self.data += bytes([E[name]])
@@ -134,6 +136,25 @@ def entry_sequence_seeds():
                             .call("PutImageRel", area(0), 4, 1, 0, 0, 7, 3, 3)
                             .call("DumpBand", 0, 1, area(0x10)).call("CloseGraphics")
                             .call("ReleaseBuffers").call("OpenBuffers", area(0), 2, area(2)))
+    # Video memory apart from the 1 MiB: drawing, clearing, capture, and far addresses into the
+    # windows and across their edges (output words, the band descriptor, strings, lists, images).
+    seeds["own-video"] = (Sequence(own_video=True).open(2).window().shapes()
+                          .call("SaveRect", 0, 0, 639, 20).call("FillRect", 0, 0, 639, 20)
+                          .call("RestoreRect").call("SetCursor", 1, 17, 3).call("SetCursor", 0, 0, 0)
+                          .call("DumpBand", 0, 16, area(0x200)).call("CloseGraphics"))
+    seeds["own-video-addresses"] = (
+        Sequence(pattern(64, 11), own_video=True)
+        .call("OpenGraphics", raw_far(0xB800, 0x7FFF), 1, raw_far(0xE000, 0x7FFF)).window()
+        .call("GetScreenLimits", raw_far(0xA000, 0x3FFF), raw_far(0xAFFF, 0xFFFF))
+        .call("SetColor", 9).call("FillRect", 8, 10, 300, 40)
+        .call("DrawText", raw_far(0xA800, 0x0370), 20, 90)
+        .call("DrawCTextRel", 20, raw_far(0xB000, 0x0371), 0, 20)
+        .call("PlotPoints", 4, raw_far(0xB800, 0x0320))
+        .call("PutImageRel", raw_far(0xA800, 0x0320), 16, 10, 0, 0, 0, 0, 0)
+        .call("PutImageRel", raw_far(0xA7FF, 0x0008), 2, 8, 3, 40, 0, 0, 0)
+        .call("PutImageRel", raw_far(0xE000, 0x0320), 8, 1, 16, 0, 7, 7, 1)
+        .call("SetXorMode").call("PutImageRel", raw_far(0xB000, 0x0320), 8, 12, 3, 8, 0, 0, 0)
+        .call("DumpBand", 8, 4, raw_far(0xE000, 0x7FFC)))
     return {k: v.data for k, v in seeds.items()}
 
 

@@ -14,7 +14,7 @@
  * Sections:
  *   errors and version          pc98drv_strerror, pc98drv_version
  *   services and creation       pc98drv_services, pc98drv_create, pc98drv_destroy
- *   guest memory                pc98drv_memory, pc98drv_allocate_block
+ *   guest memory                pc98drv_memory, pc98drv_video_memory, pc98drv_allocate_block
  *   the image                   pc98drv_build_image, pc98drv_image_paragraphs,
  *                               pc98drv_load_image, pc98drv_attach_image, pc98drv_entry_address
  *   calls                       pc98drv_init_driver, pc98drv_trap, pc98drv_call
@@ -31,7 +31,8 @@
  * number may run side by side, each on its own thread. The functions that take no driver (the
  * entry table, the image, the versions, pc98drv_strerror) may be called from any thread at any
  * time. No call blocks, and none keeps a pointer it was given beyond its return except the guest
- * memory and the services given to pc98drv_create and the recorder's `user`.
+ * memory and the services given to pc98drv_create, the buffers given to
+ * pc98drv_set_video_memory and the recorder's `user`.
  *
  * Byte order: the guest's memory, the driver image and save states are little-endian, as on the
  * 8086, whatever the host; the library itself is built for little-endian hosts only (its build
@@ -150,6 +151,30 @@ PC98DRV_API void pc98drv_destroy(pc98drv_driver* driver);
 
 /* The 1 MiB the driver runs on (the caller's or its own); *size receives 1 MiB (may be NULL). */
 PC98DRV_API uint8_t* pc98drv_memory(pc98drv_driver* driver, size_t* size);
+
+/* Video memory kept apart from the 1 MiB, as emulators keep it. */
+typedef struct pc98drv_video_memory {
+  size_t size;        /* sizeof(pc98drv_video_memory); members beyond it count as NULL */
+  uint8_t* planes[4]; /* the graphics planes of A800h, B000h, B800h, E000h: 8000h bytes each */
+  uint8_t* text;      /* the text layer of A000h: 4000h bytes, characters at 0000h, attributes
+                         at 2000h (A200h); NULL keeps the text layer in the 1 MiB */
+} pc98drv_video_memory;
+
+/*
+ * Points every access of the driver to the planes (and the text layer) at the caller's
+ * buffers instead of the 1 MiB's A000h..A3FFFh, A8000h..BFFFFh, E0000h..E7FFFh; NULL points
+ * it back to the 1 MiB. The caller keeps the buffers alive until it re-points or destroys
+ * the driver. Far addresses the guest passes that lie in those ranges (an image, a point list,
+ * an output word) reach the same buffers, a byte at a time: data that straddles the edge of a
+ * window lies partly in the window and partly in the 1 MiB beside it, as the processor sees it.
+ * The screen reads and the change report read the same buffers. With separate buffers the
+ * driver leaves those ranges of the 1 MiB alone (with the text layer NULL, A0000h..A3FFFh stays
+ * in use). The bytes are not copied: the driver draws on whatever the buffers hold.
+ * May be called at any time between calls, also before an image is loaded. A NULL plane (or
+ * one that `size` does not cover) gives PC98DRV_ERROR_ARGUMENT and changes nothing.
+ */
+PC98DRV_API pc98drv_error pc98drv_set_video_memory(pc98drv_driver* driver,
+                                                   const pc98drv_video_memory* video);
 
 /* Allocates `paragraphs` through the driver's DOS (48h): the built-in arena, or the caller's
  * dos_allocate. On refusal returns PC98DRV_ERROR_DOS. For hosts that need a block for the image
@@ -399,7 +424,9 @@ PC98DRV_API pc98drv_error pc98drv_take_changes(pc98drv_driver* driver, pc98drv_r
  * with the work buffer's address, the colour state with the bound write mode, the text copy
  * buffer, the cursor's save-under with its validity and the scale table's size. An emulator
  * that saves its guest saves this beside it, at the same moment, and restores both together;
- * the guest memory (planes, work buffer, scale table, the image) is not part of a state.
+ * the guest memory (planes, work buffer, scale table, the image) is not part of a state, nor
+ * is video memory given with pc98drv_set_video_memory, nor where it lies: give it again after
+ * making a driver anew.
  *
  * A state is pc98drv_state_size() bytes, the same for every driver of this library version;
  * every number in it is little-endian:

@@ -253,6 +253,24 @@ class Driver {
     std::uint8_t* bytes = pc98drv_memory(handle_, &size);
     return {bytes, size};
   }
+  // The planes of A800h, B000h, B800h and E000h (8000h bytes each) and the text layer of A000h
+  // (4000h bytes, or none to keep it in the 1 MiB) in the caller's memory instead of the 1 MiB's
+  // windows, for every access of the driver from now on (pc98drv_set_video_memory). The caller
+  // keeps them alive. Throws Failure(Argument), changing nothing, for a shorter buffer.
+  void setVideoMemory(const std::array<std::span<std::uint8_t>, 4>& planes,
+                      std::span<std::uint8_t> text = {}) {
+    pc98drv_video_memory video = {};
+    video.size = sizeof video;
+    for (std::size_t k = 0; k < planes.size(); ++k) {
+      if (planes[k].size() < 0x8000) throw Failure(Error::Argument);
+      video.planes[k] = planes[k].data();
+    }
+    if (!text.empty() && text.size() < 0x4000) throw Failure(Error::Argument);
+    video.text = text.empty() ? nullptr : text.data();
+    detail::Check(pc98drv_set_video_memory(handle_, &video));
+  }
+  // Back to the 1 MiB's own windows.
+  void setVideoMemory() { detail::Check(pc98drv_set_video_memory(handle_, nullptr)); }
   // A block from the driver's DOS; throws Failure(Dos) when it refuses.
   std::uint16_t allocateBlock(std::uint16_t paragraphs) {
     std::uint16_t segment = 0;

@@ -150,7 +150,7 @@ class Playground {
   // view lies in the module's memory: copy it before the next call.
   val screen() {
     if (session_) {
-      screen_ = ScreenImage(session_->driver().video).pixels;
+      screen_ = ScreenImage(session_->video()).pixels;
     } else {
       screen_.assign(640 * 400, 0);
     }
@@ -159,7 +159,7 @@ class Playground {
   // The 131,072 bytes of the four plane windows, as `run --planes` writes them.
   val planes() {
     if (session_) {
-      planes_ = PlaneBytes(session_->memory());
+      planes_ = PlaneBytes(session_->video());
     } else {
       planes_.assign(4 * 0x8000, 0);
     }

@@ -9,7 +9,9 @@
 #include <pc98drv/version.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -53,7 +55,7 @@ struct pc98drv_driver {
 
   const EntryInfo* entries = Entries().data();  // the entry table, kept at hand for calls
   std::optional<Driver> driver;                 // bound to the image's code segment
-  std::optional<VideoMemory> planes;  // the planes until a driver is bound, then the driver's
+  std::optional<VideoMemory> video;             // the 1 MiB's windows, or the caller's buffers
   std::optional<ScreenChanges> changes;
 
   // The caller's recorder: its sink behind a CallRecorder that is told of every call first.
@@ -63,12 +65,14 @@ struct pc98drv_driver {
   std::string line;  // the line being handed to the sink, NUL-terminated
 
   Memory& memory() { return machine ? machine->memory : *view; }
-  const VideoMemory& video() const { return driver ? driver->video : *planes; }
   Platform platform() {
     if (machine) return {machine->memory, machine->dos, machine->bios, *interrupts};
     return {*view, *dos, *display, *interrupts};
   }
-  void bind(u16 codeSegment) { driver.emplace(platform(), codeSegment, WritersFor(WriteMode::Or)); }
+  void bind(u16 codeSegment) {
+    driver.emplace(platform(), codeSegment, WritersFor(WriteMode::Or));
+    driver->setVideoMemory(*video);
+  }
 };
 
 namespace {
@@ -173,8 +177,8 @@ extern "C" pc98drv_error pc98drv_create(uint8_t* memory, size_t memorySize,
       h->display.emplace(h->callbacks);
       h->interrupts.emplace(nullptr, &h->callbacks);
     }
-    h->planes.emplace(h->memory());
-    h->changes.emplace(h->memory());
+    h->video.emplace(h->memory());
+    h->changes.emplace(*h->video);
     *out = h.release();
     return PC98DRV_OK;
   });
@@ -190,6 +194,27 @@ extern "C" uint8_t* pc98drv_memory(pc98drv_driver* h, size_t* size) {
   if (h == nullptr) return nullptr;
   if (size != nullptr) *size = kMemorySize;
   return h->memory().data();
+}
+
+extern "C" pc98drv_error pc98drv_set_video_memory(pc98drv_driver* h,
+                                                  const pc98drv_video_memory* video) {
+  if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (video == nullptr) {
+    h->video.emplace(h->memory());
+  } else {
+    // Members that `size` does not cover, wholly, count as NULL.
+    auto given = [&](std::size_t offset) { return video->size >= offset + sizeof(uint8_t*); };
+    std::array<u8*, 4> planes = {};
+    for (std::size_t k = 0; k < planes.size(); ++k) {
+      if (given(offsetof(pc98drv_video_memory, planes) + k * sizeof(uint8_t*)))
+        planes[k] = video->planes[k];
+      if (planes[k] == nullptr) return PC98DRV_ERROR_ARGUMENT;
+    }
+    u8* const text = given(offsetof(pc98drv_video_memory, text)) ? video->text : nullptr;
+    h->video.emplace(h->memory(), planes, text);
+  }
+  if (h->driver) h->driver->setVideoMemory(*h->video);
+  return PC98DRV_OK;
 }
 
 extern "C" pc98drv_error pc98drv_allocate_block(pc98drv_driver* h, uint16_t paragraphs,
@@ -275,7 +300,7 @@ extern "C" pc98drv_error pc98drv_init_driver(pc98drv_driver* h, uint16_t blockSe
   Driver& d = *h->driver;
   if (h->recorder) {
     const u16 magic =
-        d.memory.load16(blockSegment, static_cast<u16>(blockOffset + kParamCallerMagic));
+        d.guest.load16(blockSegment, static_cast<u16>(blockOffset + kParamCallerMagic));
     const pc98drv_error e = Guarded([&] {
       h->recorder->onInit(magic);
       return PC98DRV_OK;
@@ -512,7 +537,7 @@ extern "C" pc98drv_error pc98drv_read_pixels(const pc98drv_driver* h, pc98drv_pi
   if (!RowsFit(size, stride, rowBytes, static_cast<std::size_t>(r.height)))
     return PC98DRV_ERROR_BUFFER_SIZE;
   if (rowBytes == 0) return PC98DRV_OK;
-  DecodeScreen(WindowsOf(h->video()), r, *f, *colors, pixels, stride);
+  DecodeScreen(WindowsOf(*h->video), r, *f, *colors, pixels, stride);
   return PC98DRV_OK;
 }
 
@@ -526,7 +551,7 @@ extern "C" pc98drv_error pc98drv_take_changes(pc98drv_driver* h, pc98drv_rect* a
                                               size_t rowsSize) {
   if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
   if (rows != nullptr && rowsSize < kScreenHeight) return PC98DRV_ERROR_BUFFER_SIZE;
-  const ScreenChanges::Report report = h->changes->take(h->memory());
+  const ScreenChanges::Report report = h->changes->take(*h->video);
   if (area != nullptr) {
     *area = {report.area.x, report.area.y, report.area.width, report.area.height};
   }

@@ -4,19 +4,11 @@
 #include <cstring>
 
 namespace pc98drv::internal {
-namespace {
-
-const u8* PlaneBytesAt(const Memory& memory, int k) {
-  return memory.data() + Memory::Linear(kPlaneSegments[k], 0);
-}
-
-}  // namespace
-
-ScreenChanges::Report ScreenChanges::take(const Memory& memory) {
+ScreenChanges::Report ScreenChanges::take(const VideoMemory& video) {
   Report report{{}, {}};
   int firstRow = kScreenHeight, lastRow = -1, firstColumn = kPitch, lastColumn = -1;
   for (int k = 0; k < 4; ++k) {
-    const u8* plane = PlaneBytesAt(memory, k);
+    const u8* plane = video.plane(k).base();
     u8* copy = copy_.data() + static_cast<std::size_t>(k) * kPlaneDisplayed;
     for (int y = 0; y < kScreenHeight; ++y) {
       const std::size_t at = RowOffsetTable[y];

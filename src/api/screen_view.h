@@ -15,14 +15,14 @@ namespace pc98drv::internal {
 // one pass over 128,000 bytes when asked and nothing while the driver draws.
 class ScreenChanges {
  public:
-  explicit ScreenChanges(const Memory& memory) { take(memory); }
+  explicit ScreenChanges(const VideoMemory& video) { take(video); }
 
   struct Report {
     ScreenRect area;                       // whole plane bytes; all zero when nothing changed
     std::array<bool, kScreenHeight> rows;  // rows holding a changed byte
   };
   // What differs from the copy; the copy then holds the planes as they are now.
-  Report take(const Memory& memory);
+  Report take(const VideoMemory& video);
 
  private:
   std::vector<u8> copy_ = std::vector<u8>(4u * kPlaneDisplayed);  // plane k at k * 32,000

@@ -46,9 +46,9 @@ std::vector<OutputFile> Records(const RunFiles& files, const PlayedScript& playe
 
 Result<std::vector<OutputFile>> Pictures(const RunFiles& files, const PlayedScript& played) {
   std::vector<OutputFile> out;
-  Memory& memory = played.session->memory();
+  const VideoMemory& video = played.session->video();
   if (!files.png.empty() || !files.pngPlanes.empty()) {
-    const IndexedImage screen = ScreenImage(played.session->driver().video);
+    const IndexedImage screen = ScreenImage(video);
     if (!files.png.empty()) {
       Result<std::vector<u8>> png = EncodePng(Enlarged(screen, files.pngZoom));
       if (!png) return Error{png.error().message, files.png};
@@ -61,7 +61,7 @@ Result<std::vector<OutputFile>> Pictures(const RunFiles& files, const PlayedScri
       out.push_back({path, std::move(*png)});
     }
   }
-  if (!files.planes.empty()) out.push_back({files.planes, PlaneBytes(memory)});
+  if (!files.planes.empty()) out.push_back({files.planes, PlaneBytes(video)});
   if (!files.workBuffer.empty()) {
     out.push_back({files.workBuffer, WorkBufferBytes(played.session->driver())});
   }

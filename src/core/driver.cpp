@@ -8,6 +8,7 @@ Driver::Driver(const Platform& services, u16 codeSeg, const ModeWriters& loadWri
     : platform(services),
       memory(services.memory),
       video(services.memory),
+      guest(video),
       codeSegment(codeSeg),
       dataSegment(static_cast<u16>(codeSeg + kCodeParagraphs)),
       writers(&loadWriters) {}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 
 #include "core/graphics_state.h"
 #include "core/interact_state.h"
@@ -31,10 +32,17 @@ class Driver {
       : Driver(machine.platform(), codeSeg, loadWriters) {}
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
+  // Every later plane, text-layer and guest access goes to `where`, which is made over this
+  // driver's 1 MiB; the bytes are not copied.
+  void setVideoMemory(const VideoMemory& where) {
+    assert(where.flat() == memory.data());
+    video = where;
+  }
 
   Platform platform;  // every DOS, BIOS, port and interrupt-flag request goes here
-  Memory& memory;
-  VideoMemory video;
+  Memory& memory;     // the 1 MiB; the driver reaches guest data through `guest`
+  VideoMemory video;  // the planes and the text layer: the 1 MiB's windows or the caller's
+  GuestMemory guest;  // guest addresses through LocateGuestAddress, video memory included
   u16 codeSegment;
   u16 dataSegment;
 

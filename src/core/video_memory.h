@@ -1,9 +1,12 @@
 // The graphics planes and text layer as the driver addresses them. This file owns plane
-// addressing: the segments, the 80-byte pitch, the row and mask tables, and plane views whose
-// every access stays inside the plane's 32 KB window.
+// addressing: the segments, the 80-byte pitch, the row and mask tables, plane views whose every
+// access stays inside the plane's 32 KB window, where the windows lie (the 1 MiB's own or an
+// emulator's buffers), and the map of guest addresses onto them.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "machine/memory.h"
 
@@ -59,22 +62,146 @@ class PlaneView {
   explicit PlaneView(u8* base) : base_(base) {}
   u8& operator[](u16 offset) const { return base_[offset & kPlaneWindowMask]; }
   u8* base() const { return base_; }
+  friend bool operator==(const PlaneView&, const PlaneView&) = default;
 
  private:
   u8* base_ = nullptr;
 };
 
-// The four planes, indexed by HardwareColorCode bit.
+// The text layer's 16 KB window at A000h: character words from offset 0, attribute words from
+// offset 2000h (segment A200h).
+inline constexpr u32 kTextWindow = 0x4000;
+inline constexpr u16 kTextAttrOffset = 0x2000;
+static_assert(((kTextAttrSegment - kTextCharSegment) << 4) == kTextAttrOffset);
+static_assert(2u * kTextCells <= kTextAttrOffset &&
+              kTextAttrOffset + 2u * kTextCells <= kTextWindow);
+
+// The video memory the driver draws into: the four plane windows, indexed by HardwareColorCode
+// bit, and the text layer. Either the 1 MiB's own windows (A0000h for the text layer, A8000h,
+// B0000h, B8000h, E0000h for the planes), or buffers of an emulator that keeps video memory
+// apart from its RAM; every plane and text access of the driver goes to these. It also knows
+// the 1 MiB, for the guest addresses that lie outside the windows (LocateGuestAddress).
 class VideoMemory {
  public:
-  explicit VideoMemory(Memory& memory) {
-    for (int k = 0; k < 4; ++k)
-      planes_[k] = PlaneView(memory.window(kPlaneSegments[k], kPlaneWindow).data());
+  // The windows inside the 1 MiB.
+  explicit VideoMemory(Memory& memory) : flat_(memory.data()) {
+    for (int k = 0; k < 4; ++k) planes_[k] = PlaneView(flat_ + (u32{kPlaneSegments[k]} << 4));
+    text_ = flat_ + (u32{kTextCharSegment} << 4);
   }
+  // The caller's buffers: each plane 8000h bytes, the text layer 4000h bytes; a null `text`
+  // keeps the text layer in the 1 MiB. The caller keeps the buffers alive while they are used
+  // and passes no null plane.
+  VideoMemory(Memory& memory, const std::array<u8*, 4>& planes, u8* text) : VideoMemory(memory) {
+    for (int k = 0; k < 4; ++k) {
+      separate_ = separate_ || planes[k] != planes_[k].base();
+      planes_[k] = PlaneView(planes[k]);
+    }
+    if (text != nullptr) {
+      separate_ = separate_ || text != text_;
+      text_ = text;
+    }
+  }
+
   const PlaneView& plane(int k) const { return planes_[k & 3]; }
+  u8* text() const { return text_; }
+  u8* flat() const { return flat_; }  // the 1 MiB
+  // True when a plane or the text layer lies outside the 1 MiB.
+  bool separate() const { return separate_; }
+  // True when any of the `n` bytes from `p` lies in a plane window.
+  bool overlapsPlanes(const u8* p, std::size_t n) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    for (const PlaneView& v : planes_) {
+      const auto base = reinterpret_cast<std::uintptr_t>(v.base());
+      if (at < base + kPlaneWindow && base < at + n) return true;
+    }
+    return false;
+  }
+  friend bool operator==(const VideoMemory&, const VideoMemory&) = default;
 
  private:
+  u8* flat_;
   std::array<PlaneView, 4> planes_;
+  u8* text_;
+  bool separate_ = false;
+};
+
+// Where a guest byte lies: its host byte and how many bytes follow it, itself included, up to
+// the end of its piece of memory (a plane window, the text window, or a stretch of the 1 MiB
+// between them). A run of guest bytes is one run of host bytes only within that count.
+struct GuestPlace {
+  u8* bytes;
+  u32 left;
+};
+
+// The one map from the guest's real-mode addresses to host bytes. A0000h..A3FFFh reach the text
+// window, A8000h..BFFFFh the planes of bits 0..2, E0000h..E7FFFh the plane of bit 3, every
+// other address the 1 MiB. The linear address wraps at 1 MiB as on the 8086. Each byte is
+// mapped for itself, so guest data that straddles a window's edge is read and written as the
+// processor would, part in the window and part beside it, and nothing outside the windows and
+// the 1 MiB is ever reached.
+inline GuestPlace LocateGuestAddress(const VideoMemory& video, u32 linear) {
+  constexpr u32 kText = u32{kTextCharSegment} << 4;
+  constexpr u32 kLowPlanes = u32{kPlaneSegments[0]} << 4;
+  constexpr u32 kLowPlanesEnd = kLowPlanes + 3 * kPlaneWindow;
+  constexpr u32 kHighPlane = u32{kPlaneSegments[3]} << 4;
+  static_assert(kLowPlanesEnd == (u32{kPlaneSegments[2]} << 4) + kPlaneWindow);
+  const u32 at = linear & (kMemorySize - 1);
+  auto flat = [&](u32 end) { return GuestPlace{video.flat() + at, end - at}; };
+  auto window = [&](u8* base, u32 start, u32 size) {
+    return GuestPlace{base + (at - start), start + size - at};
+  };
+  if (at < kText) return flat(kText);
+  if (at < kText + kTextWindow) return window(video.text(), kText, kTextWindow);
+  if (at < kLowPlanes) return flat(kLowPlanes);
+  if (at < kLowPlanesEnd) {
+    const u32 k = (at - kLowPlanes) / kPlaneWindow;
+    return window(video.plane(int(k)).base(), kLowPlanes + k * kPlaneWindow, kPlaneWindow);
+  }
+  if (at < kHighPlane) return flat(kHighPlane);
+  if (at < kHighPlane + kPlaneWindow)
+    return window(video.plane(3).base(), kHighPlane, kPlaneWindow);
+  return flat(kMemorySize);
+}
+inline GuestPlace LocateGuestAddress(const VideoMemory& video, u16 segment, u16 offset) {
+  return LocateGuestAddress(video, (u32{segment} << 4) + offset);
+}
+
+// Guest data (parameter blocks, strings, point lists, images, output cells, the driver's DOS
+// blocks) read and written through LocateGuestAddress, with the segment wrap of 16-bit offsets:
+// the load/store helpers of Memory, for an address space whose video memory may lie elsewhere.
+class GuestMemory {
+ public:
+  explicit GuestMemory(const VideoMemory& video) : video_(&video) {}
+
+  u8 load8(u16 seg, u16 off) const { return *LocateGuestAddress(*video_, seg, off).bytes; }
+  void store8(u16 seg, u16 off, u8 v) const { *LocateGuestAddress(*video_, seg, off).bytes = v; }
+  // Words are little-endian; the second byte's offset wraps within the segment.
+  u16 load16(u16 seg, u16 off) const {
+    return static_cast<u16>(load8(seg, off) | (load8(seg, static_cast<u16>(off + 1)) << 8));
+  }
+  void store16(u16 seg, u16 off, u16 v) const {
+    store8(seg, off, LowByte(v));
+    store8(seg, static_cast<u16>(off + 1), static_cast<u8>(v >> 8));
+  }
+  FarPtr loadFar(u16 seg, u16 off) const {
+    return {load16(seg, static_cast<u16>(off + 2)), load16(seg, off)};
+  }
+  u8 load8(FarPtr p, u16 delta = 0) const {
+    return load8(p.segment, static_cast<u16>(p.offset + delta));
+  }
+  void store8(FarPtr p, u8 v) const { store8(p.segment, p.offset, v); }
+  void store16(FarPtr p, u16 v) const { store16(p.segment, p.offset, v); }
+  // The `n` bytes from seg:off as one run of host bytes, or nullptr when they wrap their segment
+  // or leave the piece of memory they start in; such bytes are reached one by one.
+  u8* run(u16 seg, u16 off, u32 n) const {
+    if (u32{off} + n > 0x10000) return nullptr;
+    const GuestPlace p = LocateGuestAddress(*video_, seg, off);
+    return p.left >= n ? p.bytes : nullptr;
+  }
+  const VideoMemory& video() const { return *video_; }
+
+ private:
+  const VideoMemory* video_;
 };
 
 // Plane bit order that the rectangle and line fast paths walk: B800h, B000h, A800h, E000h.

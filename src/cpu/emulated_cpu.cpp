@@ -80,11 +80,7 @@ Result<std::unique_ptr<EmulatedCpu>> EmulatedCpu::Create(Driver& driver) {
     return Error{std::string("cannot open the CPU emulator: ") + uc_strerror(e)};
   }
   cpu->uc_ = uc;
-  u8* bytes = driver.memory.data();
-  if (uc_mem_map_ptr(uc, 0, Memory::size(), UC_PROT_ALL, bytes) != UC_ERR_OK ||
-      uc_mem_map_ptr(uc, Memory::size(), kMirrorBytes, UC_PROT_ALL, bytes) != UC_ERR_OK) {
-    return Error{"cannot map the machine's memory into the CPU emulator"};
-  }
+  if (!cpu->mapMemory()) return Error{"cannot map the machine's memory into the CPU emulator"};
   uc_hook hook;
   const bool hooked = uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&OnInterrupt),
                                   cpu.get(), 1, 0) == UC_ERR_OK &&
@@ -96,6 +92,34 @@ Result<std::unique_ptr<EmulatedCpu>> EmulatedCpu::Create(Driver& driver) {
   cpu->imageBegin_ = Memory::Linear(driver.codeSegment, 0);
   cpu->imageEnd_ = cpu->imageBegin_ + kImageBytes;
   return cpu;
+}
+
+// The guest's address space as the driver sees it, through the one map of guest addresses: the
+// 1 MiB with the driver's video windows in it (the 1 MiB's own, or buffers of their own at
+// A0000h, A8000h..BFFFFh and E0000h), so that guest code and the driver reach the same bytes;
+// and the first 64 KiB again above the 1 MiB.
+bool EmulatedCpu::mapMemory() {
+  const VideoMemory& video = driver_.video;
+  for (u32 at = 0; at < kMemorySize;) {
+    const GuestPlace piece = LocateGuestAddress(video, at);
+    if (uc_mem_map_ptr(uc_, at, piece.left, UC_PROT_ALL, piece.bytes) != UC_ERR_OK) return false;
+    at += piece.left;
+  }
+  if (uc_mem_map_ptr(uc_, kMemorySize, kMirrorBytes, UC_PROT_ALL, driver_.memory.data()) !=
+      UC_ERR_OK)
+    return false;
+  mapped_ = video;
+  return true;
+}
+
+// After the driver was pointed at other video memory: the same map over the new windows, and
+// no translation of code from the old ones. Unmapping drops the emulator's cached page
+// translations of the old map.
+bool EmulatedCpu::remapMemory() {
+  if (uc_mem_unmap(uc_, 0, kMemorySize + kMirrorBytes) != UC_ERR_OK) return false;
+  if (!mapMemory()) return false;
+  flushCode();
+  return true;
 }
 
 EmulatedCpu::~EmulatedCpu() {
@@ -126,6 +150,8 @@ void EmulatedCpu::fail(std::string why) {
 }
 
 Result<Registers> EmulatedCpu::run(const GuestRun& run) {
+  if (!(mapped_ == driver_.video) && !remapMemory())
+    return Error{"cannot map the driver's video memory into the CPU emulator"};
   Registers start = run.regs;
   start.cs = run.start.segment;
   start.ip = run.start.offset;
@@ -146,7 +172,7 @@ Result<Registers> EmulatedCpu::run(const GuestRun& run) {
   Registers r = ReadAll(uc_);
   const u16 hltIp = static_cast<u16>(r.ip - 1);
   if (r.cs == run.end.segment && hltIp == run.end.offset) return r;
-  if (driver_.memory.load8(r.cs, hltIp) == 0xF4) {
+  if (driver_.guest.load8(r.cs, hltIp) == 0xF4) {
     return Error{"guest halted at " + At(r.cs, hltIp) + ", not at its end " +
                  At(run.end.segment, run.end.offset)};
   }
@@ -190,7 +216,7 @@ void EmulatedCpu::interrupt(u32 vector) {
   // For `int n` IP is past the instruction; for a processor exception it is at the fault.
   const u16 cs = reg(UC_X86_REG_CS);
   const u16 ip = reg(UC_X86_REG_IP);
-  const Memory& m = driver_.memory;
+  const GuestMemory& m = driver_.guest;
   u16 at = ip;
   if (m.load8(cs, static_cast<u16>(ip - 2)) == 0xCD &&
       m.load8(cs, static_cast<u16>(ip - 1)) == vector) {
@@ -230,7 +256,7 @@ void EmulatedCpu::block(u32 linear) {
 void EmulatedCpu::entryTrap() {
   Registers r = ReadAll(uc_);
   const u16 trapIp = static_cast<u16>(r.ip - 2);
-  const u8 index = driver_.memory.load8(r.cs, r.ip);
+  const u8 index = driver_.guest.load8(r.cs, r.ip);
   const u32 address = Memory::Linear(r.cs, trapIp);
   const u32 expected = imageBegin_ + (index == kInitDriverIndex ? kInitDriverOffset
                                       : index < kEntryCount     ? EntryCodeOffset(index)
@@ -250,7 +276,7 @@ void EmulatedCpu::entryTrap() {
   }
   // The far return must lead back into the host's code; anything else means the return
   // address was overwritten or the host jumped instead of calling. No entry runs on that.
-  const FarPtr back = driver_.memory.loadFar(r.ss, r.sp);
+  const FarPtr back = driver_.guest.loadFar(r.ss, r.sp);
   const u32 target = Memory::Linear(back.segment, back.offset);
   if (run_->codeBegin != run_->codeEnd && (target < run_->codeBegin || target >= run_->codeEnd)) {
     fail(name + " at " + At(r.cs, trapIp) + " would return to " + At(back.segment, back.offset) +

@@ -1,6 +1,7 @@
 // The driver under a real x86 processor: Unicorn in 16-bit real mode over the machine's own
-// 1 MiB array. Guest code (a host program) runs until its end; the image's entry trap, int 21h,
-// int 18h and port output are caught and handed to the native driver and the machine models.
+// 1 MiB array and the driver's video windows, wherever they lie. Guest code (a host program) runs
+// until its end; the image's entry trap, int 21h, int 18h and port output are caught and handed to
+// the native driver and the machine models.
 //
 //   emulated_cpu.cpp   the engine, its memory mapping, the hooks and the run loop
 //   cpu_call_path.cpp  the CallPath whose calls are 8086 host code (cpu_call_path.h)
@@ -64,7 +65,9 @@ class EmulatedCpu {
   void flushCode();
 
  private:
-  explicit EmulatedCpu(Driver& driver) : driver_(driver) {}
+  explicit EmulatedCpu(Driver& driver) : driver_(driver), mapped_(driver.video) {}
+  bool mapMemory();
+  bool remapMemory();
 
   // Hooks; `self` is the EmulatedCpu.
   static void OnInterrupt(uc_struct* uc, u32 vector, void* self);
@@ -82,6 +85,7 @@ class EmulatedCpu {
   std::string here() const;  // CS:IP now
 
   Driver& driver_;
+  VideoMemory mapped_;  // the video windows the CPU's memory map holds
   uc_struct* uc_ = nullptr;
   u32 imageBegin_ = 0;  // linear range of the loaded image (code and data)
   u32 imageEnd_ = 0;

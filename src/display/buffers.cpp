@@ -18,14 +18,14 @@ void AllocWorkBuffer(Driver& d, FarPtr segmentWord, FarPtr status, bool keepStat
   if (d.limits.workBuffer.segment == 0) {
     const TopBlock block = AllocAtTop(d, kWorkBufferParagraphs);
     if (block.error != 0) {
-      d.memory.store8(status, LowByte(block.error));
+      d.guest.store8(status, LowByte(block.error));
       return;
     }
     d.limits.workBuffer.segment = block.segment;
     d.limits.workBufferHigh.segment = block.segment;
   }
-  d.memory.store16(segmentWord, d.limits.workBuffer.segment);
-  if (!keepStatus) d.memory.store8(status, 0);
+  d.guest.store16(segmentWord, d.limits.workBuffer.segment);
+  if (!keepStatus) d.guest.store8(status, 0);
 }
 
 void FreeWorkBuffer(Driver& d) {
@@ -44,14 +44,14 @@ bool OpenBuffersBody(Driver& d, FarPtr segmentWord, u16 maxScale, FarPtr status)
       const u16 n = ScaleTableParagraphs(maxScale);
       const TopBlock block = AllocAtTop(d, n);
       if (block.error != 0) {
-        d.memory.store8(status, kStatusScaleTableFailed);
+        d.guest.store8(status, kStatusScaleTableFailed);
         return true;
       }
       s.scaleTableSeg = block.segment;
       d.scaleTableParagraphs = n;
       const u32 entries = std::min<u32>(8u * n, 32768u);
       for (u32 i = 0; i < entries; ++i) {
-        d.memory.store16(block.segment, static_cast<u16>(2 * i), static_cast<u16>(i));
+        d.guest.store16(block.segment, static_cast<u16>(2 * i), static_cast<u16>(i));
       }
     }
   }

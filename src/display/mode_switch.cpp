@@ -11,17 +11,21 @@ void CallBios(Driver& d, u8 ah, u16 bx = 0, u16 cx = 0) {
   d.platform.display.call(ah, bx, cx, d.dataSegment);
 }
 
-void FillWords(Memory& m, u16 segment, u16 words, u16 value) {
-  for (u32 i = 0; i < words; ++i) m.store16(segment, static_cast<u16>(2 * i), value);
+// `words` little-endian words of `value` from `to`.
+void FillWords(u8* to, u32 words, u16 value) {
+  for (u32 i = 0; i < words; ++i) {
+    to[2 * i] = LowByte(value);
+    to[2 * i + 1] = static_cast<u8>(value >> 8);
+  }
 }
 
 }  // namespace
 
 void ClearScreens(Driver& d) {
-  Memory& m = d.memory;
-  FillWords(m, kTextCharSegment, kTextCells, 0x0020);
-  FillWords(m, kTextAttrSegment, kTextCells, 0x0081);
-  for (int k : kShiftedPlaneOrder) FillWords(m, kPlaneSegments[k], kPlaneWindow / 2, 0x0000);
+  u8* const text = d.video.text();
+  FillWords(text, kTextCells, 0x0020);
+  FillWords(text + kTextAttrOffset, kTextCells, 0x0081);
+  for (int k : kShiftedPlaneOrder) FillWords(d.video.plane(k).base(), kPlaneWindow / 2, 0x0000);
   CallBios(d, 0x12);
 }
 

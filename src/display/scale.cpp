@@ -5,7 +5,7 @@
 namespace pc98drv::internal {
 
 u16 ScaleTableCount(u16 n) {
-  return static_cast<u16>(n != 0 && 640u * n <= 32767u ? 640u : n == 0 ? 0u : 32767u / n);
+  return static_cast<u16>(n != 0 && 640u * n <= 32767u ? 640u : (n == 0 ? 0u : 32767u / n));
 }
 
 void SetScale(Driver& d, u16 n) {
@@ -29,7 +29,7 @@ void SetScale(Driver& d, u16 n) {
   u16 offset = 0;
   for (u16 v = 0; v < count; ++v) {
     for (u16 k = 0; k < n; ++k, offset = static_cast<u16>(offset + 2)) {
-      d.memory.store16(s.scaleTableSeg, offset, v);
+      d.guest.store16(s.scaleTableSeg, offset, v);
     }
   }
   s.scaleBuilt = n;

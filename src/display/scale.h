@@ -18,7 +18,7 @@ u16 ScaleTableCount(u16 divisor);
 inline u16 ScaleEntry(const Driver& d, u16 offset) {
   const u16 entry = offset & 0x7FFF;
   if (d.state.scaleTableSeg == 0 || u32{entry} >= 8u * d.scaleTableParagraphs) return offset;
-  return d.memory.load16(d.state.scaleTableSeg, static_cast<u16>(entry << 1));
+  return d.guest.load16(d.state.scaleTableSeg, static_cast<u16>(entry << 1));
 }
 inline i16 ScaleOffset(const Driver& d, i16 offset) {
   return d.state.scale == 1 ? offset : AsSigned(ScaleEntry(d, static_cast<u16>(offset)));

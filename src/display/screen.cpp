@@ -101,12 +101,12 @@ IndexedImage ScreenImage(const VideoMemory& video, const Palette& palette) {
   return ScreenImage(WindowsOf(video), palette);
 }
 
-std::vector<u8> PlaneBytes(const Memory& memory) {
+std::vector<u8> PlaneBytes(const VideoMemory& video) {
   std::vector<u8> out;
   out.reserve(4u * kPlaneWindow);
-  for (u16 segment : kPlaneSegments) {
-    for (u32 off = 0; off < kPlaneWindow; ++off)
-      out.push_back(memory.load8(segment, static_cast<u16>(off)));
+  for (int k = 0; k < 4; ++k) {
+    const u8* plane = video.plane(k).base();
+    out.insert(out.end(), plane, plane + kPlaneWindow);
   }
   return out;
 }
@@ -117,7 +117,7 @@ std::vector<u8> WorkBufferBytes(const Driver& driver) {
   if (segment == 0) return out;
   out.reserve(kWorkBufferBytes);
   for (u32 off = 0; off < kWorkBufferBytes; ++off)
-    out.push_back(driver.memory.load8(segment, static_cast<u16>(off)));
+    out.push_back(driver.guest.load8(segment, static_cast<u16>(off)));
   return out;
 }
 

@@ -79,7 +79,7 @@ struct IndexedImage {
 IndexedImage ScreenImage(const PlaneWindows& planes, const Palette& palette = kPowerOnPalette);
 IndexedImage ScreenImage(const VideoMemory& video, const Palette& palette = kPowerOnPalette);
 // The whole 32 KB window of each plane, A800h, B000h, B800h, E000h: 131,072 bytes.
-std::vector<u8> PlaneBytes(const Memory& memory);
+std::vector<u8> PlaneBytes(const VideoMemory& video);
 // The 16,384 bytes of the work buffer; none when no work buffer is allocated.
 std::vector<u8> WorkBufferBytes(const Driver& driver);
 

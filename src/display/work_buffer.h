@@ -10,7 +10,7 @@ namespace pc98drv::internal {
 class WorkBufferView {
  public:
   explicit WorkBufferView(Driver& driver)
-      : memory_(driver.memory), segment_(driver.limits.workBuffer.segment) {}
+      : memory_(driver.guest), segment_(driver.limits.workBuffer.segment) {}
   bool allocated() const { return segment_ != 0; }
   u16 segment() const { return segment_; }
   u8 load8(u16 off) const { return memory_.load8(segment_, off & (kWorkBufferBytes - 1)); }
@@ -24,7 +24,7 @@ class WorkBufferView {
   }
 
  private:
-  Memory& memory_;
+  const GuestMemory& memory_;
   u16 segment_;
 };
 

@@ -7,7 +7,7 @@
 
 namespace pc98drv::internal {
 
-EntryArgs ReadEntryArgs(const Memory& m, const EntryInfo& e, u16 ss, u16 sp) {
+EntryArgs ReadEntryArgs(const GuestMemory& m, const EntryInfo& e, u16 ss, u16 sp) {
   // The last argument lies next to the return address; a far address reads offset, segment.
   EntryArgs args;
   u16 pos = static_cast<u16>(sp + 4);
@@ -25,10 +25,10 @@ EntryArgs ReadEntryArgs(const Memory& m, const EntryInfo& e, u16 ss, u16 sp) {
 
 std::optional<std::string> DispatchTrap(Driver& d, u8 index, Registers& r, CallObserver* observer) {
   if (index == kInitDriverIndex) {
-    const FarPtr block = d.memory.loadFar(r.ss, static_cast<u16>(r.sp + 4));
+    const FarPtr block = d.guest.loadFar(r.ss, static_cast<u16>(r.sp + 4));
     if (observer != nullptr) {
       observer->onInit(
-          d.memory.load16(block.segment, static_cast<u16>(block.offset + kParamCallerMagic)));
+          d.guest.load16(block.segment, static_cast<u16>(block.offset + kParamCallerMagic)));
     }
     r.ax = InitDriver(d, block);
     return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<std::string> DispatchTrap(Driver& d, u8 index, Registers& r, CallO
     return std::string(text);
   }
   const EntryInfo& e = Entry(index);
-  const EntryArgs args = ReadEntryArgs(d.memory, e, r.ss, r.sp);
+  const EntryArgs args = ReadEntryArgs(d.guest, e, r.ss, r.sp);
   if (observer != nullptr) observer->onCall(d.memory, e, args);
   const u32 result = e.handler(d, args);
   switch (e.result) {

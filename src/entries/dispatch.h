@@ -29,7 +29,7 @@ class CallObserver {
 };
 
 // Reads an entry's arguments from SS:SP, where SP points at the far return address.
-EntryArgs ReadEntryArgs(const Memory& memory, const EntryInfo& entry, u16 ss, u16 sp);
+EntryArgs ReadEntryArgs(const GuestMemory& memory, const EntryInfo& entry, u16 ss, u16 sp);
 
 // Runs the trap with index byte `index` (an entry index, or FFh for InitDriver). On return AX,
 // and DX for a far address, hold the result. Returns an error text for an index that is none.

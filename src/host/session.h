@@ -37,6 +37,8 @@ class Session : public HostCallPath {
   Machine& machine() { return *machine_; }
   Memory& memory() { return machine_->memory; }
   Driver& driver() { return *driver_; }
+  // The planes and the text layer the driver draws into (its 1 MiB's own windows by default).
+  const VideoMemory& video() const { return driver_->video; }
   u16 hostSegment() const { return hostSegment_; }
   u16 loadSegment() const { return loadSegment_; }
   const ImageHead& head() const { return head_; }

@@ -45,7 +45,7 @@ bool OrientImage(Driver& d, FarPtr& image, i16 lastColumn, i16 lastRow, u16 orie
   const u16 sourceBytes = static_cast<u16>((lastCol >> 3) + 1);  // source bytes per row
   const u16 turnedBytes =
       static_cast<u16>((lastRowIndex >> 3) + 1);  // bytes per row of a quarter turn
-  const Memory& memory = d.memory;
+  const GuestMemory& memory = d.guest;
   const FarPtr host = image;
   bool fromMirror = false;
 

@@ -10,9 +10,9 @@ namespace pc98drv::internal {
 void DumpBand(Driver& d, i16 y, i16 rows, FarPtr descriptor) {
   // The descriptor tells the host where the band is; without a buffer its segment is 0.
   const FarPtr band = d.limits.workBuffer;
-  d.memory.store16(descriptor.segment, descriptor.offset, band.offset);
-  d.memory.store16(descriptor.segment, static_cast<u16>(descriptor.offset + 2), band.segment);
-  d.memory.store16(descriptor.segment, static_cast<u16>(descriptor.offset + 4), kBandBytesPerRow);
+  d.guest.store16(descriptor.segment, descriptor.offset, band.offset);
+  d.guest.store16(descriptor.segment, static_cast<u16>(descriptor.offset + 2), band.segment);
+  d.guest.store16(descriptor.segment, static_cast<u16>(descriptor.offset + 4), kBandBytesPerRow);
 
   u8* out = WorkBufferBlock(d);
   // Fewer than one row does nothing; more than fit the buffer are cut to the most that fit.

@@ -6,12 +6,12 @@
 namespace pc98drv::internal {
 
 // The buffer's 16,384 bytes, or nullptr when none is allocated. DOS places the block below the
-// video memory, so it never runs past the end of the 1 MiB; one that did is treated as absent.
+// video memory, so it lies in one piece of the 1 MiB; one that did not (past the end of the
+// 1 MiB, or across the edge of a video window) is treated as absent.
 inline u8* WorkBufferBlock(Driver& d) {
   const WorkBufferView view(d);
   if (!view.allocated()) return nullptr;
-  if ((u32{view.segment()} << 4) + kWorkBufferBytes > kMemorySize) return nullptr;
-  return d.memory.window(view.segment(), kWorkBufferBytes).data();
+  return d.guest.run(view.segment(), 0, kWorkBufferBytes);
 }
 
 }  // namespace pc98drv::internal

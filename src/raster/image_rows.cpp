@@ -9,23 +9,6 @@
 namespace pc98drv::internal {
 namespace {
 
-// A host row of `n` bytes at seg:off as one run of memory, or nullptr when it wraps its 64 KB
-// segment or the 1 MiB and must be read byte by byte.
-const u8* SourceRun(Memory& m, u16 seg, u16 off, int n) {
-  if (u32{off} + u32(n) > 0x10000 || (u32{seg} << 4) + off + u32(n) > kMemorySize) return nullptr;
-  return m.window(seg, u32{off} + u32(n)).data() + off;
-}
-
-// Copies a host row into `out` with the 16-bit offset wrap of the image's addressing.
-const u8* ReadSourceRow(Memory& m, u16 seg, u16 off, int n, u8* out) {
-  if (const u8* run = SourceRun(m, seg, off, n)) {
-    std::memcpy(out, run, static_cast<std::size_t>(n));
-  } else {
-    for (int j = 0; j < n; ++j) out[j] = m.load8(seg, static_cast<u16>(off + j));
-  }
-  return out;
-}
-
 // One row of screen bytes combined with as many source bytes.
 template <class Op>
 inline void CombineRun(u8* to, const u8* from, int n) {
@@ -38,14 +21,14 @@ inline void CombineDisjointRun(u8* __restrict to, const u8* __restrict from, int
   for (int j = 0; j < n; ++j) to[j] = Op::apply(to[j], from[j]);
 }
 
-// True when the `n` bytes at seg:off (a run that does not wrap) lie outside every plane window.
-bool OutsidePlanes(u16 seg, u16 off, u32 n) {
-  const u32 start = (u32{seg} << 4) + off;
-  for (u16 plane : kPlaneSegments) {
-    const u32 base = u32{plane} << 4;
-    if (start < base + kPlaneWindow && base < start + n) return false;
-  }
-  return true;
+// The image's first `span` bytes as one run of host bytes that no plane write can change, or
+// nullptr. An image that wraps its segment, crosses the edge of a video window or lies in a
+// plane (never a host's image, but not excluded) is read a byte at a time instead, each byte
+// at the moment the routine takes it, so that what the planes already received shows.
+const u8* DisjointSource(const Driver& d, FarPtr source, u32 span) {
+  if (span > 0x10000) return nullptr;
+  const u8* run = d.guest.run(source.segment, source.offset, span);
+  return run != nullptr && !d.video.overlapsPlanes(run, span) ? run : nullptr;
 }
 
 }  // namespace
@@ -75,33 +58,23 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
   if (shift == 0) {
     // Byte-aligned: each selected plane takes the source bytes as they are, row after row, in the
     // order B800h, B000h, A800h, E000h.
-    // An image that lies in one piece of memory is walked by pointers; one that wraps its
-    // segment is read row by row with the offset wrap.
+    // An image apart from the planes is walked by pointers; any other is read through the
+    // guest map, byte after byte as the rows are combined.
     const u32 span = u32(endRow) * u32(static_cast<u16>(bytes));
-    const u8* block =
-        span <= 0x10000 ? SourceRun(d.memory, source.segment, source.offset, int(span)) : nullptr;
-    // A source inside video memory (never a host's image, but not excluded) changes as the
-    // planes are written and is read as it then is.
-    const bool disjoint = block != nullptr && OutsidePlanes(source.segment, source.offset, span);
-    std::array<u8, kPitch> copy;
+    const u8* block = DisjointSource(d, source, span);
     for (int k : kFastPlaneOrder) {
       if ((code >> k & 1) == 0) continue;
       u8* to = d.video.plane(k).base() + rowStart(firstRow);
       if (block != nullptr) {
         const u8* run = block + std::size_t(firstRow) * std::size_t(bytes) + first;
-        if (disjoint) {
-          for (int r = firstRow; r < endRow; ++r, to += kPitch, run += bytes)
-            CombineDisjointRun<Op>(to, run, length);
-        } else {
-          for (int r = firstRow; r < endRow; ++r, to += kPitch, run += bytes)
-            CombineRun<Op>(to, run, length);
-        }
+        for (int r = firstRow; r < endRow; ++r, to += kPitch, run += bytes)
+          CombineDisjointRun<Op>(to, run, length);
         continue;
       }
       for (int r = firstRow; r < endRow; ++r, to += kPitch) {
         const u16 from = static_cast<u16>(rowSource(r) + first);
-        CombineRun<Op>(to, ReadSourceRow(d.memory, source.segment, from, length, copy.data()),
-                       length);
+        for (int j = 0; j < length; ++j)
+          to[j] = Op::apply(to[j], d.guest.load8(source.segment, static_cast<u16>(from + j)));
       }
     }
     return;
@@ -123,18 +96,29 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
   const int hi = std::min(end - 1, int{bytes} - 1);  // last source byte read
   const int lead = lo - (first - 1);  // 1 when the first screen byte is the row's first
   const u32 span = u32(endRow) * u32(static_cast<u16>(bytes));
-  const u8* block =
-      span <= 0x10000 ? SourceRun(d.memory, source.segment, source.offset, int(span)) : nullptr;
+  const u8* block = DisjointSource(d, source, span);
+  if (block == nullptr) {
+    // Source byte j is read after screen byte j - 1 went to every plane, as the routine reads.
+    for (int r = firstRow; r < endRow; ++r) {
+      const int at = rowStart(r) - first;  // screen byte 0 of the row
+      const u16 from = rowSource(r);
+      u8 carry = 0;
+      for (int j = 0; j <= int{bytes}; ++j) {
+        const u8 b = j < bytes ? d.guest.load8(source.segment, static_cast<u16>(from + j)) : 0;
+        if (j >= first && j < end) {
+          const u8 v = static_cast<u8>((carry << back) | (b >> shift));
+          for (int i = 0; i < count; ++i) planes[i][at + j] = Op::apply(planes[i][at + j], v);
+        }
+        carry = b;
+      }
+    }
+    return;
+  }
   const std::size_t read = std::size_t(hi - lo + 1);
   for (int r = firstRow; r < endRow; ++r) {
     in[0] = 0;                    // the byte before the row, unless read below
     in[std::size_t(length)] = 0;  // the byte past the row, unless read below
-    if (block != nullptr) {
-      std::memcpy(in.data() + lead, block + std::size_t(r) * std::size_t(bytes) + lo, read);
-    } else {
-      ReadSourceRow(d.memory, source.segment, static_cast<u16>(rowSource(r) + lo), int(read),
-                    in.data() + lead);
-    }
+    std::memcpy(in.data() + lead, block + std::size_t(r) * std::size_t(bytes) + lo, read);
     for (int t = 0; t < length; ++t)
       shifted[t] = static_cast<u8>((in[t] << back) | (in[t + 1] >> shift));
     const int at = rowStart(r);

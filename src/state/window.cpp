@@ -16,8 +16,8 @@ void SetOrigin(Driver& d, i16 x, i16 y) {
 }
 
 void GetScreenLimits(Driver& d, FarPtr maxX, FarPtr maxY) {
-  d.memory.store16(maxX, d.limits.maxX);
-  d.memory.store16(maxY, d.limits.maxY);
+  d.guest.store16(maxX, d.limits.maxX);
+  d.guest.store16(maxY, d.limits.maxY);
 }
 
 }  // namespace pc98drv::internal

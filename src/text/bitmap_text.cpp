@@ -41,22 +41,22 @@ void CopyCString(Driver& d, i16 lengthLimit, FarPtr text) {
   // A negative limit lies outside the interface; it copies nothing rather than a guessed length.
   const int m = std::clamp(int{lengthLimit} + 1, 0, kMaxCopied);
   int n = 0;
-  while (n < m && d.memory.load8(text, static_cast<u16>(n)) != 0) ++n;
+  while (n < m && d.guest.load8(text, static_cast<u16>(n)) != 0) ++n;
   TextCopyBuffer& buffer = d.text.textCopyBuffer;
   buffer[0] = static_cast<u8>(n);
-  for (int i = 0; i < n; ++i) buffer[1 + i] = d.memory.load8(text, static_cast<u16>(i));
+  for (int i = 0; i < n; ++i) buffer[1 + i] = d.guest.load8(text, static_cast<u16>(i));
 }
 
 void DrawText(Driver& d, FarPtr text, i16 x, i16 y) {
   d.state.curX = x;
   d.state.curY = y;
-  DrawBitmapString(d, TextString(d.memory, text));
+  DrawBitmapString(d, TextString(d.guest, text));
 }
 
 void DrawTextRel(Driver& d, FarPtr text, i16 dx, i16 dy) {
   d.state.curX = Add16(d.state.curX, dx);
   d.state.curY = Add16(d.state.curY, dy);
-  DrawBitmapString(d, TextString(d.memory, text));
+  DrawBitmapString(d, TextString(d.guest, text));
 }
 
 void DrawCText(Driver& d, i16 lengthLimit, FarPtr text, i16 x, i16 y) {

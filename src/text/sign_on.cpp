@@ -18,7 +18,7 @@ inline constexpr i16 kSignOnRow = 28;
 // scan is bounded by the room the image reserves for the text.
 i16 SignOnText(Driver& d, u16 offset, u16 room, i16 x) {
   for (u16 i = 0; i < room; ++i) {
-    const u8 b = d.memory.load8(d.dataSegment, static_cast<u16>(offset + i)) & 0x7F;
+    const u8 b = d.guest.load8(d.dataSegment, static_cast<u16>(offset + i)) & 0x7F;
     if (b == 0) break;
     if (b >= kFirstBitmapCode) DrawGlyph8x8(d, b, x, kSignOnRow);
     x = Add16(x, kCell);

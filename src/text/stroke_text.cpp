@@ -106,12 +106,12 @@ void DrawStrokeString(Driver& d, const TextString& text, i16 size) {
 }
 
 void DrawTextSized(Driver& d, FarPtr text, i16 x, i16 y, i16 size) {
-  DrawTextSizedString(d, TextString(d.memory, text), x, y, size);
+  DrawTextSizedString(d, TextString(d.guest, text), x, y, size);
 }
 
 void DrawTextSizedRel(Driver& d, FarPtr text, i16 dx, i16 dy, i16 size) {
   // No escape test here: an escape string is an empty string that moves the position.
-  const TextString string(d.memory, text);
+  const TextString string(d.guest, text);
   MoveBy(d, dx, dy);
   if (HandsOverToBitmap(d, string, size)) {
     DrawBitmapString(d, string);

@@ -3,14 +3,14 @@
 #pragma once
 
 #include "core/text_state.h"
-#include "machine/memory.h"
+#include "core/video_memory.h"
 
 namespace pc98drv::internal {
 
 class TextString {
  public:
   // Offsets wrap inside the string's segment, as the host's own 16-bit pointer would.
-  TextString(const Memory& memory, FarPtr address) : memory_(&memory), address_(address) {}
+  TextString(const GuestMemory& memory, FarPtr address) : memory_(&memory), address_(address) {}
   explicit TextString(const TextCopyBuffer& buffer) : buffer_(&buffer) {}
 
   // Byte k of the string: 0 the length byte, 1.. the characters.
@@ -21,7 +21,7 @@ class TextString {
   u8 character(u16 i) const { return byte(static_cast<u16>(i + 1)); }
 
  private:
-  const Memory* memory_ = nullptr;
+  const GuestMemory* memory_ = nullptr;
   FarPtr address_ = {};
   const TextCopyBuffer* buffer_ = nullptr;
 };

@@ -58,7 +58,7 @@ ScriptOutcome PlayForPlanes(std::string_view script) {
     return out;
   }
   if (played->failure) out.error = played->failure->text();
-  out.planes = PlaneBytes(played->session->memory());
+  out.planes = PlaneBytes(played->session->video());
   out.log = played->log;
   return out;
 }

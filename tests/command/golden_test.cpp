@@ -57,7 +57,7 @@ TEST_P(GoldenTest, example_renders_as_its_golden_picture) {
   Result<PlayedScript> played = PlayScriptText(std::string(text->begin(), text->end()), script);
   ASSERT_TRUE(played.ok()) << played.error().text();
   ASSERT_FALSE(played->failure) << played->failure->text();
-  const IndexedImage actual = ScreenImage(played->session->driver().video);
+  const IndexedImage actual = ScreenImage(played->session->video());
 
   if (UpdateRequested()) {
     fs::create_directories(golden.parent_path());

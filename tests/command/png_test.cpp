@@ -55,7 +55,7 @@ TEST(PngTest, screen_codes_come_from_the_four_planes) {
   m.store8(0xB800, 0, 0x40);      // pixel 1: bit 2
   m.store8(0xE000, 31999, 0x01);  // pixel (639, 399): bit 3
   m.store8(0xE000, 32000, 0xFF);  // past the displayed rows: not on the screen
-  const IndexedImage image = ScreenImage(s->driver().video);
+  const IndexedImage image = ScreenImage(s->video());
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 400);
   EXPECT_EQ(image.at(0, 0), 1);
@@ -64,7 +64,7 @@ TEST(PngTest, screen_codes_come_from_the_four_planes) {
   EXPECT_EQ(image.at(639, 399), 8);
   EXPECT_EQ(image.at(638, 399), 0);
   EXPECT_EQ(std::vector<Rgb>(kPowerOnPalette.begin(), kPowerOnPalette.end()), image.palette);
-  const std::vector<u8> planes = PlaneBytes(m);
+  const std::vector<u8> planes = PlaneBytes(s->video());
   ASSERT_EQ(planes.size(), 131072u);
   EXPECT_EQ(planes[0], 0x80);
   EXPECT_EQ(planes[0x8000], 0x40);
@@ -78,8 +78,7 @@ TEST(PngTest, files_that_are_no_indexed_png_are_refused) {
   EXPECT_FALSE(ReadPng(path).ok());
   EXPECT_FALSE(ReadPng(TempPath("missing.png")).ok());
   EXPECT_FALSE(
-      WritePng(TempPath("no-such-dir/x.png"), ScreenImage(Session::CreateBuiltIn()->driver().video))
-          .ok());
+      WritePng(TempPath("no-such-dir/x.png"), ScreenImage(Session::CreateBuiltIn()->video())).ok());
   EXPECT_FALSE(WritePng(TempPath("empty.png"), IndexedImage{}).ok());
 }
 

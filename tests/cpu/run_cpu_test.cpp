@@ -48,7 +48,7 @@ TEST(RunCpu, every_example_plays_identically_through_the_cpu) {
     ASSERT_FALSE(cpu->failure) << cpu->failure->text();
     EXPECT_FALSE(native->log.empty());
     EXPECT_EQ(native->log, cpu->log);
-    EXPECT_TRUE(PlaneBytes(native->session->memory()) == PlaneBytes(cpu->session->memory()));
+    EXPECT_TRUE(PlaneBytes(native->session->video()) == PlaneBytes(cpu->session->video()));
     EXPECT_TRUE(WorkBufferBytes(native->session->driver()) ==
                 WorkBufferBytes(cpu->session->driver()));
     EXPECT_EQ(native->session->machine().dos.console(), cpu->session->machine().dos.console());

@@ -86,7 +86,7 @@ void PlaySplit(const std::string& name, Before before) {
   std::vector<std::string> log = firstHalf.log();
   log.insert(log.end(), secondHalf.log().begin(), secondHalf.log().end());
   EXPECT_EQ(log, uninterrupted.log());
-  EXPECT_TRUE(PlaneBytes(second->memory()) == PlaneBytes(whole->memory())) << "planes differ";
+  EXPECT_TRUE(PlaneBytes(second->video()) == PlaneBytes(whole->video())) << "planes differ";
   EXPECT_TRUE(WorkBufferBytes(second->driver()) == WorkBufferBytes(whole->driver()))
       << "work buffers differ";
   EXPECT_EQ(Save(second->driver()), Save(whole->driver()));
@@ -143,7 +143,7 @@ TEST_F(SaveStateTest, save_state_keeps_xor_mode_and_the_cursor_save_under) {
   });
   EXPECT_EQ(second->driver().writers, &WritersFor(WriteMode::Xor));
   EXPECT_EQ(second->driver().state.colorIndex, 15);
-  EXPECT_TRUE(PlaneBytes(second->memory()) == PlaneBytes(first->memory()));
+  EXPECT_TRUE(PlaneBytes(second->video()) == PlaneBytes(first->video()));
   // The arrow is gone and the XOR line crosses the block: code F ^ 2 inside, F outside.
   // Colour 4 is code 2; the arrow's rows show the block again.
   EXPECT_EQ(test::ColorPicture(second->driver(), 92, 46, 20, 1), "00002222222222222222\n");
@@ -158,7 +158,7 @@ TEST_F(SaveStateTest, without_the_restore_the_continuation_differs) {
   CopyGuestMemory(*first, *second);
   SetCursor(d, 0, 0, 0);
   SetCursor(second->driver(), 0, 0, 0);
-  EXPECT_FALSE(PlaneBytes(second->memory()) == PlaneBytes(first->memory()));
+  EXPECT_FALSE(PlaneBytes(second->video()) == PlaneBytes(first->video()));
 }
 
 // ---------------------------------------------------------------------------------------------

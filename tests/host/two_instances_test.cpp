@@ -18,7 +18,7 @@ struct Outcome {
 };
 
 Outcome OutcomeOf(Session& session, const test::StepPlayer& player) {
-  Outcome o{PlaneBytes(session.memory()), WorkBufferBytes(session.driver()),
+  Outcome o{PlaneBytes(session.video()), WorkBufferBytes(session.driver()),
             std::vector<u8>(kDriverStateBytes), player.log()};
   SaveDriverState(session.driver(), o.state);
   return o;

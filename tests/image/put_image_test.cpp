@@ -9,6 +9,7 @@
 #include "raster/image_rows.h"
 #include "raster/write_mode.h"
 #include "support/screen.h"
+#include "support/separate_video.h"
 
 namespace pc98drv::internal::test {
 namespace {
@@ -69,6 +70,50 @@ TEST(PutImageRel, source_in_video_memory_is_read_as_the_planes_are_written) {
   PutImageRel(sc.d, FarPtr{0xA800, 0}, 2, 80, 0, 0, 0, 0, 0);
   for (u16 i = 0; i < 160; ++i) ASSERT_EQ(sc.d.video.plane(0)[i], 0) << i;
   EXPECT_EQ(sc.d.video.plane(0)[160], before[0][160]);
+}
+
+// An image read from plane B800h and drawn in XOR into planes B000h and B800h of its own row,
+// over the 1 MiB's windows and over separate buffers alike. Byte-aligned, the planes take the
+// image in the order B800h, B000h, each reading it from its start again, byte by byte; shifted,
+// each source byte is read after the screen byte before it went to every plane. So B800h's own
+// changes reach what is read after them.
+TEST(PutImageRel, image_in_video_memory_is_read_in_the_order_the_planes_are_written) {
+  struct Case {
+    i16 x;                         // 8: byte 1, aligned; 12: byte 1 shifted by 4
+    std::array<u8, 4> green, red;  // bytes 0..3 of row 0 of planes B800h and B000h afterwards
+  };
+  const Case cases[] = {
+      {8, {0xF0, 0x3C ^ 0xF0, 0x55 ^ 0x3C ^ 0xF0, 0x00}, {0x00, 0xF0, 0x3C ^ 0xF0, 0x00}},
+      // v0 = F0h >> 4; v1 = F0h << 4 | (3Ch ^ 0Fh) >> 4; v2 = 33h << 4.
+      {12, {0xF0, 0x3C ^ 0x0F, 0x55 ^ 0x03, 0x30}, {0x00, 0x0F, 0x03, 0x30}},
+  };
+  for (bool separate : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (separate ? "separate " : "flat ") << "x " << c.x);
+      Screen sc;
+      SeparateVideo buffers;
+      if (separate) {
+        MarkFlatVideo(sc.session->memory());
+        sc.d.setVideoMemory(buffers.over(sc.session->memory()));
+      }
+      const std::array<u8, 4> start = {0xF0, 0x3C, 0x55, 0x00};
+      for (u16 i = 0; i < 4; ++i) sc.d.video.plane(2)[i] = start[i];
+      SetXorMode(sc.d);
+      SetColor(sc.d, 6);  // code 06h: planes B000h and B800h
+      MoveTo(sc.d, 0, 0);
+      PutImageRel(sc.d, FarPtr{0xB800, 0}, 1, 2, c.x, 0, 0, 0, 0);
+      for (u16 i = 0; i < 4; ++i) {
+        EXPECT_EQ(sc.d.video.plane(2)[i], c.green[i]) << i;
+        EXPECT_EQ(sc.d.video.plane(1)[i], c.red[i]) << i;
+        EXPECT_EQ(sc.d.video.plane(0)[i], 0) << i;
+      }
+      if (separate) {
+        EXPECT_EQ(sc.d.video.plane(2).base(), buffers.plane(2).data());
+        EXPECT_TRUE(FlatVideoMarked(sc.session->memory()));
+        EXPECT_TRUE(buffers.guardsIntact());
+      }
+    }
+  }
 }
 
 TEST(PutImageRel, colour_7_writes_plane_E000_alone_aligned_and_unaligned) {

@@ -48,7 +48,7 @@ TEST_P(RecordExampleTest, recording_through_the_cpu_replays_natively_to_the_same
       PlayScriptText(recorder.text(), "recording", CallRoute::Native, {}, &again);
   ASSERT_TRUE(replay.ok()) << replay.error().text() << "\n" << recorder.text();
   ASSERT_FALSE(replay->failure) << replay->failure->text();
-  EXPECT_TRUE(PlaneBytes(replay->session->memory()) == PlaneBytes(original->session->memory()))
+  EXPECT_TRUE(PlaneBytes(replay->session->video()) == PlaneBytes(original->session->video()))
       << "planes differ";
   EXPECT_TRUE(WorkBufferBytes(replay->session->driver()) ==
               WorkBufferBytes(original->session->driver()))

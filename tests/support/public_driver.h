@@ -80,7 +80,7 @@ struct PublicHost {
                       initialised);
   }
   // The four plane windows, A800h first, and the work buffer's bytes (none without one).
-  std::vector<u8> planes() { return PlaneBytes(memory); }
+  std::vector<u8> planes() { return PlaneBytes(VideoMemory(memory)); }
   std::vector<u8> workBuffer() {
     const pc98drv::FarPtr at = driver.GetWorkBuffer();
     if (at.segment == 0) return {};
