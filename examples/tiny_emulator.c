@@ -6,9 +6,10 @@
  * display BIOS (int 18h) and port output with its own small service code, for the guest and,
  * through the callbacks, for the driver alike.
  *
- * The host program it runs is made from a call script (docs/call-scripts.md; numbers and `*`
- * output cells only): per statement the arguments pushed and a far call to the entry, after
- * a greeting through DOS and the driver's hand-shake; a `hlt` at the end.
+ * The host program it runs is made from a call script (docs/call-scripts.md: numbers, `*` output
+ * cells, string literals and the `data` and `words` blocks named by `@NAME`; no `init`, no
+ * `@workbuffer` and no literal addresses): per statement the arguments pushed and a far call to
+ * the entry, after a greeting through DOS and the driver's hand-shake; a `hlt` at the end.
  *
  *   tiny_emulator [--vram] SCRIPT PLANES [RECORDING]
  *       play SCRIPT, write the four planes (as `run --planes`) and, when asked, the calls the
@@ -33,7 +34,7 @@
 #define MIRROR_SIZE 0x10000u /* the first 64 KiB again above 1 MiB: the 8086's wrap */
 #define HOST_PARAGRAPHS 0x1000u
 #define PARAM_BLOCK 0x0000u
-#define DATA_START 0x0010u /* output cells and the greeting */
+#define DATA_START 0x0010u /* output cells, strings, blocks and the greeting */
 #define CODE_START 0x1000u
 #define STACK_TOP 0xFFFEu
 
@@ -338,12 +339,77 @@ static void OnOut(uc_engine* uc, uint32_t port, int size, uint32_t value, void* 
 
 /* ---- the host program ----------------------------------------------------------------------- */
 
+#define MAX_SCRIPT_BLOCKS 64
+#define MAX_NAME 32
+
+typedef struct ScriptBlock {
+  char name[MAX_NAME];
+  uint16_t offset; /* in the host block */
+} ScriptBlock;
+
 typedef struct Program {
   uint8_t* ram;
   uint16_t segment; /* the host block */
   uint16_t code;    /* next code byte */
   uint16_t data;    /* next data byte */
+  ScriptBlock blocks[MAX_SCRIPT_BLOCKS];
+  int blockCount;
 } Program;
+
+/* One token of a line: a word, or a string literal with its escapes resolved. */
+typedef struct Token {
+  char text[MAX_NAME * 2];
+  uint8_t bytes[256];
+  int length;  /* of bytes */
+  int literal; /* a string literal */
+} Token;
+
+static int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+/* Reads the token at *at, moving *at past it; 0 at the end of the line (or at a comment), -1 for
+ * a token this example cannot read. */
+static int NextToken(const char** at, Token* t) {
+  const char* s = *at;
+  while (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n' || *s == ',') ++s;
+  if (*s == 0 || *s == '#') return *at = s, 0;
+  t->length = 0;
+  t->literal = *s == '"';
+  if (!t->literal) {
+    size_t n = 0;
+    while (*s != 0 && *s != ' ' && *s != '\t' && *s != '\r' && *s != '\n' && *s != ',' &&
+           *s != '#') {
+      if (n + 1 >= sizeof t->text) return -1;
+      t->text[n++] = *s++;
+    }
+    t->text[n] = 0;
+    return *at = s, 1;
+  }
+  static const char kEscapes[] = "\\\\\"\"n\nr\rt\t0"; /* pairs: escape letter, byte */
+  for (++s; *s != '"'; ++s) {
+    if (*s == 0 || t->length == (int)sizeof t->bytes) return -1;
+    char c = *s;
+    if (c == '\\') {
+      ++s;
+      if (*s == 'x' && HexValue(s[1]) >= 0 && HexValue(s[2]) >= 0) {
+        c = (char)(HexValue(s[1]) << 4 | HexValue(s[2]));
+        s += 2;
+      } else {
+        const char* e = strchr(kEscapes, *s);
+        if (*s == 0 || e == NULL || (e - kEscapes) % 2 != 0) return -1;
+        c = e[1];
+      }
+    }
+    t->bytes[t->length++] = (uint8_t)c;
+  }
+  *at = s + 1;
+  strcpy(t->text, "\"");
+  return 1;
+}
 
 static void Emit(Program* p, uint8_t byte) {
   p->ram[Linear(p->segment, p->code)] = byte;
@@ -374,36 +440,104 @@ static int ParseNumber(const char* token, uint16_t* value) {
   return 1;
 }
 
+/* Bytes placed in the data area, each run starting on an even offset; 0 when they do not fit. */
+static int Place(Program* p, const uint8_t* bytes, int length, uint16_t* offset) {
+  if ((uint32_t)p->data + (uint32_t)length + 16u > CODE_START) return 0;
+  *offset = p->data;
+  memcpy(p->ram + Linear(p->segment, p->data), bytes, (size_t)length);
+  p->data = (uint16_t)((p->data + length + 1) & ~1);
+  return 1;
+}
+
+/* `data NAME byte...` or `words NAME word...`: the block placed, its name kept for `@NAME`. */
+static int CompileBlock(Program* p, const char* line, int words, int number) {
+  Token name, item;
+  uint8_t bytes[4096];
+  int length = 0;
+  if (NextToken(&line, &name) != 1 || name.literal || p->blockCount == MAX_SCRIPT_BLOCKS ||
+      strlen(name.text) >= MAX_NAME) {
+    return fprintf(stderr, "line %d: a block this example cannot keep\n", number), 0;
+  }
+  for (int r; (r = NextToken(&line, &item)) != 0;) {
+    uint16_t value = 0;
+    if (r > 0 && item.literal && !words && length + item.length <= (int)sizeof bytes) {
+      memcpy(bytes + length, item.bytes, (size_t)item.length);
+      length += item.length;
+    } else if (r > 0 && !item.literal && ParseNumber(item.text, &value) &&
+               length + 2 <= (int)sizeof bytes) {
+      bytes[length++] = (uint8_t)value;
+      if (words) bytes[length++] = (uint8_t)(value >> 8);
+    } else {
+      return fprintf(stderr, "line %d: an item this example cannot read\n", number), 0;
+    }
+  }
+  ScriptBlock* b = &p->blocks[p->blockCount++];
+  strcpy(b->name, name.text);
+  if (!Place(p, bytes, length, &b->offset)) {
+    return fprintf(stderr, "line %d: too much data for this example\n", number), 0;
+  }
+  return 1;
+}
+
+/* A far argument: a fresh 16-byte output cell, a block, or a string literal placed as the
+ * entry reads it (with its length byte, or ended by a NUL). Pushes the address. */
+static int PushFar(Program* p, const Token* t, int kind) {
+  uint16_t offset = 0;
+  if (!t->literal && strcmp(t->text, "*") == 0) {
+    static const uint8_t kCell[16] = {0};
+    if (!Place(p, kCell, sizeof kCell, &offset)) return 0;
+  } else if (!t->literal && t->text[0] == '@') {
+    int k = 0;
+    while (k < p->blockCount && strcmp(p->blocks[k].name, t->text + 1) != 0) ++k;
+    if (k == p->blockCount) return 0;
+    offset = p->blocks[k].offset;
+  } else if (t->literal) {
+    uint8_t bytes[258];
+    int n = 0;
+    if (kind == PC98DRV_ARGUMENT_FAR_LSTRING) bytes[n++] = (uint8_t)t->length;
+    memcpy(bytes + n, t->bytes, (size_t)t->length);
+    n += t->length;
+    if (kind == PC98DRV_ARGUMENT_FAR_CSTRING) bytes[n++] = 0;
+    /* Room behind the text as a 16-byte cell gives it: entries may read a little past it. */
+    while (n < 16) bytes[n++] = 0;
+    if (!Place(p, bytes, n, &offset)) return 0;
+  } else {
+    return 0;
+  }
+  EmitPush(p, p->segment);
+  EmitPush(p, offset);
+  return 1;
+}
+
 /* One statement: the entry's arguments pushed in order, then the far call. */
-static int CompileStatement(Program* p, pc98drv_driver* d, char* line, int number) {
-  char* hash = strchr(line, '#');
-  if (hash != NULL) *hash = 0;
-  char* token = strtok(line, " \t\r\n");
-  if (token == NULL) return 1;
-  const int index = pc98drv_find_entry(token);
+static int CompileStatement(Program* p, pc98drv_driver* d, const char* line, int number) {
+  Token token;
+  int r = NextToken(&line, &token);
+  if (r == 0) return 1;
+  if (r > 0 && !token.literal &&
+      (strcmp(token.text, "data") == 0 || strcmp(token.text, "words") == 0))
+    return CompileBlock(p, line, token.text[0] == 'w', number);
+  const int index = r > 0 && !token.literal ? pc98drv_find_entry(token.text) : -1;
   if (index < 0) {
-    fprintf(stderr, "line %d: %s is no entry this example plays\n", number, token);
+    fprintf(stderr, "line %d: %s is no entry this example plays\n", number, token.text);
     return 0;
   }
   const int count = pc98drv_entry_argument_count(index);
   for (int i = 0; i < count; ++i) {
-    token = strtok(NULL, " \t\r\n");
-    const int far = pc98drv_entry_argument_kind(index, i) >= PC98DRV_ARGUMENT_FAR_DATA;
+    r = NextToken(&line, &token);
+    const int kind = pc98drv_entry_argument_kind(index, i);
     uint16_t value = 0;
-    if (token != NULL && far && strcmp(token, "*") == 0) {
-      EmitPush(p, p->segment); /* a fresh 16-byte output cell */
-      EmitPush(p, p->data);
-      memset(p->ram + Linear(p->segment, p->data), 0, 16);
-      p->data = (uint16_t)(p->data + 16);
-    } else if (token != NULL && !far && ParseNumber(token, &value)) {
+    if (r > 0 && kind >= PC98DRV_ARGUMENT_FAR_DATA && PushFar(p, &token, kind)) continue;
+    if (r > 0 && kind < PC98DRV_ARGUMENT_FAR_DATA && !token.literal &&
+        ParseNumber(token.text, &value)) {
       EmitPush(p, value);
-    } else {
-      fprintf(stderr, "line %d: argument %d of %s is not one this example plays\n", number, i + 1,
-              pc98drv_entry_name(index));
-      return 0;
+      continue;
     }
+    fprintf(stderr, "line %d: argument %d of %s is not one this example plays\n", number, i + 1,
+            pc98drv_entry_name(index));
+    return 0;
   }
-  if (strtok(NULL, " \t\r\n") != NULL) {
+  if (NextToken(&line, &token) != 0) {
     fprintf(stderr, "line %d: too many arguments\n", number);
     return 0;
   }
@@ -528,7 +662,12 @@ static int Run(Machine* m, const char* script, const char* planesPath, const cha
   free(image);
   if (e != PC98DRV_OK) return fprintf(stderr, "image: %s\n", pc98drv_strerror(e)), 0;
 
-  Program program = {m->ram, host.ax, CODE_START, DATA_START};
+  Program program;
+  memset(&program, 0, sizeof program);
+  program.ram = m->ram;
+  program.segment = host.ax;
+  program.code = CODE_START;
+  program.data = DATA_START;
   if (!CompileScript(&program, m->driver, script)) return 0;
 
   /* The CPU over the very same bytes, the wrap mirrored; the hooks. */

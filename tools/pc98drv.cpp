@@ -130,7 +130,8 @@ int RunScriptCommand(int argc, char** argv) {
     kTrace,
     kPngZoom,
     kPngPlanes,
-    kRecord
+    kRecord,
+    kStrict
   };
   const option options[] = {{"png", required_argument, nullptr, kPng},
                             {"png-zoom", required_argument, nullptr, kPngZoom},
@@ -142,6 +143,7 @@ int RunScriptCommand(int argc, char** argv) {
                             {"cpu", no_argument, nullptr, kCpu},
                             {"image", required_argument, nullptr, kImage},
                             {"record", required_argument, nullptr, kRecord},
+                            {"strict", no_argument, nullptr, kStrict},
                             {"help", no_argument, nullptr, 'h'},
                             {nullptr, 0, nullptr, 0}};
   RunFiles files;
@@ -185,6 +187,9 @@ int RunScriptCommand(int argc, char** argv) {
         break;
       case kRecord:
         files.record = optarg;
+        break;
+      case kStrict:
+        files.strict = true;
         break;
       default:
         return UsageError("run", OptionProblem(c, argv));

@@ -447,8 +447,12 @@ class Driver {
     Entry<PC98DRV_ENTRY_SET_ORIGIN>(x, y);
   }
 
-  // SetCursor (entry 13): shows the cursor at (x, y), moves it there, or hides it
-  //   show: 0 hides the cursor, any other value shows it
+  // SetCursor (entry 13): shows the cursor at (x, y), moves it there, or hides it; neither style
+  // follows the colour or the write mode
+  //   show: 0 hides the cursor, any other value shows it. The crosshair is drawn in XOR, inverting
+  //       two bars, and hiding inverts them again. The arrow is stamped over the screen and hidden
+  //       by putting back the bytes it covered when shown (its save-under): what was drawn under it
+  //       meanwhile is undone there
   //   x: the arrow's tip or the crosshair's centre, host units
   //   y: the arrow's tip or the crosshair's centre, host units
   void SetCursor(std::uint16_t show, std::int16_t x, std::int16_t y) {
@@ -456,7 +460,8 @@ class Driver {
   }
 
   // SetCursorStyle (entry 14): chooses arrow or crosshair; a visible cursor is removed
-  //   style: 0 the 8 x 15 arrow, any other value the crosshair
+  //   style: 0 the 8 x 15 arrow (white, outlined in black; its tip at the position), any other
+  //       value the crosshair (two bars inverted in XOR)
   //   size: half-length of the crosshair's bars, host units
   void SetCursorStyle(std::uint16_t style, std::int16_t size) {
     Entry<PC98DRV_ENTRY_SET_CURSOR_STYLE>(style, size);
@@ -472,15 +477,19 @@ class Driver {
     Entry<PC98DRV_ENTRY_RESTORE_STATE>();
   }
 
-  // DrawArc (entry 17): fills the part of a ring between two directions, on one side of the
-  // centre's vertical line
+  // DrawArc (entry 17): fills the part of a ring between two directions, on the side of the
+  // centre's vertical line that both directions point to
   //   cx: x of the centre, host units
   //   cy: y of the centre, host units
-  //   sx: x of any point in the start direction
-  //   sy: y of any point in the start direction
-  //   ex: x of any point in the end direction
+  //   sx: x of any point in the start direction. Both directions right of the centre (sx and ex at
+  //       least cx) draw on the right side, both left (at most cx) on the left; one on each side
+  //       draws nothing
+  //   sy: y of that point. When both directions are vertical (sx = ex = cx), a start above the end
+  //       draws the right half, a start below it the left half
+  //   ex: x of any point in the end direction. There is no turning sense: the arc covers the rows
+  //       between the two directions, whichever comes first
   //   ey: y of any point in the end direction
-  //   r: inner radius, host units
+  //   r: inner radius, host units; 0 or less draws nothing
   //   w: line width, made odd; the outer radius is r + w - 1
   void DrawArc(std::int16_t cx, std::int16_t cy, std::int16_t sx, std::int16_t sy, std::int16_t ex,
                std::int16_t ey, std::int16_t r, std::int16_t w) {
@@ -611,7 +620,10 @@ class Driver {
   //   dy: y of the top-left corner relative to the current position
   //   lastColumn: source width - 1 (orientations other than 0)
   //   lastRow: source height - 1 (orientations other than 0)
-  //   orientation: 0 as stored, 1 and 3 quarter turns, 2 half turn, 4 to 7 mirrored
+  //   orientation: 0 as stored, 1 a quarter turn counter-clockwise, 2 a half turn, 3 a quarter turn
+  //       clockwise, 4 mirrored left to right, 5 about the main diagonal, 6 top to bottom, 7 about
+  //       the other diagonal. A source of two rows ab/cd is drawn as: 0 ab/cd, 1 bd/ac, 2 dc/ba, 3
+  //       ca/db, 4 ba/dc, 5 ac/bd, 6 cd/ab, 7 db/ca
   void PutImageRel(FarPtr image, std::int16_t rows, std::int16_t bytesPerRow, std::int16_t dx,
                    std::int16_t dy, std::int16_t lastColumn, std::int16_t lastRow,
                    std::uint16_t orientation) {
@@ -620,7 +632,7 @@ class Driver {
   }
 
   // DrawCText (entry 33): draws a NUL-terminated string in the 8 x 8 font (at divisor 1 only)
-  //   lengthLimit: reads at most lengthLimit + 1 characters (255 at most)
+  //   lengthLimit: draws at most lengthLimit + 1 characters (255 at most): a limit of 4 draws 5
   //   text: the characters, ended by a 00h byte
   //   x: left end of the first character's bottom row, host units
   //   y: the characters' bottom row, host units
@@ -629,7 +641,7 @@ class Driver {
   }
 
   // DrawCTextRel (entry 34): DrawCText at an offset from the current position
-  //   lengthLimit: reads at most lengthLimit + 1 characters (255 at most)
+  //   lengthLimit: draws at most lengthLimit + 1 characters (255 at most): a limit of 4 draws 5
   //   text: the characters, ended by a 00h byte
   //   dx: x of the text's start relative to the current position
   //   dy: y of the text's start relative to the current position
@@ -638,7 +650,7 @@ class Driver {
   }
 
   // DrawCTextSized (entry 35): draws a NUL-terminated string in the stroke font at any size
-  //   lengthLimit: reads at most lengthLimit + 1 characters (255 at most)
+  //   lengthLimit: draws at most lengthLimit + 1 characters (255 at most): a limit of 4 draws 5
   //   text: the characters, ended by a 00h byte
   //   x: left end of the first character's bottom row, host units
   //   y: the characters' bottom row, host units
@@ -649,7 +661,7 @@ class Driver {
   }
 
   // DrawCTextSizedRel (entry 36): DrawCTextSized at an offset from the current position
-  //   lengthLimit: reads at most lengthLimit + 1 characters (255 at most)
+  //   lengthLimit: draws at most lengthLimit + 1 characters (255 at most): a limit of 4 draws 5
   //   text: the characters, ended by a 00h byte
   //   dx: x of the text's start relative to the current position
   //   dy: y of the text's start relative to the current position

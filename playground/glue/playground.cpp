@@ -20,6 +20,7 @@
 #include "script/runner.h"
 #include "script/script.h"
 #include "script/trace.h"
+#include "script/warnings.h"
 
 namespace pc98drv::internal {
 namespace {
@@ -114,6 +115,7 @@ class Playground {
   // in it is reported whatever `lastLine` is, and nothing runs. Returns
   //   { ok, error: "FILE:LINE: error: MESSAGE" or null, errorLine, log: [...],
   //     trace: the text `run --trace` writes ("" when nothing ran, as run writes no trace then),
+  //     warnings: ["FILE:LINE: warning: MESSAGE", ...] as run writes them for the lines played,
   //     steps: [line of each init and entry call of the whole script] }
   val run(const std::string& text, const std::string& name, int lastLine) {
     session_.reset();
@@ -121,6 +123,7 @@ class Playground {
     out.set("log", val::array());
     out.set("trace", std::string());
     out.set("steps", val::array());
+    out.set("warnings", val::array());
     Result<Script> whole = ParseScript(text, name);
     if (!whole) return Failed(out, whole.error());
     out.set("steps", Ints(CallLines(*whole)));
@@ -134,9 +137,13 @@ class Playground {
     // As `run` does: the trace starts once the session stands, and takes each statement's events.
     PlatformTrace trace(session_->machine());
     std::vector<std::string> log;
-    Result<Ok> played =
-        PlayScript(*script, TargetOf(*session_), log,
-                   [&](int line, std::string_view caller) { trace.take(line, caller); });
+    ScriptWarnings warnings(*script, session_->driver());
+    Result<Ok> played = PlayScript(
+        *script, TargetOf(*session_), log,
+        [&](int line, std::string_view caller) { trace.take(line, caller); }, &warnings);
+    std::vector<std::string> warned;
+    for (const Error& w : warnings.warnings()) warned.push_back(WarningText(w));
+    out.set("warnings", Strings(warned));
     out.set("log", Strings(log));
     out.set("trace", trace.text());
     if (!played) return Failed(out, played.error());

@@ -1,10 +1,22 @@
 // Scripts with errors, opened from a link: the page reports each with the very line `pc98drv run`
-// prints for the same file (FILE:LINE: error: MESSAGE), marks that line in the editor and keeps
-// the log and the platform trace of the calls made before a failed one, as run writes them.
+// prints for the same file (FILE:LINE: error: MESSAGE, the file named "the editor"), marks that
+// line in the editor and keeps the log and the platform trace of the calls made before a failed
+// one, as run writes them. An example keeps its file name until its text is edited. Warnings are
+// shown beside the log as run writes them on standard error.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { launchBrowser, linkTo, markedLine, newPage, runTool, settled, startServer } from './support.mjs';
+import {
+  clickAndSettle,
+  examples,
+  launchBrowser,
+  linkTo,
+  markedLine,
+  newPage,
+  runTool,
+  settled,
+  startServer,
+} from './support.mjs';
 
 let server;
 let browser;
@@ -41,8 +53,8 @@ for (const c of kCases) {
   test(`${c.what} is shown at its line as run reports it`, async () => {
     const expected = runTool(c.text);
     assert.notEqual(expected.status, 0);
-    const message = expected.stderr.trimEnd();
-    assert.match(message, new RegExp(`^script\\.calls:${c.line}: error: `));
+    const message = expected.stderr.trimEnd().replace(/^script\.calls:/, 'the editor:');
+    assert.match(message, new RegExp(`^the editor:${c.line}: error: `));
 
     const page = await newPage(browser);
     await page.goto(linkTo(server.url, c.text));
@@ -69,5 +81,41 @@ test('a mended script clears the error and its mark', async () => {
   assert.equal(await settled(page), 'done');
   assert.equal(await page.isVisible('#message'), false);
   assert.equal(await markedLine(page, 'error'), 0);
+  await page.close();
+});
+
+test('an example is named by its file until it is edited, then "the editor"', async () => {
+  const page = await newPage(browser);
+  await page.goto(server.url);
+  await settled(page);
+  await page.selectOption('#example', 'house.calls');
+  assert.equal(await settled(page), 'done');
+  const { text } = examples().find((e) => e.name === 'house.calls');
+  await page.fill('#script', `${text}FilRect 0 0 9 9\n`);
+  assert.equal(await clickAndSettle(page, '#run'), 'error');
+  const line = text.split('\n').length;
+  assert.equal(
+    await page.textContent('#message'),
+    `the editor:${line}: error: unknown entry or directive 'FilRect'; did you mean FillRect?`,
+  );
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('warnings are shown beside the log as run writes them', async () => {
+  const script = 'OpenGraphics * 1 *\nSetColor 99\nFillRect 0 0 9 9\nGetColor\n';
+  const expected = runTool(script);
+  assert.equal(expected.status, 0);
+  const page = await newPage(browser);
+  await page.goto(linkTo(server.url, script));
+  assert.equal(await settled(page), 'done');
+  assert.equal(await page.textContent('#warnings'), expected.stderr.replaceAll('script.calls:', 'the editor:'));
+  assert.match(await page.textContent('#warnings'), /^the editor:2: warning: colour index 99 /);
+  assert.equal(await page.textContent('#log'), expected.log);
+
+  await page.fill('#script', 'OpenGraphics * 1 *\nSetClipWindow 0 0 639 399\nFillRect 0 0 9 9\n');
+  assert.equal(await clickAndSettle(page, '#run'), 'done');
+  assert.equal(await page.textContent('#warnings'), 'none\n');
+  assert.deepEqual(page.problems, []);
   await page.close();
 });

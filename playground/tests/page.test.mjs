@@ -1,7 +1,9 @@
-// The rest of the page: links that carry the script, the entry reference for the line under the
-// caret (the facts `pc98drv entries NAME` prints), the platform trace, the zoom; and the
-// screenshot the README shows.
+// The rest of the page: what it says it is, links that carry the script, the entry reference for
+// the line under the caret (the facts `pc98drv entries NAME` prints), the platform trace, the
+// plane captions, the zoom and the screen kept in view on a laptop's window and a phone's; and
+// the screenshot the README shows, with those of the window sizes beside it.
 import assert from 'node:assert/strict';
+import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
@@ -168,14 +170,82 @@ test('the platform trace lists what the machine did, each event with its line an
   await page.close();
 });
 
-test('the screen is shown enlarged with square pixels', async () => {
+test('the page says what it is and links to the documentation', async () => {
   const page = await newPage(browser);
+  await page.goto(server.url);
+  await settled(page);
+  assert.match(await page.textContent('.intro'), /display driver .* in\s+your browser/);
+  assert.equal(await page.textContent('#docs'), 'Documentation');
+  const href = await page.getAttribute('#docs', 'href');
+  const guide = await page.evaluate(async (href) => {
+    const r = await fetch(href);
+    return { ok: r.ok, text: await r.text() };
+  }, href);
+  assert.ok(guide.ok, href);
+  assert.match(guide.text, /^# A first call script\n/);
+  // Each plane's caption says which bit of the colour code it holds.
+  assert.deepEqual(await page.$$eval('.planes figcaption', (f) => f.map((e) => e.textContent)), [
+    'plane A800h: colour code bit 0, blue',
+    'plane B000h: colour code bit 1, red',
+    'plane B800h: colour code bit 2, green',
+    'plane E000h: colour code bit 3, intensity',
+  ]);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+// Where the screen canvas lies, whether the page scrolls sideways, and its pixels' shape.
+async function screenFit(page) {
+  return page.evaluate(() => {
+    const canvas = document.querySelector('#screen');
+    const r = canvas.getBoundingClientRect();
+    return {
+      box: [r.left, r.top, r.right, r.bottom],
+      size: [canvas.clientWidth, canvas.clientHeight],
+      pageWidth: document.documentElement.scrollWidth,
+      rendering: getComputedStyle(canvas).imageRendering,
+    };
+  });
+}
+
+test('the screen stays in view at 1x to 3x on a laptop window and fits a phone', async () => {
+  const shots = dirname(process.env.PC98DRV_SCREENSHOT);
+  for (const viewport of [
+    { width: 1366, height: 768 },
+    { width: 390, height: 844 },
+  ]) {
+    const page = await newPage(browser, viewport);
+    await page.goto(server.url);
+    await settled(page);
+    for (const factor of ['1', '2', '3']) {
+      await page.selectOption('#zoom', factor);
+      const fit = await screenFit(page);
+      const where = `${viewport.width} x ${viewport.height} at ${factor}x: ${JSON.stringify(fit)}`;
+      const [left, top, right, bottom] = fit.box;
+      assert.ok(left >= 0 && top >= 0 && right <= viewport.width && bottom <= viewport.height, where);
+      assert.ok(fit.pageWidth <= viewport.width, `no sideways scrolling, ${where}`);
+      assert.ok(Math.abs(fit.size[0] * 400 - fit.size[1] * 640) <= 640, `square pixels, ${where}`);
+      assert.ok(fit.size[0] <= 640 * factor, where);
+      assert.equal(fit.rendering, 'pixelated');
+      await page.screenshot({ path: join(shots, `playground-${viewport.width}x${viewport.height}-zoom${factor}.png`) });
+    }
+    // At 1x the laptop's window shows the screen at its own size.
+    if (viewport.width === 1366) {
+      await page.selectOption('#zoom', '1');
+      assert.deepEqual((await screenFit(page)).size, [640, 400]);
+    }
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  }
+});
+
+test('on a window large enough the zoom is exact', async () => {
+  const page = await newPage(browser, { width: 2100, height: 1500 });
   await page.goto(server.url);
   await settled(page);
   for (const factor of ['1', '2', '3']) {
     await page.selectOption('#zoom', factor);
-    const box = await page.$eval('#screen', (c) => [c.clientWidth, c.clientHeight, getComputedStyle(c).imageRendering]);
-    assert.deepEqual(box, [640 * factor, 400 * factor, 'pixelated']);
+    assert.deepEqual((await screenFit(page)).size, [640 * factor, 400 * factor]);
   }
   await page.close();
 });
@@ -185,7 +255,7 @@ test('a screenshot of the page in step mode', async () => {
   await page.goto(server.url);
   await settled(page);
   const { text } = examples().find((e) => e.name === 'showcase.calls');
-  const line = text.split('\n').findIndex((l) => l.startsWith('FillRect 240 215 300 385')) + 1;
+  const line = text.split('\n').findIndex((l) => l.startsWith('PutImageRel @flag 32 4 0 0 31 31 3')) + 1;
   await putCaret(page, line);
   assert.equal(await clickAndSettle(page, '#run-to-line'), 'done');
   await page.screenshot({ path: process.env.PC98DRV_SCREENSHOT, fullPage: true });

@@ -71,7 +71,7 @@ async function stateRow(label) {
 }
 
 for (const [name, lines] of [
-  ['showcase.calls', [20, 95, 118, 140]],
+  ['showcase.calls', [23, 95, 111, 182]],
   ['shapes.calls', [11, 38]],
   ['images.calls', [40]],
 ]) {
@@ -100,13 +100,13 @@ for (const [name, lines] of [
 test('running to a line without a call shows the screen after the last call before it', async () => {
   const { text } = byName['showcase.calls'];
   await pick('showcase.calls');
-  const comment = 23; // "# Top left: ..." after the frame lines
+  const comment = 22; // "# Panel frames ..." after the blocks, which call nothing
   assert.match(text.split('\n')[comment - 1], /^#/);
   await putCaret(page, comment);
   await clickAndSettle(page, '#run-to-line');
   const expected = runTool(firstLines(text, comment));
   assert.equal(firstScreenDifference(await canvasBytes(page, 'screen'), expected.png), null);
-  assert.equal(await markedLine(page, 'current'), 21);
+  assert.equal(await markedLine(page, 'current'), 14);
 });
 
 test('stepping stops at the first and at the last call', async () => {
@@ -128,10 +128,11 @@ test('the driver state beside the screen is the state after the marked call', as
   const lineOf = (statement) => text.split('\n').findIndex((l) => l.startsWith(statement)) + 1;
   await pick('showcase.calls');
 
-  await putCaret(page, lineOf('SetColor 12                    # bright red'));
+  await putCaret(page, lineOf('SetColor 12'));
   await clickAndSettle(page, '#run-to-line');
-  // Colour 12 is bright red, code 10 on this display (intensity and the red plane).
-  assert.match(await stateRow('colour'), /^12 → code 10 /);
+  // Colour 12 is bright red, code A on this display (intensity and the red plane), written in
+  // hex as the docs write codes.
+  assert.match(await stateRow('colour'), /^12 → code A $/);
   assert.equal(await stateRow('write mode'), 'OR');
   assert.equal(await stateRow('clip window'), '(0, 0) – (639, 399)');
   assert.equal(await stateRow('graphics'), 'on');
@@ -140,11 +141,35 @@ test('the driver state beside the screen is the state after the marked call', as
   await clickAndSettle(page, '#run-to-line');
   assert.equal(await stateRow('write mode'), 'XOR');
 
-  await putCaret(page, lineOf('MoveTo 290 180'));
+  await putCaret(page, lineOf('SetOrigin 488 24'));
   await clickAndSettle(page, '#run-to-line');
-  assert.equal(await stateRow('divisor'), '2');
-  assert.equal(await stateRow('origin'), '(340, 210)');
-  assert.equal(await stateRow('clip window'), '(0, 0) – (579, 359)');
-  assert.equal(await stateRow('current position'), '(290, 180)');
+  assert.equal(await stateRow('divisor'), '1');
+  assert.equal(await stateRow('origin'), '(488, 24)');
+  assert.equal(await stateRow('clip window'), '(488, 24) – (631, 100)');
+
+  await putCaret(page, lineOf('MoveTo 12 88'));
+  await clickAndSettle(page, '#run-to-line');
+  assert.equal(await stateRow('current position'), '(12, 88)');
   assert.deepEqual(page.problems, []);
+});
+
+test('Step ▶ on a freshly loaded example starts at its first call', async () => {
+  const { text } = byName['house.calls'];
+  await pick('house.calls');
+  assert.match(await page.textContent('#position'), /^After the whole script/);
+  assert.equal(await clickAndSettle(page, '#step-forward'), 'done');
+  await assertShowsCut(text, callLines(text)[0]);
+  assert.equal(await clickAndSettle(page, '#step-forward'), 'done');
+  await assertShowsCut(text, callLines(text)[1]);
+});
+
+test('a call that fails heads the state with its line', async () => {
+  // GetScreenLimits writes over entries 7 and 8 of the entry table, so GetColor cannot complete.
+  await page.fill('#script', 'SetColor 3\nGetScreenLimits 1102:0081 1102:0083\nGetColor   # fails\n');
+  assert.equal(await clickAndSettle(page, '#run'), 'error');
+  assert.equal(
+    await page.textContent('#position'),
+    'Line 3 failed: GetColor. The state after the calls before it:',
+  );
+  assert.match(await stateRow('colour'), /^3 → code 5 /);
 });

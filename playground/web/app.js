@@ -15,7 +15,9 @@ import { Reference } from './reference.js';
 const kWidth = 640;
 const kHeight = 400;
 const kLinkPrefix = '#script=';
-const kLinkedName = 'script.calls';
+// What errors and warnings name a script by that is not an example as it stands: one typed,
+// edited or opened from a link.
+const kEditorName = 'the editor';
 
 const $ = (id) => document.getElementById(id);
 
@@ -79,7 +81,7 @@ class Page {
     this.palette = module.palette();
     this.reference = new Reference(module.entries());
     this.editor = new Editor($('editor'));
-    this.name = kLinkedName; // the file name errors are reported against
+    this.example = null; // the example the editor was loaded with; null: from the address
     this.steps = []; // lines of the script's calls, for stepping
     this.shownLine = 0; // the line the screen stands after; 0: the whole script
     this.codes = new Uint8Array(kWidth * kHeight);
@@ -106,6 +108,7 @@ class Page {
     for (const type of ['keyup', 'click', 'focus', 'input']) {
       text.addEventListener(type, () => this.showHelp());
     }
+    window.addEventListener('resize', () => this.zoom());
     window.addEventListener('hashchange', () => {
       const linked = linkedScript();
       if (linked !== null && linked !== this.editor.value) this.loadLinked(linked);
@@ -130,7 +133,7 @@ class Page {
       select.prepend(new Option('(from the address)', ''));
     }
     select.value = '';
-    this.name = kLinkedName;
+    this.example = null;
     this.editor.value = text;
     this.play(0);
   }
@@ -138,18 +141,42 @@ class Page {
   loadExample(name) {
     const example = examples.find((e) => e.name === name);
     $('example').value = name;
-    this.name = `examples/${name}`;
+    this.example = example;
     this.editor.value = example.text;
     // The address names no script while the editor holds an example as it stands.
     history.replaceState(null, '', location.pathname + location.search);
     this.play(0);
   }
 
+  // The name errors and warnings give the script: the example's file while the editor holds it
+  // as it stands, "the editor" once it is edited or when it came from the address.
+  scriptName() {
+    return this.example && this.editor.value === this.example.text
+      ? `examples/${this.example.name}`
+      : kEditorName;
+  }
+
+  // The screen enlarged by the zoom chosen, but never past the window: on a small window it is
+  // scaled down to the width there is and to the height below the controls, so that the whole
+  // screen stays in view; pixels stay square either way.
   zoom() {
     const factor = Number($('zoom').value);
     const screen = $('screen');
-    screen.style.width = `${kWidth * factor}px`;
-    screen.style.height = `${kHeight * factor}px`;
+    const box = screen.parentElement;
+    const frame = box.offsetWidth - box.clientWidth; // the box's border
+    const top = box.getBoundingClientRect().top + window.scrollY;
+    const margin = 16;
+    const width = Math.max(
+      0,
+      Math.min(
+        kWidth * factor,
+        document.documentElement.clientWidth - 2 * margin - frame,
+        ((window.innerHeight - top - margin - frame) * kWidth) / kHeight,
+      ),
+    );
+    const scale = Math.max(width / kWidth, 0.25);
+    screen.style.width = `${kWidth * scale}px`;
+    screen.style.height = `${kHeight * scale}px`;
   }
 
   // ---- Running -----------------------------------------------------------------------------
@@ -165,10 +192,15 @@ class Page {
     this.play(this.editor.caretLine());
   }
 
-  // One call forward or back from the line the screen stands after.
+  // One call forward or back from the line the screen stands after. From the whole script, as a
+  // script stands when loaded, Step ▶ starts again at the first call.
   step(direction) {
     if (this.steps.length === 0) this.play(0);
     if (this.steps.length === 0) return;
+    if (this.shownLine === 0 && direction > 0) {
+      this.play(this.steps[0]);
+      return;
+    }
     const at = this.shownLine === 0 ? Infinity : this.shownLine;
     let index = -1;
     this.steps.forEach((line, k) => {
@@ -181,12 +213,13 @@ class Page {
   // Plays the script cut after `lastLine` (the whole script when 0) and shows the outcome.
   play(lastLine) {
     document.body.dataset.state = 'running';
-    const result = this.playground.run(this.editor.value, this.name, lastLine);
+    const result = this.playground.run(this.editor.value, this.scriptName(), lastLine);
     this.steps = result.steps;
     this.codes = this.playground.screen().slice();
     this.shownLine = lastLine;
     this.draw();
     this.showLog(result.log);
+    this.showWarnings(result.warnings);
     this.showTrace(result.trace);
     this.showState(this.playground.state(), result, lastLine);
     this.showMessage(result);
@@ -209,6 +242,13 @@ class Page {
     $('log').textContent = lines.map((l) => `${l}\n`).join('');
   }
 
+  // The warnings `pc98drv run` writes on standard error for the same run: calls that drew or
+  // changed nothing, for a reason the script can fix.
+  showWarnings(lines) {
+    $('warnings').textContent = lines.length ? lines.map((l) => `${l}\n`).join('') : 'none\n';
+    document.body.dataset.warnings = String(lines.length);
+  }
+
   // The platform trace panel: the text `pc98drv run --trace` writes for the same run, one line
   // per event, each led by the script line and the entry that caused it.
   showTrace(text) {
@@ -220,12 +260,15 @@ class Page {
     const current = this.currentStep(lastLine);
     this.editor.mark('current', lastLine > 0 ? current : 0);
     if (lastLine > 0) this.editor.reveal(lastLine);
+    const statement = (line) => this.editor.lineText(line).replace(/#.*/, '').trim();
     if (!result.ok && state === null) {
       where.textContent = 'Nothing ran: the script has an error.';
+    } else if (!result.ok) {
+      where.textContent = `Line ${result.errorLine} failed: ${statement(result.errorLine)}. The state after the calls before it:`;
     } else if (lastLine === 0) {
       where.textContent = 'After the whole script.';
     } else if (current > 0) {
-      where.textContent = `After line ${current}: ${this.editor.lineText(current).replace(/#.*/, '').trim()}`;
+      where.textContent = `After line ${current}: ${statement(current)}`;
     } else {
       where.textContent = 'Before the first call of the script.';
     }
@@ -241,7 +284,8 @@ class Page {
       ['clip window', `(${state.clipXMin}, ${state.clipYMin}) – (${state.clipXMax}, ${state.clipYMax})`],
       ['origin', `(${state.originX}, ${state.originY})`],
       ['divisor', `${state.scale}`],
-      ['colour', [`${state.colorIndex} → code ${state.hwColor} `, swatch]],
+      // Codes in hex, as the docs write them (code A is bright red).
+      ['colour', [`${state.colorIndex} → code ${state.hwColor.toString(16).toUpperCase()} `, swatch]],
       ['write mode', state.writeMode === 'Xor' ? 'XOR' : 'OR'],
       ['graphics', state.graphicsOn ? 'on' : 'off'],
       ['cursor', state.cursorVisible ? 'shown' : 'hidden'],
@@ -301,7 +345,7 @@ class Page {
     const blob = new Blob([this.pngBytes()], { type: 'image/png' });
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
-    const base = this.name.replace(/^.*\//, '').replace(/\.calls$/, '');
+    const base = this.example ? this.example.name.replace(/\.calls$/, '') : 'script';
     link.download = this.shownLine > 0 ? `${base}-line${this.shownLine}.png` : `${base}.png`;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 0);

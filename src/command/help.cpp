@@ -42,13 +42,22 @@ constexpr std::array<CommandHelp, 6> kCommands = {{
      "  --image FILE          play on the driver image in FILE, not the built-in one\n"
      "  --record FILE         the calls the driver received, written as a call script\n"
      "                        that replays them\n"
+     "  --strict              make every warning an error: exit status 2, nothing\n"
+     "                        written\n"
      "  -h, --help            print this help and exit\n"
      "\n"
      "A FILE of - is standard output; only one output can go there, and the log goes\n"
      "there only when no other output does. Pictures and dumps are written only when\n"
      "every call succeeds, each to a temporary file that is then renamed. When a call\n"
      "fails, the log and the trace up to it are still written where --log and --trace\n"
-     "say.\n"},
+     "say.\n"
+     "\n"
+     "A call that the driver takes but that draws or changes nothing, for a reason the\n"
+     "script can fix (no clip window set, a colour above 15, a divisor above the\n"
+     "maxScale given, the work buffer not yet allocated, a figure wholly outside the\n"
+     "window, a cursor taken away over a changed picture), gets a warning on standard\n"
+     "error, FILE:LINE: warning: MESSAGE. Warnings change no output and no exit\n"
+     "status (docs/common-mistakes.md).\n"},
     {"entries", "entries [NAME] [--markdown]", "print the entry reference, or one entry",
      "Print the reference of the driver's entries, generated from its entry table:\n"
      "every entry in table order with its arguments and what it does, or, with NAME\n"

@@ -12,6 +12,7 @@
 #include "script/recorder.h"
 #include "script/runner.h"
 #include "script/trace.h"
+#include "script/warnings.h"
 
 namespace pc98drv::internal {
 namespace {
@@ -115,11 +116,13 @@ Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& na
   }
   // The trace starts here, so that setting up a route records nothing in it.
   PlatformTrace trace(played.session->machine());
-  Result<Ok> r =
-      PlayScript(*script, cpu ? RunTarget{*cpu, target.memory, target.scratch} : target, played.log,
-                 [&](int line, std::string_view caller) { trace.take(line, caller); });
+  ScriptWarnings warnings(*script, played.session->driver());
+  Result<Ok> r = PlayScript(
+      *script, cpu ? RunTarget{*cpu, target.memory, target.scratch} : target, played.log,
+      [&](int line, std::string_view caller) { trace.take(line, caller); }, &warnings);
   played.session->setCallObserver(nullptr);
   if (!r) played.failure = r.error();
+  played.warnings = warnings.warnings();
   played.trace = trace.text();
   return played;
 }
@@ -144,6 +147,11 @@ int RunCommand(const RunFiles& files, std::istream& in, std::ostream& out, std::
   Result<PlayedScript> played = PlayScriptText(text, name, files.route, files.image,
                                                files.record.empty() ? nullptr : &recorder);
   if (!played) return err << played.error().text() << "\n", kExitBadInput;
+  if (files.strict && !played->warnings.empty()) {
+    for (const Error& w : played->warnings) err << w.text() << "\n";
+    return kExitBadInput;
+  }
+  for (const Error& w : played->warnings) err << WarningText(w) << "\n";
 
   std::vector<OutputFile> outputs = Records(files, *played);
   if (played->failure) {

@@ -31,6 +31,7 @@ struct RunFiles {
   std::string trace = {};      // empty: not written
   std::string pngPlanes = {};  // empty: not written; else the prefix of four pictures
   int pngZoom = 1;             // 1 .. kMaxPngZoom, for png and pngPlanes
+  bool strict = false;         // warnings are errors: exit 2, nothing written
 };
 
 // A script played on a session of its own.
@@ -39,6 +40,7 @@ struct PlayedScript {
   std::vector<std::string> log;
   std::optional<Error> failure;  // a call that failed; `log` holds the lines before it
   std::string trace = {};        // the platform trace (script/trace.h) up to the end or the failure
+  std::vector<Error> warnings = {};  // calls that drew or changed nothing (script/warnings.h)
 };
 
 // Parses `text` and plays it on a new session, with the built-in image or the image file given.
@@ -49,8 +51,10 @@ Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& na
                                     const std::string& imageFile = {},
                                     CallObserver* observer = nullptr);
 
-// `pc98drv run`: the log and the outputs as `files` says, errors as FILE:LINE: error: MESSAGE on
-// `err`; a script "-" is read from `in`. Returns an exit status of command/exit_codes.h.
+// `pc98drv run`: the log and the outputs as `files` says, warnings as FILE:LINE: warning: MESSAGE
+// and errors as FILE:LINE: error: MESSAGE on `err`; a script "-" is read from `in`. With
+// `files.strict` a warning is an error: it is written as one and nothing else is. Returns an
+// exit status of command/exit_codes.h.
 int RunCommand(const RunFiles& files, std::istream& in, std::ostream& out, std::ostream& err);
 // The same with standard input as `in`.
 int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err);

@@ -61,7 +61,8 @@ constexpr RowArg kMaxScale{kWord, "maxScale",
 constexpr RowArg kStatus{kFarOutByte, "status",
                          "receives 0, 8 (no memory for the scale table) or the DOS error code"};
 constexpr RowArg kLengthLimit{kWord, "lengthLimit",
-                              "reads at most lengthLimit + 1 characters (255 at most)"};
+                              "draws at most lengthLimit + 1 characters (255 at most): a limit of "
+                              "4 draws 5"};
 constexpr RowArg kCText{kFarCString, "text", "the characters, ended by a 00h byte"};
 constexpr RowArg kLText{kFarLString, "text",
                         "a length byte, then the characters; bit 7 of a character overlines it"};
@@ -129,29 +130,45 @@ constexpr std::array<EntryInfo, kEntryCount> kTable = {
                     "sets the screen pixel onto which the clip window's top-left corner is mapped",
                     {{kWord, "x", "screen column of (xmin, ymin), 0..639"},
                      {kWord, "y", "screen row of (xmin, ymin), 0..399"}}),
-    Row<&SetCursor>(PC98DRV_ENTRY_SET_CURSOR, "SetCursor", "interact/cursor.cpp",
-                    "shows the cursor at (x, y), moves it there, or hides it",
-                    {{kLowByte, "show", "0 hides the cursor, any other value shows it"},
-                     {kWord, "x", "the arrow's tip or the crosshair's centre, host units"},
-                     {kWord, "y", "the arrow's tip or the crosshair's centre, host units"}}),
+    Row<&SetCursor>(
+        PC98DRV_ENTRY_SET_CURSOR, "SetCursor", "interact/cursor.cpp",
+        "shows the cursor at (x, y), moves it there, or hides it; neither style follows "
+        "the colour or the write mode",
+        {{kLowByte, "show",
+          "0 hides the cursor, any other value shows it. The crosshair is drawn in "
+          "XOR, inverting two bars, and hiding inverts them again. The arrow is "
+          "stamped over the screen and hidden by putting back the bytes it covered "
+          "when shown (its save-under): what was drawn under it meanwhile is undone "
+          "there"},
+         {kWord, "x", "the arrow's tip or the crosshair's centre, host units"},
+         {kWord, "y", "the arrow's tip or the crosshair's centre, host units"}}),
     Row<&SetCursorStyle>(PC98DRV_ENTRY_SET_CURSOR_STYLE, "SetCursorStyle", "interact/cursor.cpp",
                          "chooses arrow or crosshair; a visible cursor is removed",
-                         {{kLowByte, "style", "0 the 8 x 15 arrow, any other value the crosshair"},
+                         {{kLowByte, "style",
+                           "0 the 8 x 15 arrow (white, outlined in black; its tip at the "
+                           "position), any other value the crosshair (two bars inverted in XOR)"},
                           {kWord, "size", "half-length of the crosshair's bars, host units"}}),
     Row<&SaveState>(PC98DRV_ENTRY_SAVE_STATE, "SaveState", "state/saved_state.cpp",
                     "copies colour, divisor, current position, clip window and origin aside", {}),
     Row<&RestoreState>(PC98DRV_ENTRY_RESTORE_STATE, "RestoreState", "state/saved_state.cpp",
                        "brings back what SaveState copied, the colour through SetColor", {}),
     Row<&DrawArc>(PC98DRV_ENTRY_DRAW_ARC, "DrawArc", "shapes/arc.cpp",
-                  "fills the part of a ring between two directions, on one side of the centre's "
-                  "vertical line",
+                  "fills the part of a ring between two directions, on the side of the centre's "
+                  "vertical line that both directions point to",
                   {{kWord, "cx", "x of the centre, host units"},
                    {kWord, "cy", "y of the centre, host units"},
-                   {kWord, "sx", "x of any point in the start direction"},
-                   {kWord, "sy", "y of any point in the start direction"},
-                   {kWord, "ex", "x of any point in the end direction"},
+                   {kWord, "sx",
+                    "x of any point in the start direction. Both directions right of the centre "
+                    "(sx and ex at least cx) draw on the right side, both left (at most cx) on "
+                    "the left; one on each side draws nothing"},
+                   {kWord, "sy",
+                    "y of that point. When both directions are vertical (sx = ex = cx), a start "
+                    "above the end draws the right half, a start below it the left half"},
+                   {kWord, "ex",
+                    "x of any point in the end direction. There is no turning sense: the arc "
+                    "covers the rows between the two directions, whichever comes first"},
                    {kWord, "ey", "y of any point in the end direction"},
-                   {kWord, "r", "inner radius, host units"},
+                   {kWord, "r", "inner radius, host units; 0 or less draws nothing"},
                    {kWord, "w", "line width, made odd; the outer radius is r + w - 1"}}),
     Row<&NoOperation>(PC98DRV_ENTRY_NO_OPERATION, "NoOperation", "state/saved_state.cpp",
                       "does nothing but remove its three words", {kIgnored1, kIgnored2, kIgnored3}),
@@ -218,7 +235,10 @@ constexpr std::array<EntryInfo, kEntryCount> kTable = {
          {kWord, "lastColumn", "source width - 1 (orientations other than 0)"},
          {kWord, "lastRow", "source height - 1 (orientations other than 0)"},
          {kLowByte, "orientation",
-          "0 as stored, 1 and 3 quarter turns, 2 half turn, 4 to 7 mirrored"}}),
+          "0 as stored, 1 a quarter turn counter-clockwise, 2 a half turn, 3 a quarter turn "
+          "clockwise, 4 mirrored left to right, 5 about the main diagonal, 6 top to bottom, 7 "
+          "about the other diagonal. A source of two rows ab/cd is drawn as: 0 ab/cd, 1 bd/ac, 2 "
+          "dc/ba, 3 ca/db, 4 ba/dc, 5 ac/bd, 6 cd/ab, 7 db/ca"}}),
     Row<&DrawCText>(PC98DRV_ENTRY_DRAW_C_TEXT, "DrawCText", "text/bitmap_text.cpp",
                     "draws a NUL-terminated string in the 8 x 8 font (at divisor 1 only)",
                     {kLengthLimit, kCText, kTextX, kTextY}),

@@ -1,9 +1,11 @@
 #include "executable/loader.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 
@@ -35,14 +37,18 @@ std::string CString(std::span<const u8> v, std::size_t at, std::size_t limit) {
 
 Result<std::vector<u8>> ReadFile(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    return Error{std::filesystem::exists(path, ec) ? "not a regular file" : "cannot open file",
-                 path};
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{"cannot open file", path};
-  std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Error{"cannot read file", path};
+  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+    return Error{"not a regular file", path};
+  // The system says why a file cannot be opened: missing, not readable, a path through a file.
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return Error{std::string("cannot open file: ") + std::strerror(errno), path};
+  std::vector<u8> bytes;
+  std::array<u8, 65536> chunk;
+  for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), file)) > 0;)
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return Error{"cannot read file", path};
   return bytes;
 }
 

@@ -47,8 +47,8 @@ std::string ResultText(ResultKind kind, const CallOutcome& r) {
 class Player {
  public:
   Player(const Script& script, const RunTarget& target, std::vector<std::string>& log,
-         const StatementObserver& observer)
-      : script_(script), target_(target), log_(log), observer_(observer) {}
+         const StatementObserver& observer, CallWatcher* watcher)
+      : script_(script), target_(target), log_(log), observer_(observer), watcher_(watcher) {}
 
   // Places the blocks where Layout put them, before anything is called.
   Result<Ok> layOut() {
@@ -74,7 +74,9 @@ class Player {
         observed(s.line, "init");
         if (!r) return Error{r.error().message, script_.file, s.line};
       } else if (s.kind == Statement::Kind::Call) {
+        if (watcher_) watcher_->before(s);
         Result<Ok> r = call(s);
+        if (watcher_) watcher_->after(s, r.ok());
         observed(s.line, s.entry->name);
         if (!r) return r;
       }
@@ -161,6 +163,7 @@ class Player {
   const RunTarget& target_;
   std::vector<std::string>& log_;
   const StatementObserver& observer_;
+  CallWatcher* watcher_;
   std::vector<FarPtr> blockAt_;  // where each block lies
   std::size_t temporaries_ = 0;  // offset of the per-call strings and cells, behind the blocks
 };
@@ -192,8 +195,8 @@ RunTarget TargetOf(Session& session) {
 }
 
 Result<Ok> PlayScript(const Script& script, const RunTarget& target, std::vector<std::string>& log,
-                      const StatementObserver& observer) {
-  Player player(script, target, log, observer);
+                      const StatementObserver& observer, CallWatcher* watcher) {
+  Player player(script, target, log, observer, watcher);
   Result<Ok> laid = player.layOut();
   if (!laid) return laid;
   return player.play();

@@ -44,6 +44,16 @@ inline constexpr u16 kDefaultCallerMagic = 0xA55A;
 // hand-shake made before the first statement) and the entry's name, or "init".
 using StatementObserver = std::function<void(int line, std::string_view name)>;
 
+// Told just before and just after each entry call of the script, also one that failed, so that
+// it can compare the driver on both sides (script/warnings.h). Not told of the hand-shake, nor of
+// the GetWorkBuffer call that resolves `@workbuffer`.
+class CallWatcher {
+ public:
+  virtual ~CallWatcher() = default;
+  virtual void before(const Statement& call) = 0;
+  virtual void after(const Statement& call, bool completed) = 0;
+};
+
 // Where the script's blocks lie in the scratch area, and where each call's strings and cells
 // begin behind them. An error for the first block or call that does not fit: data too large for
 // the host's memory is an error of the script, found before anything is called.
@@ -59,6 +69,6 @@ Result<ScriptLayout> LayOutScript(const Script& script, const ScratchArea& area)
 // `@workbuffer` is resolved by a GetWorkBuffer call just before the call that names it; with no
 // work buffer allocated that call fails.
 Result<Ok> PlayScript(const Script& script, const RunTarget& target, std::vector<std::string>& log,
-                      const StatementObserver& observer = {});
+                      const StatementObserver& observer = {}, CallWatcher* watcher = nullptr);
 
 }  // namespace pc98drv::internal

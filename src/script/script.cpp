@@ -8,6 +8,8 @@
 #include <cctype>
 #include <optional>
 
+#include "script/warnings.h"
+
 namespace pc98drv::internal {
 namespace {
 
@@ -184,6 +186,18 @@ std::optional<FarPtr> ReadAddress(std::string_view s) {
   return FarPtr{parts[0], parts[1]};
 }
 
+// "; did you mean FillRect?" for a name a key or two away from entries; empty otherwise.
+std::string Guesses(std::string_view name) {
+  const std::vector<std::string_view> near = NearestEntryNames(name);
+  if (near.empty()) return {};
+  std::string text = "; did you mean ";
+  for (std::size_t i = 0; i < near.size(); ++i) {
+    if (i > 0) text.append(i + 1 == near.size() ? " or " : ", ");
+    text.append(near[i]);
+  }
+  return text + "?";
+}
+
 bool IsName(std::string_view s) {
   if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
   for (char c : s) {
@@ -204,7 +218,8 @@ class Parser {
     if (head == "init") return parseInit(rest, line);
     if (head == "data" || head == "words") return parseBlock(head == "words", rest, line);
     const EntryInfo* entry = FindEntry(head);
-    if (entry == nullptr) return Error{"unknown entry or directive " + Quoted(head)};
+    if (entry == nullptr)
+      return Error{"unknown entry or directive " + Quoted(head) + Guesses(head)};
     return parseCall(*entry, rest, line);
   }
 

@@ -43,7 +43,7 @@ TEST(MakeRun, summarises_the_build_and_says_what_it_wrote_and_how_to_view_it) {
       ReadPng((fs::path(PC98DRV_SOURCE_DIR) / "tests" / "golden" / "showcase.png").string());
   ASSERT_TRUE(picture.ok() && golden.ok());
   EXPECT_EQ(picture->pixels, Enlarged(*golden, 2).pixels);
-  EXPECT_EQ(Slurp(out / "showcase.log").rfind("9: OpenGraphics = 0\n", 0), 0u);
+  EXPECT_EQ(Slurp(out / "showcase.log").rfind("12: OpenGraphics = 0\n", 0), 0u);
 }
 
 }  // namespace

@@ -70,6 +70,33 @@ TEST_F(RunCommandTest, script_error_stops_before_the_first_call_and_writes_nothi
   }
 }
 
+// A warning leaves the run as it is; --strict makes it an error: status 2, nothing written.
+TEST_F(RunCommandTest, warnings_change_nothing_and_strict_makes_them_errors) {
+  RunFiles files = allOutputs(script("OpenGraphics * 1 *\nSetColor 99\nFillRect 0 0 7 0\n"));
+  files.log = path("s.log");
+  const auto said = [&](const std::string& kind) {
+    return files.script + ":2: " + kind +
+           ": colour index 99 is outside 0..15: SetColor ignores it and the colour stays 15\n" +
+           files.script + ":3: " + kind +
+           ": FillRect comes before any SetClipWindow: the clip window is still the single point "
+           "(0, 0), so nothing outside that point is drawn\n";
+  };
+  EXPECT_EQ(RunCommand(files, out, err), kExitOk);
+  EXPECT_EQ(err.str(), said("warning"));
+  for (const std::string& p : {files.png, files.planes, files.workBuffer, files.log}) {
+    EXPECT_TRUE(fs::exists(p)) << p;
+    fs::remove(p);
+  }
+  err.str("");
+  files.strict = true;
+  EXPECT_EQ(RunCommand(files, out, err), kExitBadInput);
+  EXPECT_EQ(err.str(), said("error"));
+  EXPECT_EQ(out.str(), "");
+  for (const std::string& p : {files.png, files.planes, files.workBuffer, files.log}) {
+    EXPECT_FALSE(fs::exists(p)) << p;
+  }
+}
+
 // Data too large for the host's scratch memory is an error of the script, like a syntax error:
 // status 2, nothing called, nothing written.
 TEST_F(RunCommandTest, data_too_large_for_the_host_is_a_script_error) {
@@ -90,7 +117,8 @@ TEST_F(RunCommandTest, data_too_large_for_the_host_is_a_script_error) {
 
 TEST_F(RunCommandTest, missing_script_or_a_directory_is_a_bad_input) {
   EXPECT_EQ(RunCommand({path("none.calls"), "", "", "", ""}, out, err), kExitBadInput);
-  EXPECT_EQ(err.str(), path("none.calls") + ": error: cannot open file\n");
+  EXPECT_EQ(err.str(),
+            path("none.calls") + ": error: cannot open file: No such file or directory\n");
   err.str("");
   EXPECT_EQ(RunCommand({dir.string(), "", "", "", ""}, out, err), kExitBadInput);
   EXPECT_EQ(err.str(), dir.string() + ": error: is a directory\n");

@@ -1,7 +1,8 @@
 // Every picture the documents show is the golden picture of an example script, so the golden
 // tests keep it true: a picture in README.md or docs/*.md is tests/golden/NAME.png beside
 // examples/NAME.calls. The one other kind is the playground's screenshot, a picture of the page
-// that its browser test takes (make playground-screenshot), not of the driver's screen.
+// that its browser test takes (make playground-screenshot), not of the driver's screen; the
+// pictures of docs/mistakes/ belong to the scripts of docs/common-mistakes.md.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +30,9 @@ TEST(DocsPictures, every_picture_in_the_docs_is_an_example_s_golden_picture) {
       const fs::path target = (doc.parent_path() / (*i)[1].str()).lexically_normal();
       const fs::path relative = target.lexically_relative(root);
       if (relative == fs::path("docs/playground.png")) continue;
+      // The common mistakes' pictures are drawn by the scripts beside them on their page, and
+      // checked by the test of that page's scripts.
+      if (relative.parent_path() == fs::path("docs/mistakes")) continue;
       EXPECT_EQ(relative.parent_path(), fs::path("tests/golden")) << doc << ": " << (*i)[1];
       EXPECT_EQ(relative.extension(), ".png") << doc << ": " << (*i)[1];
       EXPECT_TRUE(fs::exists(target)) << doc << ": " << (*i)[1];

@@ -10,6 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include "command/run_command.h"
+#include "display/screen.h"
+
 namespace pc98drv::internal {
 namespace {
 
@@ -98,6 +101,43 @@ TEST(EntryReference, every_row_names_and_explains_its_arguments) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace pc98drv::internal
+
+namespace pc98drv::internal {
+namespace {
+
+// The reference's picture of the orientations, "0 ab/cd, 1 bd/ac, ...", is what PutImageRel
+// draws: each letter of a 2 x 2 source drawn alone lands where the picture puts it.
+TEST(EntryReference, orientation_picture_is_what_put_image_draws) {
+  const EntryInfo& put = *FindEntry("PutImageRel");
+  const std::string meaning(put.argInfo[7].meaning);
+  const std::regex item(R"(([0-7]) ([a-d]{2})/([a-d]{2}))");
+  int pictures = 0;
+  for (std::sregex_iterator i(meaning.begin(), meaning.end(), item), end; i != end; ++i) {
+    ++pictures;
+    const std::string drawn = (*i)[2].str() + (*i)[3].str();  // row 0, then row 1
+    for (int letter = 0; letter < 4; ++letter) {
+      // The source's rows are one byte each: a and b in row 0, c and d in row 1, bits 7 and 6.
+      const int row = letter / 2, bit = 7 - letter % 2;
+      const std::string source =
+          row == 0 ? std::to_string(1 << bit) + " 0" : "0 " + std::to_string(1 << bit);
+      const std::string script = "OpenGraphics * 1 *\nSetClipWindow 0 0 639 399\ndata img " +
+                                 source + "\nMoveTo 8 8\nPutImageRel @img 2 1 0 0 1 1 " +
+                                 (*i)[1].str() + "\n";
+      Result<PlayedScript> played = PlayScriptText(script, "o.calls");
+      ASSERT_TRUE(played.ok() && !played->failure) << script;
+      const IndexedImage screen = ScreenImage(played->session->video());
+      const std::size_t at = drawn.find(static_cast<char>('a' + letter));
+      for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(screen.at(8 + p % 2, 8 + p / 2) != 0, p == static_cast<int>(at))
+            << "orientation " << (*i)[1] << ", letter " << static_cast<char>('a' + letter);
+      }
+    }
+  }
+  EXPECT_EQ(pictures, 8) << meaning;
 }
 
 }  // namespace
