@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 .PHONY: deps playground-deps build build-asan playground playground-screenshot run test bench \
-        docs format-check clean fuzz
+        docs format-check clean fuzz dosbox-x
 
 deps:
 	@scripts/install-deps.sh
@@ -36,7 +36,12 @@ playground-screenshot: build playground
 run: deps
 	@CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)" JOBS=$(JOBS) scripts/make-run.sh build out
 
-test: build build-asan playground
+# DOSBox-X with the pc98drv hook (integrations/dosbox-x): build/dosbox-x/dosbox-x. The emulator's
+# tree is built once per machine in ~/.cache/pc98drv; later builds compile the hook and link.
+dosbox-x: deps
+	@JOBS=$(JOBS) integrations/dosbox-x/build.sh build/dosbox-x
+
+test: build build-asan playground dosbox-x
 	ctest --test-dir build --output-on-failure -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j$(JOBS)
@@ -46,6 +51,8 @@ bench:
 	@scripts/install-deps.sh --bench
 	$(MAKE) build
 	./build/pc98drv_bench
+	$(MAKE) dosbox-x
+	integrations/dosbox-x/bench/trap_speed
 
 # Writes again what the entry table generates: docs/entries.md and the entry part of the public
 # headers (their constants in C, the typed entry methods in C++).

@@ -9,6 +9,7 @@
 #   scripts/install-deps.sh --fuzz        also clang's libFuzzer runtime (make fuzz)
 #   scripts/install-deps.sh --bench       also the raster libraries that make bench measures the
 #                                         driver against
+#   scripts/install-deps.sh --dosbox-x    also what DOSBox-X needs to build (make dosbox-x)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
@@ -27,6 +28,12 @@ for extra in "$@"; do
     fuzz | --fuzz) packages+=(libclang-rt-dev) ;;
     # make bench: pixman, SDL2_gfx and cairo, which the benchmarks measure the driver against.
     bench | --bench) packages+=(libpixman-1-dev libsdl2-gfx-dev libcairo2-dev) ;;
+    # make dosbox-x: the autotools, SDL2 and the libraries DOSBox-X's configure looks for.
+    dosbox-x | --dosbox-x)
+      # python3-pil: the DOSBox-X comparisons of make test read its screenshots with it.
+      packages+=(build-essential autoconf automake patch xz-utils libsdl2-dev zlib1g-dev
+                 libfreetype-dev libncurses-dev libxkbfile-dev python3-pil)
+      ;;
     *) echo "install-deps.sh: unknown set '$extra'" >&2; exit 2 ;;
   esac
 done

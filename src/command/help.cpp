@@ -7,7 +7,7 @@
 namespace pc98drv::internal {
 namespace {
 
-constexpr std::array<CommandHelp, 6> kCommands = {{
+constexpr std::array<CommandHelp, 7> kCommands = {{
     {"image", "image -o FILE", "write the driver image (a DOS MZ executable)",
      "Write the driver image that this build makes, a DOS MZ executable, to FILE.\n"
      "\n"
@@ -58,6 +58,21 @@ constexpr std::array<CommandHelp, 6> kCommands = {{
      "window, a cursor taken away over a changed picture), gets a warning on standard\n"
      "error, FILE:LINE: warning: MESSAGE. Warnings change no output and no exit\n"
      "status (docs/common-mistakes.md).\n"},
+    {"dos-host", "dos-host SCRIPT -o FILE [OPTION]...", "write a call script as a DOS program",
+     "Write the call script SCRIPT (- reads standard input) as a real-mode DOS .COM\n"
+     "program that plays it as run does, on a DOS whose int F1h reaches the driver\n"
+     "(integrations/dosbox-x): it loads the image file beside it with EXEC \"load\n"
+     "overlay\", makes the hand-shake and the calls, and writes LOG.TXT (the log),\n"
+     "PLANES.DAT, WORKBUF.DAT and STATUS.TXT on its drive. A script the program\n"
+     "cannot hold gets FILE:LINE: error: MESSAGE and exit status 2.\n"
+     "\n"
+     "Options:\n"
+     "  -o, --output FILE     the program to write; - is standard output\n"
+     "  --image-name NAME     the image file it loads (default PC98DRV.EXE)\n"
+     "  --fill-memory N       first take all free memory but N paragraphs\n"
+     "  --screenshot          end with a screenshot through DOSBox-X's integration\n"
+     "                        device\n"
+     "  -h, --help            print this help and exit\n"},
     {"entries", "entries [NAME] [--markdown]", "print the entry reference, or one entry",
      "Print the reference of the driver's entries, generated from its entry table:\n"
      "every entry in table order with its arguments and what it does, or, with NAME\n"

@@ -1,0 +1,145 @@
+; SPDX-License-Identifier: GPL-2.0-or-later
+; The speed of the driver's route through DOSBox-X: N calls of a one-pixel Line (a far call
+; through the entry table, the image's int F1h trap into the hook and the library, RETF 8)
+; against N calls of a do-nothing interrupt handler of DOSBox-X's own (int 2Ah, its DOS network
+; interrupt, a callback into C that returns at once), and N of the host's calling sequence alone
+; (the same four pushes and far call, to the image's RETF 8 return stub: no trap), the three in
+; turn for several rounds, as DOSBox-X settles its cycles=max pace. The hook's time marks (int
+; F1h with AX = 5054h from outside the image) fall before, between and after the loops; the
+; bench script reads them from the hook's timing file.
+        cpu     8086
+        org     100h
+
+N       equ     20000
+ROUNDS  equ     5               ; the three loops in turn, five times; the fastest round counts
+RETF_8  equ     61h             ; the image's return stub that removes 8 argument bytes
+
+        mov     sp, stack_top
+        mov     bx, (stack_top - $$ + 100h + 15) / 16
+        mov     ah, 4Ah
+        int     21h
+        ; The image file, loaded as an overlay into a block of its own.
+        mov     bx, 1300
+        mov     ah, 48h
+        int     21h
+        jc      fail
+        mov     [overlay], ax
+        mov     [overlay+2], ax
+        mov     [target+2], ax
+        mov     dx, image_name
+        mov     bx, overlay
+        mov     ax, 4B03h
+        int     21h
+        push    ds
+        pop     es
+        jc      fail
+        ; Hand-shake, then the screen opened and a colour chosen.
+        mov     word [param+6], 0A55Ah
+        push    ds
+        mov     ax, param
+        push    ax
+        mov     word [target], 0
+        call    far [target]
+        mov     al, 0                   ; OpenGraphics * 1 *
+        call    entry
+        push    ds
+        mov     ax, cell
+        push    ax
+        mov     ax, 1
+        push    ax
+        push    ds
+        mov     ax, cell + 2
+        push    ax
+        call    far [target]
+        mov     al, 8                   ; SetColor 15
+        call    entry
+        mov     ax, 15
+        push    ax
+        call    far [target]
+        mov     al, 11                  ; SetClipWindow 0 0 639 399
+        call    entry
+        xor     ax, ax
+        push    ax
+        push    ax
+        mov     ax, 639
+        push    ax
+        mov     ax, 399
+        push    ax
+        call    far [target]
+
+        mov     al, 28                  ; Line
+        call    entry
+        mov     ax, [target]
+        mov     [line_at], ax
+        call    mark
+        mov     word [round], ROUNDS
+.round:
+        mov     ax, [line_at]
+        mov     [target], ax
+        mov     cx, N
+.line:
+        mov     ax, 100
+        push    ax
+        push    ax
+        push    ax
+        push    ax
+        call    far [target]
+        loop    .line
+        call    mark
+        mov     cx, N
+.nothing:
+        int     2Ah
+        loop    .nothing
+        call    mark
+        mov     word [target], RETF_8
+        mov     cx, N
+.bare:
+        mov     ax, 100
+        push    ax
+        push    ax
+        push    ax
+        push    ax
+        call    far [target]
+        loop    .bare
+        call    mark
+        dec     word [round]
+        jnz     .round
+        mov     ax, 4C00h
+        int     21h
+fail:
+        mov     ax, 4C02h
+        int     21h
+
+; The next time mark: 0, 1, 2, ...
+mark:
+        push    cx
+        mov     ax, 5054h
+        mov     bx, [mark_number]
+        inc     word [mark_number]
+        int     0F1h
+        pop     cx
+        ret
+
+; [target] := entry AL of the table the hand-shake handed over.
+entry:
+        les     bx, [param+2]
+        xor     ah, ah
+        add     ax, ax
+        add     bx, ax
+        mov     ax, [es:bx]
+        mov     [target], ax
+        push    ds
+        pop     es
+        ret
+
+image_name      db      "PC98DRV.EXE", 0
+        align   2
+overlay         dw      0, 0
+target          dw      0, 0
+param           times 12 db 0
+cell            dw      0, 0
+line_at         dw      0
+round           dw      0
+mark_number     dw      0
+                times 256 dw 0
+stack_top:

@@ -1,0 +1,457 @@
+/*
+ * pc98drv_hook.cpp: the pc98drv display driver inside DOSBox-X's PC-98 mode.
+ *
+ * Copyright (C) 2026 the pc98drv authors.
+ *
+ * This file is part of the pc98drv integration with DOSBox-X. It is free software; you can
+ * redistribute it and/or modify it under the terms of the GNU General Public License as
+ * published by the Free Software Foundation; either version 2 of the License, or (at your
+ * option) any later version. It is distributed WITHOUT ANY WARRANTY; see the file COPYING.
+ *
+ * The driver's image, loaded by the guest like any DOS program, enters the driver through
+ * `int F1h` followed by an index byte. This file installs the handler of that vector, hands the
+ * guest's registers and memory to pc98drv_trap, and answers the driver's platform requests with
+ * the guest's own machine: DOS memory and printing through the guest's int 21h, the display BIOS
+ * through its int 18h, port writes through DOSBox-X's I/O bus. The driver draws straight into
+ * DOSBox-X's graphics planes and text layer (pc98drv_set_video_memory), so nothing is copied
+ * before or after a trap.
+ *
+ * [pc98drv] in the configuration: enabled, trace (the platform trace file), timing (the time
+ * marks file of the benchmark).
+ */
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dosbox.h"
+#include "callback.h"
+#include "control.h"
+#include "cpu.h"
+#include "inout.h"
+#include "logging.h"
+#include "mem.h"
+#include "regs.h"
+#include "setup.h"
+#include "vga.h"
+
+#include <pc98drv/pc98drv.h>
+
+namespace {
+
+// int F1h from code that is not the driver's image, with AX = one of these, is a request to
+// this hook: the program tells the trace which line of its script runs (BX), or asks for a
+// time mark (BX = the mark's number) in the timing file.
+constexpr uint16_t kMarkerLine = 0x5044;  // 'PD'
+constexpr uint16_t kMarkerTime = 0x5054;  // 'PT'
+
+using Clock = std::chrono::steady_clock;
+
+struct Hook {
+	bool enabled = false;
+	std::string tracePath;
+	std::string timingPath;
+	bool haveCallback = false;
+	Bitu callback = 0;
+	pc98drv_driver* driver = nullptr;
+	uint16_t segment = 0;  // where the attached image lies; 0 = none attached
+	uint8_t* planes[4] = {};
+	uint8_t* text = nullptr;
+
+	FILE* trace = nullptr;
+	int line = 0;
+	const char* caller = "init";
+
+	FILE* timing = nullptr;
+	uint64_t traps = 0;
+	uint64_t libraryNs = 0;
+	uint64_t handlerNs = 0;
+	Clock::time_point start = Clock::now();
+};
+
+Hook hook;
+
+uint64_t Ns(Clock::duration d) {
+	return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+}
+
+void TraceLine(const char* event) {
+	if (hook.tracePath.empty()) return;
+	if (hook.trace == nullptr) {
+		hook.trace = fopen(hook.tracePath.c_str(), "w");
+		if (hook.trace == nullptr) {
+			LOG_MSG("pc98drv: cannot write the trace file %s", hook.tracePath.c_str());
+			hook.tracePath.clear();
+			return;
+		}
+		fputs("# pc98drv platform trace, format 1\n", hook.trace);
+	}
+	fprintf(hook.trace, "%d: %s: %s\n", hook.line, hook.caller, event);
+	fflush(hook.trace);
+}
+
+// The guest's registers around a nested interrupt: the driver's request must leave the
+// interrupted program exactly as it was.
+struct SavedRegisters {
+	uint32_t eax = reg_eax, ebx = reg_ebx, ecx = reg_ecx, edx = reg_edx;
+	uint32_t esi = reg_esi, edi = reg_edi, ebp = reg_ebp;
+	uint16_t dataSegment = SegValue(ds), extraSegment = SegValue(es);
+	uint32_t flags = reg_flags;
+	~SavedRegisters() {
+		reg_eax = eax; reg_ebx = ebx; reg_ecx = ecx; reg_edx = edx;
+		reg_esi = esi; reg_edi = edi; reg_ebp = ebp;
+		SegSet16(ds, dataSegment);
+		SegSet16(es, extraSegment);
+		reg_flags = flags;
+	}
+};
+
+struct DosAnswer {
+	bool carry;
+	uint16_t ax, bx;
+};
+
+DosAnswer Dos(uint8_t function, uint16_t bx, uint16_t extraSegment, uint16_t dataSegment, uint16_t dx) {
+	SavedRegisters saved;
+	reg_ah = function;
+	reg_bx = bx;
+	reg_dx = dx;
+	SegSet16(es, extraSegment);
+	SegSet16(ds, dataSegment);
+	CALLBACK_RunRealInt(0x21);
+	return DosAnswer{(reg_flags & FLAG_CF) != 0, reg_ax, reg_bx};
+}
+
+void TraceDos(const char* inputs, const DosAnswer& a, bool sizeOnFailure) {
+	char text[96];
+	if (a.carry && sizeOnFailure)
+		snprintf(text, sizeof text, "%s -> CF=1 AX=%04X BX=%04X", inputs, a.ax, a.bx);
+	else
+		snprintf(text, sizeof text, "%s -> CF=%d AX=%04X", inputs, a.carry ? 1 : 0, a.ax);
+	TraceLine(text);
+}
+
+pc98drv_dos_result DosAllocate(void*, uint16_t paragraphs) {
+	const DosAnswer a = Dos(0x48, paragraphs, SegValue(es), SegValue(ds), reg_dx);
+	char inputs[32];
+	snprintf(inputs, sizeof inputs, "int 21h AH=48 BX=%04X", paragraphs);
+	TraceDos(inputs, a, true);
+	return pc98drv_dos_result{a.carry, a.ax, a.bx};
+}
+
+pc98drv_dos_result DosFree(void*, uint16_t segment) {
+	const DosAnswer a = Dos(0x49, reg_bx, segment, SegValue(ds), reg_dx);
+	char inputs[32];
+	snprintf(inputs, sizeof inputs, "int 21h AH=49 ES=%04X", segment);
+	TraceDos(inputs, a, false);
+	return pc98drv_dos_result{a.carry, a.ax, a.bx};
+}
+
+pc98drv_dos_result DosResize(void*, uint16_t segment, uint16_t paragraphs) {
+	const DosAnswer a = Dos(0x4A, paragraphs, segment, SegValue(ds), reg_dx);
+	char inputs[40];
+	snprintf(inputs, sizeof inputs, "int 21h AH=4A ES=%04X BX=%04X", segment, paragraphs);
+	TraceDos(inputs, a, true);
+	return pc98drv_dos_result{a.carry, a.ax, a.bx};
+}
+
+void DosPrint(void*, uint16_t dataSegment, uint16_t dx) {
+	const DosAnswer a = Dos(0x09, reg_bx, SegValue(es), dataSegment, dx);
+	char text[48];
+	snprintf(text, sizeof text, "int 21h AH=09 DS:DX=%04X:%04X -> AL=%02X", dataSegment, dx, a.ax & 0xFFu);
+	TraceLine(text);
+}
+
+void DisplayBios(void*, uint8_t ah, uint16_t bx, uint16_t cx, uint16_t dataSegment) {
+	char text[64];
+	switch (ah) {
+	case 0x40: case 0x41: case 0x0C: case 0x0D: case 0x11: case 0x12:
+		snprintf(text, sizeof text, "int 18h AH=%02X", ah);
+		break;
+	case 0x42: case 0x4A:
+		snprintf(text, sizeof text, "int 18h AH=%02X CH=%02X", ah, cx >> 8);
+		break;
+	case 0x43:
+		snprintf(text, sizeof text, "int 18h AH=%02X DS:BX=%04X:%04X", ah, dataSegment, bx);
+		break;
+	default:
+		snprintf(text, sizeof text, "int 18h AH=%02X BX=%04X CH=%02X DS=%04X", ah, bx, cx >> 8, dataSegment);
+		break;
+	}
+	TraceLine(text);
+	SavedRegisters saved;
+	reg_ah = ah;
+	reg_bx = bx;
+	reg_cx = cx;
+	SegSet16(ds, dataSegment);
+	CALLBACK_RunRealInt(0x18);
+}
+
+void PortOut(void*, uint16_t port, uint8_t value) {
+	char text[32];
+	if (port > 0xFF)
+		snprintf(text, sizeof text, "out %04Xh, %02Xh", port, value);
+	else
+		snprintf(text, sizeof text, "out %02Xh, %02Xh", port, value);
+	TraceLine(text);
+	IO_WriteB(port, value);
+}
+
+void InterruptFlag(void*, int enabled) {
+	TraceLine(enabled ? "sti" : "cli");
+}
+
+bool CreateDriver() {
+	if (hook.driver != nullptr) return true;
+	pc98drv_services services;
+	memset(&services, 0, sizeof services);
+	services.size = sizeof services;
+	services.dos_allocate = DosAllocate;
+	services.dos_free = DosFree;
+	services.dos_resize = DosResize;
+	services.dos_print = DosPrint;
+	services.display_bios = DisplayBios;
+	services.port_out = PortOut;
+	services.interrupt_flag = InterruptFlag;
+	const pc98drv_error e = pc98drv_create(MemBase, 0x100000, &services, &hook.driver);
+	if (e != PC98DRV_OK) {
+		LOG_MSG("pc98drv: cannot create the driver: %s", pc98drv_strerror(e));
+		hook.driver = nullptr;
+		return false;
+	}
+	hook.segment = 0;
+	hook.text = nullptr;
+	return true;
+}
+
+// The driver's planes are the graphics planes of the page the CPU reaches (port A6h), its text
+// layer the emulator's text RAM. DOSBox-X keeps both apart from guest RAM, as the card does.
+void PointAtVideoMemory() {
+	uint8_t* const page = pc98_pgraph_current_cpu_page;
+	uint8_t* const text = VRAM98_TEXT;
+	bool same = hook.text == text;
+	for (unsigned k = 0; k < 4; ++k) same = same && hook.planes[k] == page + pc98_pgram_bitplane_offset(k);
+	if (same) return;
+	pc98drv_video_memory video;
+	memset(&video, 0, sizeof video);
+	video.size = sizeof video;
+	for (unsigned k = 0; k < 4; ++k) video.planes[k] = page + pc98_pgram_bitplane_offset(k);
+	video.text = text;
+	const pc98drv_error e = pc98drv_set_video_memory(hook.driver, &video);
+	if (e != PC98DRV_OK) {
+		LOG_MSG("pc98drv: cannot point the driver at the video memory: %s", pc98drv_strerror(e));
+		return;
+	}
+	for (unsigned k = 0; k < 4; ++k) hook.planes[k] = video.planes[k];
+	hook.text = text;
+}
+
+// The processor time of the emulation thread: DOSBox-X paces its emulation against the clock
+// (with cycles=max it still sleeps between slices), so the wall clock would count its pauses.
+uint64_t ThreadNs() {
+	timespec t;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return (uint64_t)t.tv_sec * 1000000000u + (uint64_t)t.tv_nsec;
+}
+
+void TimeMark(uint16_t mark) {
+	if (hook.timingPath.empty()) return;
+	if (hook.timing == nullptr) {
+		hook.timing = fopen(hook.timingPath.c_str(), "w");
+		if (hook.timing == nullptr) {
+			LOG_MSG("pc98drv: cannot write the timing file %s", hook.timingPath.c_str());
+			hook.timingPath.clear();
+			return;
+		}
+		fputs("# mark thread_cpu_ns wall_ns traps library_ns handler_ns\n", hook.timing);
+	}
+	fprintf(hook.timing, "%u %llu %llu %llu %llu %llu\n", mark, (unsigned long long)ThreadNs(),
+	        (unsigned long long)Ns(Clock::now() - hook.start), (unsigned long long)hook.traps,
+	        (unsigned long long)hook.libraryNs, (unsigned long long)hook.handlerNs);
+	fflush(hook.timing);
+}
+
+// Entries that neither draw nor write through a far address the guest gave (which may lie in
+// the planes): after them the screen needs no new frame.
+bool LeavesScreen(uint8_t index) {
+	switch (index) {
+	case 4: case 7: case 8: case 9: case 10: case 11: case 12: case 15: case 16: case 18:
+	case 30: case 31: case 46: case 47: case 48: case 0xFF:
+		return true;
+	default:
+		return false;
+	}
+}
+
+// The interrupt frame of `int F1h` is on the guest's stack: IP (already past the instruction,
+// at the index byte), CS, FLAGS. The driver's registers are those of the `int` itself.
+Bitu Int_F1(void) {
+	const Clock::time_point began = Clock::now();
+	const uint16_t stack = SegValue(ss);
+	const uint16_t sp = reg_sp;
+	const uint16_t ip = real_readw(stack, sp);
+	const uint16_t cs = real_readw(stack, (uint16_t)(sp + 2));
+	const uint16_t flags = real_readw(stack, (uint16_t)(sp + 4));
+	if (!CreateDriver()) return CBRET_NONE;
+	if (cs != hook.segment) {
+		if (pc98drv_attach_image(hook.driver, cs) == PC98DRV_OK) {
+			hook.segment = cs;
+		} else if (reg_ax == kMarkerLine) {
+			hook.line = reg_bx;
+			return CBRET_NONE;
+		} else if (reg_ax == kMarkerTime) {
+			TimeMark(reg_bx);
+			return CBRET_NONE;
+		} else {
+			LOG_MSG("pc98drv: int F1h at %04X:%04X outside a driver image", cs, (uint16_t)(ip - 2));
+			return CBRET_NONE;
+		}
+	}
+	const uint8_t index = real_readb(cs, ip);
+	const char* name = index == PC98DRV_INIT_DRIVER ? "init" : pc98drv_entry_name(index);
+	hook.caller = name != nullptr ? name : "?";
+	PointAtVideoMemory();
+
+	pc98drv_registers r;
+	r.ax = reg_ax; r.bx = reg_bx; r.cx = reg_cx; r.dx = reg_dx;
+	r.si = reg_si; r.di = reg_di; r.bp = reg_bp; r.sp = (uint16_t)(sp + 6);
+	r.cs = cs; r.ds = SegValue(ds); r.es = SegValue(es); r.ss = stack;
+	r.ip = ip; r.flags = flags;
+	const Clock::time_point called = Clock::now();
+	pc98drv_error e = pc98drv_trap(hook.driver, &r);
+	if (e == PC98DRV_ERROR_NOT_AN_ENTRY && pc98drv_attach_image(hook.driver, cs) == PC98DRV_OK)
+		e = pc98drv_trap(hook.driver, &r);  // another image now lies where the old one lay
+	const Clock::time_point returned = Clock::now();
+	if (e != PC98DRV_OK) {
+		LOG_MSG("pc98drv: trap at %04X:%04X refused: %s", cs, (uint16_t)(ip - 2), pc98drv_strerror(e));
+		return CBRET_NONE;
+	}
+	reg_ax = r.ax;
+	reg_dx = r.dx;
+	real_writew(stack, sp, r.ip);
+	real_writew(stack, (uint16_t)(sp + 4), (uint16_t)((flags & ~FLAG_IF) | (r.flags & FLAG_IF)));
+	if (!LeavesScreen(index)) vga.draw.must_complete_frame = true;
+	++hook.traps;
+	hook.libraryNs += Ns(returned - called);
+	hook.handlerNs += Ns(Clock::now() - began);
+	return CBRET_NONE;
+}
+
+void InstallVector() {
+	if (!hook.enabled || !IS_PC98_ARCH) return;
+	if (!hook.haveCallback) {
+		hook.callback = CALLBACK_Allocate();
+		hook.haveCallback = true;
+	}
+	// The callback's code is written again each time: a reset may have cleared the area.
+	CALLBACK_Setup(hook.callback, &Int_F1, CB_IRET, "pc98drv int F1h");
+	RealSetVec(0xF1, CALLBACK_RealPointer(hook.callback));
+}
+
+void ReadConfig() {
+	Section_prop* section = static_cast<Section_prop*>(control->GetSection("pc98drv"));
+	if (section == nullptr) return;
+	hook.enabled = section->Get_bool("enabled");
+	hook.tracePath = section->Get_string("trace");
+	hook.timingPath = section->Get_string("timing");
+}
+
+void ForgetDriver() {
+	pc98drv_destroy(hook.driver);
+	hook.driver = nullptr;
+	hook.segment = 0;
+	hook.text = nullptr;
+	for (auto& p : hook.planes) p = nullptr;
+}
+
+void OnDosKernelReady(Section*) {
+	ReadConfig();
+	InstallVector();
+}
+
+// A guest that boots its own DOS starts from the boot sector with the vector table as the
+// BIOS left it; the vector is set again for it.
+void OnGuestBoot(Section*) {
+	ForgetDriver();
+	InstallVector();
+}
+
+void OnReset(Section*) {
+	ForgetDriver();
+}
+
+void OnExit(Section*) {
+	ForgetDriver();
+	if (hook.trace != nullptr) fclose(hook.trace);
+	if (hook.timing != nullptr) fclose(hook.timing);
+	hook.trace = nullptr;
+	hook.timing = nullptr;
+}
+
+// The driver keeps its state outside guest memory; a DOSBox-X save state carries it beside the
+// guest's memory: the segment of the attached image, then the driver's own state.
+class SerializePC98Drv : public SaveState::Component {
+public:
+	SerializePC98Drv() { SaveState::instance().registerComponent("pc98drv", *this); }
+
+private:
+	void getBytes(std::ostream& stream) override {
+		std::vector<uint8_t> state;
+		uint16_t segment = 0;
+		if (hook.driver != nullptr && hook.segment != 0) {
+			state.resize(pc98drv_state_size());
+			if (pc98drv_save_state(hook.driver, state.data(), state.size(), nullptr) == PC98DRV_OK)
+				segment = hook.segment;
+			else
+				state.clear();
+		}
+		const uint32_t size = (uint32_t)state.size();
+		stream.write(reinterpret_cast<const char*>(&segment), sizeof segment);
+		stream.write(reinterpret_cast<const char*>(&size), sizeof size);
+		if (size != 0) stream.write(reinterpret_cast<const char*>(state.data()), size);
+	}
+
+	void setBytes(std::istream& stream) override {
+		uint16_t segment = 0;
+		uint32_t size = 0;
+		stream.read(reinterpret_cast<char*>(&segment), sizeof segment);
+		stream.read(reinterpret_cast<char*>(&size), sizeof size);
+		std::vector<uint8_t> state(size);
+		if (size != 0) stream.read(reinterpret_cast<char*>(state.data()), size);
+		ForgetDriver();
+		if (segment == 0 || size == 0 || !stream) return;
+		// The guest memory is back already: the image lies where it lay when saved.
+		if (!CreateDriver()) return;
+		pc98drv_error e = pc98drv_attach_image(hook.driver, segment);
+		if (e == PC98DRV_OK) e = pc98drv_restore_state(hook.driver, state.data(), state.size());
+		if (e != PC98DRV_OK) {
+			LOG_MSG("pc98drv: the saved driver state does not load: %s", pc98drv_strerror(e));
+			ForgetDriver();
+			return;
+		}
+		hook.segment = segment;
+	}
+};
+
+SerializePC98Drv serializer;
+
+}  // namespace
+
+// DOS calls this when a program ends, before it frees the program's memory. When that memory
+// holds the attached image, the driver goes with it: a program that loads the image again,
+// even at the same segment, starts from a fresh driver, as with a freshly loaded image.
+void PC98DRV_ProgramEnds(uint16_t psp) {
+	if (hook.driver == nullptr || hook.segment == 0) return;
+	const uint16_t block = (uint16_t)(hook.segment - 1);  // the image's memory control block
+	if (real_readw(block, 1) == psp) ForgetDriver();
+}
+
+void PC98DRV_Init() {
+	AddExitFunction(AddExitFunctionFuncPair(OnExit), true);
+	AddVMEventFunction(VM_EVENT_DOS_INIT_KERNEL_READY, AddVMEventFunctionFuncPair(OnDosKernelReady));
+	AddVMEventFunction(VM_EVENT_GUEST_OS_BOOT, AddVMEventFunctionFuncPair(OnGuestBoot));
+	AddVMEventFunction(VM_EVENT_RESET, AddVMEventFunctionFuncPair(OnReset));
+}

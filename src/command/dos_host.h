@@ -1,0 +1,52 @@
+// `pc98drv dos-host`: a call script as a real-mode DOS program. The program is a fixed
+// interpreter (dos_host.asm, assembled at build time) followed by the script compiled into a
+// table of calls; on a DOS whose int F1h reaches the driver (an emulator's hook) it loads the
+// driver image file beside it, plays the script as `pc98drv run` does and writes the log, the
+// planes and the work buffer to files of its drive.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/word.h"
+#include "result/result.h"
+#include "script/script.h"
+
+namespace pc98drv::internal {
+
+struct DosHostOptions {
+  std::string imageName = "PC98DRV.EXE";  // the image file, in the program's current directory
+  std::optional<u16> fillMemory;          // leave only this many paragraphs free before the calls
+  bool screenshot = false;  // end with a screenshot through DOSBox-X's integration device
+};
+
+// The files the program writes on its drive, and what STATUS.TXT holds.
+inline constexpr const char* kDosHostLog = "LOG.TXT";
+inline constexpr const char* kDosHostPlanes = "PLANES.DAT";
+inline constexpr const char* kDosHostWorkBuffer = "WORKBUF.DAT";
+inline constexpr const char* kDosHostStatus = "STATUS.TXT";
+
+// The highest offset of the program's segment its table and data may reach: the log buffer,
+// the output cells and the stack take the rest of the 64 KB.
+inline constexpr u32 kDosHostDataEnd = 0xE000;
+
+// True for a DOS file name the program can open: 1 to 8 characters, optionally a dot and 1 to 3
+// more, of letters, digits, '_' and '-'.
+bool IsDosFileName(const std::string& name);
+
+// The .COM program for `script`; an error names the script's line that cannot be expressed.
+Result<std::vector<u8>> BuildDosHost(const Script& script, const DosHostOptions& options);
+
+struct DosHostFiles {
+  std::string script;  // "-": standard input
+  std::string output;  // the .COM; "-": standard output
+  DosHostOptions options;
+};
+
+// `pc98drv dos-host`: errors as FILE:LINE: error: MESSAGE on `err`, nothing written then.
+int DosHostCommand(const DosHostFiles& files, std::istream& in, std::ostream& out,
+                   std::ostream& err);
+
+}  // namespace pc98drv::internal
