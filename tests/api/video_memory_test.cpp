@@ -1,7 +1,8 @@
 // Video memory of the caller's through the public interfaces (pc98drv_set_video_memory and
 // Driver::setVideoMemory): every example played through the C interface's calls over separate
 // plane and text buffers gives the planes, text layer, screen, change report and 1 MiB it gives
-// over the 1 MiB's own windows; refusals change nothing. Only the public headers are seen here.
+// over the 1 MiB's own windows; refusals change nothing. The examples are played by the shared
+// fixture's step player through the C interface (support/public_driver.h).
 #include <gtest/gtest.h>
 #include <pc98drv/pc98drv.h>
 
@@ -10,13 +11,11 @@
 #include <pc98drv/pc98drv.hpp>
 #include <vector>
 
-#include "api/public_player.h"
+#include "support/public_driver.h"
 
+namespace pc98drv::internal::test {
 namespace {
 
-using pc98drv::internal::test::CallExamples;
-using pc98drv::internal::test::CallExampleText;
-using pc98drv::internal::test::PublicPlayer;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kPlane = 0x8000;
@@ -61,10 +60,16 @@ struct Buffers {
 struct Host {
   pc98drv::Driver driver;
   std::uint16_t data = 0;
+  Memory view{driver.memory()};
+  PublicCallPath path{driver.handle(), view};
   Host() {
     const Bytes image = pc98drv::BuildImage();
-    data = driver.allocateBlock(pc98drv::internal::test::kPlayerHostParagraphs);
+    data = driver.allocateBlock(kHostParagraphs);
+    path.hostSegment = data;
     driver.loadImage(image, driver.allocateBlock(pc98drv::ImageParagraphs(image)));
+  }
+  StepPlayer player(const Script& script) {
+    return StepPlayer(script, view, {data, kHostScratch, kHostScratchEnd}, path);
   }
   std::uint8_t* memory() { return driver.memory().data(); }
   Bytes flatPlanes() {
@@ -76,7 +81,7 @@ struct Host {
 };
 
 TEST(PublicVideoMemory, every_example_over_separate_buffers_matches_the_1mib) {
-  for (const std::string& name : CallExamples()) {
+  for (const std::string& name : ExampleNames()) {
     SCOPED_TRACE(name);
     Host flat, apart;
     Buffers buffers;
@@ -84,8 +89,9 @@ TEST(PublicVideoMemory, every_example_over_separate_buffers_matches_the_1mib) {
     apart.driver.setVideoMemory(buffers.planes(), buffers.window(4));
     apart.driver.takeChanges();  // the marks are no change of the separate planes
     flat.driver.takeChanges();
-    PublicPlayer a(CallExampleText(name), flat.driver.handle(), flat.data);
-    PublicPlayer b(CallExampleText(name), apart.driver.handle(), apart.data);
+    const Script script = ParseExample(name);
+    StepPlayer a = flat.player(script);
+    StepPlayer b = apart.player(script);
     a.playToEnd();
     b.playToEnd();
     EXPECT_EQ(a.log(), b.log());
@@ -171,3 +177,4 @@ TEST(PublicVideoMemory, refusals_change_nothing_and_null_returns_to_the_1mib) {
 }
 
 }  // namespace
+}  // namespace pc98drv::internal::test
