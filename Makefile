@@ -54,7 +54,8 @@ bench:
 	$(MAKE) dosbox-x
 	integrations/dosbox-x/bench/trap_speed
 
-# Writes docs/entries.md again from the entry table.
+# Writes again what the entry table generates: docs/entries.md and the entry part of the public
+# headers (their constants in C, the typed entry methods in C++).
 docs: build
 	cmake --build build --target update_docs
 

@@ -1,5 +1,6 @@
 // The benchmark program: Google Benchmark's console output, then the table of the driver against
-// the other libraries (versus_bench.cpp), gathered from the runs as they are reported.
+// the other libraries (versus_bench.cpp), the same workloads through the public interfaces, and
+// the pictures' differences, gathered from the runs as they are reported.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -79,6 +80,19 @@ class TableReporter : public benchmark::ConsoleReporter {
       const double floor = get("floor_us"), floorRatio = get("floor_ratio");
       floor < 0 ? std::printf(" — |") : std::printf(" %.1f |", floor);
       floorRatio < 0 ? std::printf(" — |\n") : std::printf(" %.2f |\n", floorRatio);
+    }
+    std::printf(
+        "\nThe same calls through the public interfaces: pc98drv_call with the argument words, "
+        "and the\nC++ interface's typed entries; what each adds to a call (ns):\n\n");
+    std::printf("| workload | internal | pc98drv_call | C++ | pc98drv_call adds | C++ adds |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const Row& r : rows_) {
+      const auto get = [&](const std::string& key) {
+        const auto it = r.counters.find(key);
+        return it == r.counters.end() ? -1.0 : it->second;
+      };
+      std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.1f |\n", r.name.c_str(), get("driver_us"),
+                  get("c_api_us"), get("cpp_us"), get("c_api_ns"), get("cpp_ns"));
     }
     std::printf(
         "\nPictures of the first 200 figures of each workload, each drawn alone on a clear screen: "

@@ -4,6 +4,7 @@
 //
 //   Thick*         200 thick lines of each case (horizontal, vertical, diagonal and general
 //                  filled, general with disc ends, general outlined), widths 1..40.
+//   DashedLines    400 dashed lines of every slope, length 1..300, wholly on the screen.
 //   Arcs           200 arcs of radius 5..80 and width 1..20 in both half planes.
 //   DotGrid        a dot on every pixel of the full window, and one every 8 pixels.
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include "host/session.h"
 #include "raster/color.h"
 #include "shapes/arc.h"
+#include "shapes/dashed_line.h"
 #include "shapes/dot_grid.h"
 #include "shapes/oval.h"
 #include "shapes/points.h"
@@ -90,6 +92,26 @@ BENCHMARK(BM_ThickDiagonal);
 BENCHMARK(BM_ThickGeneral);
 BENCHMARK(BM_ThickGeneralDiscEnds);
 BENCHMARK(BM_ThickGeneralOutline);
+
+// 400 dashed lines of every slope from a fixed seed, length 1..300, wholly on the screen.
+void BM_DashedLines(benchmark::State& state) {
+  Screen s;
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> px(0, 639), py(0, 399), d(-300, 300);
+  std::vector<std::array<i16, 4>> lines;
+  for (int i = 0; i < 400; ++i) {
+    const int x = px(rng), y = py(rng);
+    lines.push_back({static_cast<i16>(x), static_cast<i16>(y),
+                     static_cast<i16>(std::clamp(x + d(rng), 0, 639)),
+                     static_cast<i16>(std::clamp(y + d(rng), 0, 399))});
+  }
+  for (auto _ : state) {
+    for (const auto& l : lines) DashedLine(s.d, l[0], l[1], l[2], l[3]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 400);
+}
+BENCHMARK(BM_DashedLines);
 
 // 200 arcs of radius 5..80 and width 1..20 in both half planes.
 void BM_Arcs(benchmark::State& state) {

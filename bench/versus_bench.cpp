@@ -6,6 +6,10 @@
 //
 //   driver_us          the driver through its entries (Line, FillRect, DrawOval): clip, map, four
 //                      planes, colour 15, normal mode, divisor 1, clip window the whole screen
+//   c_api_us, cpp_us   the same calls through the public interfaces: pc98drv_call with the
+//                      argument words, as an emulator's hook passes them, and the C++ interface's
+//                      typed entries; c_api_ns, cpp_ns what each adds to a call (the difference to
+//                      driver_us per figure); their pictures must equal the driver's
 //   pixman_a1_us, pixman_a8_us   pixman_fill on a 1-bit and an 8-bit picture (rectangles, and a
 //                      disc's rows from the same midpoint walk as the driver's); pixman has no line
 //   sdl2_gfx_us        SDL2_gfx on a software renderer over an 8-bit surface, flushed each pass
@@ -47,6 +51,8 @@
 #if PC98DRV_HAVE_CAIRO
 #include <cairo.h>
 #endif
+
+#include <pc98drv/pc98drv.hpp>
 
 #include "raster/pixels.h"
 #include "shapes/line.h"
@@ -235,6 +241,73 @@ class DriverCanvas : public Canvas {
  private:
   std::unique_ptr<Session> session_ = bench::OpenSession();
   Driver& d_ = session_->driver();
+};
+
+// The driver through its public interfaces, set up as an embedding program sets it up: its own
+// memory and built-in machine, the image, the quiet hand-shake, graphics open, the same state.
+class PublicCanvas : public Canvas {
+ public:
+  PublicCanvas() {
+    const std::vector<std::uint8_t> image = pc98drv::BuildImage();
+    const std::uint16_t host = driver_.allocateBlock(0x100);
+    driver_.loadImage(image, driver_.allocateBlock(pc98drv::ImageParagraphs(image)));
+    driver_.memory()[host * 16u + 6] = 0x5A;  // the caller's magic A55Ah at +6
+    driver_.memory()[host * 16u + 7] = 0xA5;
+    driver_.InitDriver({host, 0});
+    driver_.OpenGraphics({host, 0x20}, 1, {host, 0x22});
+    driver_.SetClipWindow(0, 0, 639, 399);
+    driver_.SetOrigin(0, 0);
+    driver_.SetColor(15);
+  }
+  void clear() override { std::memset(plane(), 0, 32000); }
+  bool pixel(int x, int y) const override {
+    return (plane()[y * 80 + x / 8] >> (7 - x % 8) & 1) != 0;
+  }
+
+ protected:
+  std::uint8_t* plane() const { return driver_.memory().data() + 0xA8000; }
+  pc98drv::Driver driver_;
+};
+
+class CApiCanvas : public PublicCanvas {
+ public:
+  std::string name() const override { return "c_api"; }
+  void draw(const Workload& w) override {
+    pc98drv_driver* const h = driver_.handle();
+    const int entry = w.kind == Kind::Lines   ? PC98DRV_ENTRY_LINE
+                      : w.kind == Kind::Rects ? PC98DRV_ENTRY_FILL_RECT
+                                              : PC98DRV_ENTRY_DRAW_OVAL;
+    const std::size_t count = w.kind == Kind::Discs ? 5 : 4;
+    for (const Figure& f : w.figures) {
+      const std::uint16_t words[5] = {
+          static_cast<std::uint16_t>(f.a), static_cast<std::uint16_t>(f.b),
+          static_cast<std::uint16_t>(f.c),
+          static_cast<std::uint16_t>(w.kind == Kind::Discs ? f.c : f.d), 1};
+      pc98drv_call(h, entry, words, count, nullptr);
+    }
+  }
+};
+
+class CppCanvas : public PublicCanvas {
+ public:
+  std::string name() const override { return "cpp"; }
+  void draw(const Workload& w) override {
+    for (const Figure& f : w.figures) {
+      const auto a = static_cast<std::int16_t>(f.a), b = static_cast<std::int16_t>(f.b),
+                 c = static_cast<std::int16_t>(f.c), d = static_cast<std::int16_t>(f.d);
+      switch (w.kind) {
+        case Kind::Lines:
+          driver_.Line(a, b, c, d);
+          break;
+        case Kind::Rects:
+          driver_.FillRect(a, b, c, d);
+          break;
+        case Kind::Discs:
+          driver_.DrawOval(a, b, c, c, 1);
+          break;
+      }
+    }
+  }
 };
 
 // The hand-written kernels: four planes laid out as the machine lays them out (32 KB windows
@@ -618,6 +691,9 @@ Box BoxOf(Kind kind, const Figure& f) {
 
 void Versus(benchmark::State& state, const Workload& w, double goal) {
   DriverCanvas driver;
+  CApiCanvas cApi;
+  CppCanvas cpp;
+  const std::array<Canvas*, 2> publics = {&cApi, &cpp};
   OwnCanvas own;
   std::vector<std::unique_ptr<Canvas>> libraries = Libraries();
   std::erase_if(libraries, [&](const auto& c) { return !c->draws(w.kind); });
@@ -637,6 +713,16 @@ void Versus(benchmark::State& state, const Workload& w, double goal) {
     driver.draw(one);
     for (int y = box.y1; y <= box.y2; ++y) {
       for (int x = box.x1; x <= box.x2; ++x) driverPixels += driver.pixel(x, y);
+    }
+    for (Canvas* p : publics) {
+      p->clear();
+      p->draw(one);
+      for (int y = box.y1; y <= box.y2; ++y) {
+        for (int x = box.x1; x <= box.x2; ++x) {
+          if (driver.pixel(x, y) != p->pixel(x, y))
+            state.SkipWithError("a public interface drew another picture");
+        }
+      }
     }
     for (std::size_t k = 0; k < all.size(); ++k) {
       all[k]->prepare(one);
@@ -660,6 +746,7 @@ void Versus(benchmark::State& state, const Workload& w, double goal) {
   double bestFloor = 1e9;
 
   double bestDriver = 1e9;
+  std::array<double, 2> bestPublic = {1e9, 1e9};
   std::vector<double> best(all.size(), 1e9);
   // Each timed pass follows an untimed one of the same canvas, so that every canvas is timed
   // with its own picture in the caches, as in a program that draws with it alone, and not after
@@ -673,6 +760,10 @@ void Versus(benchmark::State& state, const Workload& w, double goal) {
     const double t = bench::Seconds([&] { driver.draw(w); });
     bestDriver = std::min(bestDriver, t);
     state.SetIterationTime(t);
+    for (std::size_t i = 0; i < publics.size(); ++i) {
+      publics[i]->draw(w);
+      bestPublic[i] = std::min(bestPublic[i], bench::Seconds([&] { publics[i]->draw(w); }));
+    }
     if (hasFloor) {
       floor.draw();
       bestFloor = std::min(bestFloor, bench::Seconds([&] { floor.draw(); }));
@@ -684,6 +775,11 @@ void Versus(benchmark::State& state, const Workload& w, double goal) {
     if (i > 0 && (bestLibrary == 0 || best[i] < bestLibrary)) bestLibrary = best[i];
   }
   state.counters["driver_us"] = bestDriver * 1e6;
+  const double figures = static_cast<double>(w.figures.size());
+  for (std::size_t i = 0; i < publics.size(); ++i) {
+    state.counters[publics[i]->name() + "_us"] = bestPublic[i] * 1e6;
+    state.counters[publics[i]->name() + "_ns"] = (bestPublic[i] - bestDriver) * 1e9 / figures;
+  }
   if (bestLibrary > 0) state.counters["ratio"] = bestDriver / bestLibrary;
   state.counters["own_ratio"] = bestDriver / best[0];
   if (hasFloor) {

@@ -3,7 +3,7 @@
 // embed: the C++ interface in two settings, checking what it draws.
 //   1. a host without an emulator: the driver's own machine, typed entry calls, the screen;
 //   2. an emulator's side: its own memory and services, and the int F1h hook that hands the
-//      trap to DispatchTrap (here the guest's far call is made by hand instead of by a CPU).
+//      trap to trap() (here the guest's far call is made by hand instead of by a CPU).
 // Exit status 0 when everything came out as expected.
 //
 // Build: c++ -std=c++20 embed.cpp $(pkg-config --cflags --libs pc98drv)
@@ -67,7 +67,7 @@ class EmulatorServices : public pc98drv::Services {
 // The emulator's int F1h hook: registers in, registers out. A real emulator reads them from
 // its CPU, calls this and writes AX, DX, IP and FLAGS back.
 bool OnEntryTrap(pc98drv::Driver& driver, pc98drv::Registers& cpu) {
-  return driver.DispatchTrap(cpu) == pc98drv::Error::Ok;
+  return driver.trap(cpu) == pc98drv::Error::Ok;
 }
 
 void DrawInsideEmulator() {

@@ -43,7 +43,7 @@ int main() {
 
   // Save: the guest's memory is the emulator's to keep; the driver's own state goes beside it.
   const std::vector<uint8_t> ram(driver.memory().begin(), driver.memory().end());
-  const std::vector<uint8_t> state = driver.saveState();
+  const std::vector<uint8_t> state = driver.saveDriverState();
 
   const std::vector<uint8_t> expected = DrawMore(driver);
   driver.SetNormalMode();  // the driver moves on...
@@ -55,7 +55,7 @@ int main() {
   // Load: the guest's memory back first, then the driver's state.
   std::copy(ram.begin(), ram.end(), driver.memory().begin());
   try {
-    driver.restoreState(state);
+    driver.restoreDriverState(state);
   } catch (const pc98drv::Failure& failure) {  // the driver is as it was
     std::fprintf(stderr, "restore: %s\n", failure.what());
     return 1;

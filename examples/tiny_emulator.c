@@ -176,6 +176,8 @@ typedef struct Machine {
   int graphics_shown;  /* int 18h 40h / 41h */
   int sixteen_colours; /* port 6Ah, switch 0 */
   int interrupts_on;   /* the interrupt flag as the driver last set it */
+  pc98drv_palette palette; /* the analog palette registers, 4 bits a gun */
+  uint8_t palette_code;    /* port A8h: the code ports AAh, ACh and AEh set */
   unsigned traps;
   FILE* recording; /* where the recorder's lines go, or NULL */
   char failure[160];
@@ -207,6 +209,23 @@ static void PortOut(Machine* m, uint16_t port, uint8_t value) {
   /* Port 6Ah: bits 7-3 clear select a switch by bits 2-1 and set it to bit 0. */
   if (port == 0x6A && (value & 0xF8) == 0 && ((value >> 1) & 3) == 0)
     m->sixteen_colours = value & 1;
+  /* The analog palette: A8h selects a code, AAh, ACh and AEh set its green, red and blue. */
+  if (port == 0xA8) m->palette_code = value & 0x0F;
+  if (port == 0xAA) m->palette.rgb[m->palette_code][1] = value & 0x0F;
+  if (port == 0xAC) m->palette.rgb[m->palette_code][0] = value & 0x0F;
+  if (port == 0xAE) m->palette.rgb[m->palette_code][2] = value & 0x0F;
+}
+
+/* This machine's display at power-on: its own levels, a little brighter than the library's. */
+static void PaletteInit(pc98drv_palette* p) {
+  p->gun_bits = 4;
+  for (int code = 0; code < 16; ++code) {
+    const int level = code == 0 ? 0 : code == 8 ? 6 : code < 8 ? 10 : 15;
+    const int guns = code == 8 ? 7 : code & 7; /* bit 0 blue, bit 1 red, bit 2 green */
+    p->rgb[code][0] = (uint8_t)((guns >> 1 & 1) * level);
+    p->rgb[code][1] = (uint8_t)((guns >> 2 & 1) * level);
+    p->rgb[code][2] = (uint8_t)((guns & 1) * level);
+  }
 }
 
 /* The same service code answers the driver, through these callbacks ... */
@@ -598,6 +617,7 @@ static int Run(Machine* m, const char* script, const char* planesPath, const cha
   m->ram = ram;
   memset(m->ram, 0, MEMORY_SIZE);
   DosInit(&m->dos, 0x0100, 0xA000);
+  PaletteInit(&m->palette);
   pc98drv_services services;
   memset(&services, 0, sizeof services);
   services.size = sizeof services;
@@ -672,9 +692,16 @@ static int Run(Machine* m, const char* script, const char* planesPath, const cha
 
   pc98drv_rect changed;
   pc98drv_take_changes(m->driver, &changed, NULL, 0);
-  printf("%u traps; graphics %s, %s colours; changed %d,%d %dx%d\n", m->traps,
+  /* The frame as this machine's display shows it, through its palette registers. */
+  static uint32_t frame[PC98DRV_SCREEN_WIDTH * PC98DRV_SCREEN_HEIGHT];
+  e = pc98drv_read_pixels(m->driver, PC98DRV_PIXELS_XRGB8888, &m->palette, NULL,
+                          (uint8_t*)frame, sizeof frame, 0);
+  if (e != PC98DRV_OK) return fprintf(stderr, "frame: %s\n", pc98drv_strerror(e)), 0;
+  unsigned lit = 0;
+  for (size_t i = 0; i < sizeof frame / sizeof frame[0]; ++i) lit += frame[i] != 0;
+  printf("%u traps; graphics %s, %s colours; changed %d,%d %dx%d; %u pixels lit\n", m->traps,
          m->graphics_shown ? "shown" : "hidden", m->sixteen_colours ? "16" : "8", changed.x,
-         changed.y, changed.width, changed.height);
+         changed.y, changed.width, changed.height, lit);
 
   FILE* planes = fopen(planesPath, "wb");
   if (planes == NULL) return fprintf(stderr, "%s: cannot write\n", planesPath), 0;

@@ -9,20 +9,21 @@ holds inputs the fuzzer found (minimised with -merge=1); this script does not to
 """
 import os
 import pathlib
+import re
 import struct
 import sys
 
 # --- entry_sequences -----------------------------------------------------------------------
 
-E = {name: i for i, name in enumerate(
-    "OpenGraphics CloseGraphics OpenBuffers ReleaseBuffers GetWorkBuffer ShowSignOn "
-    "GetScreenLimits GetColor SetColor GetScale SetScale SetClipWindow SetOrigin SetCursor "
-    "SetCursorStyle SaveState RestoreState DrawArc NoOperation BoldLine BoldLineRel DrawOval "
-    "DrawOvalRel DashedLine DashedLineRel DotGrid DotGridAt PlotPoints Line LineRel MoveTo "
-    "MoveRel PutImageRel DrawCText DrawCTextRel DrawCTextSized DrawCTextSizedRel DrawText "
-    "DrawTextRel DrawTextSized DrawTextSizedRel ThickLine ThickLineRel EraseRect FillRect "
-    "InvertRect SetHighlightXorMode SetNormalMode SetXorMode SaveRect RestoreRect "
-    "DumpBand".split())}
+def entry_names():
+    """The entries in table order, from the reference the entry table writes (docs/entries.md)."""
+    doc = pathlib.Path(__file__).resolve().parent.parent / "docs" / "entries.md"
+    rows = re.findall(r"^\| (\d+) \| \[`(\w+)`\]", doc.read_text(encoding="utf-8"), re.M)
+    assert [int(i) for i, _ in rows] == list(range(len(rows))), "entries.md lists the entries in order"
+    return [name for _, name in rows]
+
+
+E = {name: i for i, name in enumerate(entry_names())}
 assert len(E) == 52
 
 

@@ -18,16 +18,34 @@
  *   the image                   pc98drv_build_image, pc98drv_image_paragraphs,
  *                               pc98drv_load_image, pc98drv_attach_image, pc98drv_entry_address
  *   calls                       pc98drv_init_driver, pc98drv_trap, pc98drv_call
- *   the entry table             pc98drv_entry_name, pc98drv_find_entry, pc98drv_entry_*
- *   the screen                  pc98drv_read_screen, pc98drv_take_changes
+ *   the entry table             PC98DRV_ENTRY_*, pc98drv_entry_name, pc98drv_find_entry,
+ *                               pc98drv_entry_*
+ *   the screen                  pc98drv_palette, pc98drv_power_on_palette, pc98drv_read_pixels,
+ *                               pc98drv_read_screen, pc98drv_take_changes
  *   save states                 pc98drv_state_size, pc98drv_save_state, pc98drv_restore_state
  *   recording                   pc98drv_set_recorder
  *
- * Threads: a driver is used by one thread at a time; callbacks (services and the recorder) run
- * on that thread, inside the call that needs them. Drivers share nothing (the library has no global
- * state), so any number may run side by side. No call blocks, and none keeps a pointer it was given
- * beyond its return except the guest memory and the services given to pc98drv_create, the
- * buffers given to pc98drv_set_video_memory and the recorder's `user`.
+ * Threads: a driver is used by one thread at a time (calls on one driver from two threads at
+ * once need the caller's lock); callbacks (services and the recorder) run on that thread, inside
+ * the call that needs them. Drivers share nothing (the library has no global state), so any
+ * number may run side by side, each on its own thread. The functions that take no driver (the
+ * entry table, the image, the versions, pc98drv_strerror) may be called from any thread at any
+ * time. No call blocks, and none keeps a pointer it was given beyond its return except the guest
+ * memory and the services given to pc98drv_create, the buffers given to
+ * pc98drv_set_video_memory and the recorder's `user`.
+ *
+ * Byte order: the guest's memory, the driver image and save states are little-endian, as on the
+ * 8086, whatever the host; the library itself is built for little-endian hosts only (its build
+ * refuses others). Packed pixel formats are native words (see pc98drv_pixel_format).
+ *
+ * Versions and the binary interface: before 1.0, a minor version (0.1 to 0.2) may change any
+ * part of the interface and the save-state format; the shared library's soname carries the minor
+ * version (libpc98drv.so.0.1) and the CMake package accepts only the same minor version, so a
+ * program never runs on a library it was not built for. A patch version changes no interface.
+ * Within one minor version, and from 1.0 on within one major version, the interface only grows:
+ * functions, enum values and constants are added, never changed or removed; a struct with a
+ * `size` first grows only at its end, and the other structs never change. The library exports
+ * the pc98drv_ functions and nothing else; pc98drv.hpp is header-only over them.
  *
  * Results: every function that can fail returns a pc98drv_error; on failure it has changed
  * nothing, neither guest memory nor the driver, and has written no output argument but the
@@ -267,6 +285,64 @@ PC98DRV_API pc98drv_error pc98drv_call(pc98drv_driver* driver, int index, const 
 
 /* ---- the entry table ------------------------------------------------------------------- */
 
+/* Every entry's index, for pc98drv_call and the functions below: PC98DRV_ENTRY_LINE is Line's.
+ * The names are the entries' own in capitals, their words joined by underscores. */
+/* ---- entry constants, written from the entry table by `make docs`: do not edit ---- */
+typedef enum pc98drv_entry {
+  PC98DRV_ENTRY_OPEN_GRAPHICS = 0,
+  PC98DRV_ENTRY_CLOSE_GRAPHICS = 1,
+  PC98DRV_ENTRY_OPEN_BUFFERS = 2,
+  PC98DRV_ENTRY_RELEASE_BUFFERS = 3,
+  PC98DRV_ENTRY_GET_WORK_BUFFER = 4,
+  PC98DRV_ENTRY_SHOW_SIGN_ON = 5,
+  PC98DRV_ENTRY_GET_SCREEN_LIMITS = 6,
+  PC98DRV_ENTRY_GET_COLOR = 7,
+  PC98DRV_ENTRY_SET_COLOR = 8,
+  PC98DRV_ENTRY_GET_SCALE = 9,
+  PC98DRV_ENTRY_SET_SCALE = 10,
+  PC98DRV_ENTRY_SET_CLIP_WINDOW = 11,
+  PC98DRV_ENTRY_SET_ORIGIN = 12,
+  PC98DRV_ENTRY_SET_CURSOR = 13,
+  PC98DRV_ENTRY_SET_CURSOR_STYLE = 14,
+  PC98DRV_ENTRY_SAVE_STATE = 15,
+  PC98DRV_ENTRY_RESTORE_STATE = 16,
+  PC98DRV_ENTRY_DRAW_ARC = 17,
+  PC98DRV_ENTRY_NO_OPERATION = 18,
+  PC98DRV_ENTRY_BOLD_LINE = 19,
+  PC98DRV_ENTRY_BOLD_LINE_REL = 20,
+  PC98DRV_ENTRY_DRAW_OVAL = 21,
+  PC98DRV_ENTRY_DRAW_OVAL_REL = 22,
+  PC98DRV_ENTRY_DASHED_LINE = 23,
+  PC98DRV_ENTRY_DASHED_LINE_REL = 24,
+  PC98DRV_ENTRY_DOT_GRID = 25,
+  PC98DRV_ENTRY_DOT_GRID_AT = 26,
+  PC98DRV_ENTRY_PLOT_POINTS = 27,
+  PC98DRV_ENTRY_LINE = 28,
+  PC98DRV_ENTRY_LINE_REL = 29,
+  PC98DRV_ENTRY_MOVE_TO = 30,
+  PC98DRV_ENTRY_MOVE_REL = 31,
+  PC98DRV_ENTRY_PUT_IMAGE_REL = 32,
+  PC98DRV_ENTRY_DRAW_C_TEXT = 33,
+  PC98DRV_ENTRY_DRAW_C_TEXT_REL = 34,
+  PC98DRV_ENTRY_DRAW_C_TEXT_SIZED = 35,
+  PC98DRV_ENTRY_DRAW_C_TEXT_SIZED_REL = 36,
+  PC98DRV_ENTRY_DRAW_TEXT = 37,
+  PC98DRV_ENTRY_DRAW_TEXT_REL = 38,
+  PC98DRV_ENTRY_DRAW_TEXT_SIZED = 39,
+  PC98DRV_ENTRY_DRAW_TEXT_SIZED_REL = 40,
+  PC98DRV_ENTRY_THICK_LINE = 41,
+  PC98DRV_ENTRY_THICK_LINE_REL = 42,
+  PC98DRV_ENTRY_ERASE_RECT = 43,
+  PC98DRV_ENTRY_FILL_RECT = 44,
+  PC98DRV_ENTRY_INVERT_RECT = 45,
+  PC98DRV_ENTRY_SET_HIGHLIGHT_XOR_MODE = 46,
+  PC98DRV_ENTRY_SET_NORMAL_MODE = 47,
+  PC98DRV_ENTRY_SET_XOR_MODE = 48,
+  PC98DRV_ENTRY_SAVE_RECT = 49,
+  PC98DRV_ENTRY_RESTORE_RECT = 50,
+  PC98DRV_ENTRY_DUMP_BAND = 51,
+} pc98drv_entry;
+/* ---- end of the entry constants ---- */
 #define PC98DRV_ENTRY_COUNT 52
 
 typedef enum pc98drv_argument_kind {
@@ -305,24 +381,58 @@ PC98DRV_API int pc98drv_entry_result(int index);
 #define PC98DRV_SCREEN_WIDTH 640
 #define PC98DRV_SCREEN_HEIGHT 400
 
+/*
+ * How a screen read writes each pixel. The low four bits of a format are its bytes a pixel
+ * (PC98DRV_PIXEL_BYTES). The packed formats are one native word a pixel, in the host's byte
+ * order, so that a frame buffer of uint32_t or uint16_t reads them alike on any host (on a
+ * little-endian host XRGB8888 is the bytes B, G, R, 0); the byte formats name their bytes.
+ */
 typedef enum pc98drv_pixel_format {
-  PC98DRV_PIXELS_CODES = 1, /* one byte a pixel: the 4-bit code, bit k from plane k */
-  PC98DRV_PIXELS_RGBA = 4   /* four bytes a pixel: R, G, B through the power-on palette, 255 */
+  PC98DRV_PIXELS_CODES = 0x01,    /* one byte: the 4-bit code, bit k from plane k */
+  PC98DRV_PIXELS_RGB565 = 0x02,   /* a 16-bit word: red in bits 15-11, green 10-5, blue 4-0 */
+  PC98DRV_PIXELS_RGBA8888 = 0x04, /* the bytes R, G, B, FFh */
+  PC98DRV_PIXELS_XRGB8888 = 0x14, /* a 32-bit word 0x00RRGGBB */
+  PC98DRV_PIXELS_BGRA8888 = 0x24, /* the bytes B, G, R, FFh */
+  PC98DRV_PIXELS_RGBA = PC98DRV_PIXELS_RGBA8888 /* its first name */
 } pc98drv_pixel_format;
+#define PC98DRV_PIXEL_BYTES(format) ((size_t)(format)&0x0F)
 
 typedef struct pc98drv_rect {
   int32_t x, y, width, height; /* screen pixels */
 } pc98drv_rect;
 
 /*
- * Reads the screen as the display shows it in 16-colour mode: each pixel's code from the four
- * planes (A800h bit 0, B000h bit 1, B800h bit 2, E000h bit 3), as codes or as RGBA through the
- * analog palette the display has at power-on (code 0 black, 1-7 at level 7 of the guns their
- * bits select, bit 0 blue, bit 1 red, bit 2 green, 8 grey at level 4, 9-15 at level F; each
- * 4-bit level times 17). `area` NULL is the whole screen; otherwise it must lie on the screen.
- * Row r of the area goes to pixels + r * stride; stride 0 means width times the pixel size.
- * `size` must reach the end of the last row.
+ * The 16 colours the codes show. With gun_bits 4 each gun is a level 0..15 as the display's
+ * palette registers hold it (the guest sets them through ports A8h, AAh, ACh, AEh: code, green,
+ * red, blue), shown as level x 17; with gun_bits 8 each is 0..255 as given.
  */
+typedef struct pc98drv_palette {
+  uint8_t gun_bits;   /* 4 or 8 */
+  uint8_t rgb[16][3]; /* code c: red, green, blue */
+} pc98drv_palette;
+
+/* The analog palette the display has at power-on, 4 bits a gun: code 0 black, 1-7 at level 7 of
+ * the guns their bits select (bit 0 blue, bit 1 red, bit 2 green), 8 grey at level 4, 9-15 at
+ * level 15. Never NULL. */
+PC98DRV_API const pc98drv_palette* pc98drv_power_on_palette(void);
+
+/*
+ * Reads the screen as the display shows it in 16-colour mode: each pixel's code from the four
+ * planes (A800h bit 0, B000h bit 1, B800h bit 2, E000h bit 3), written in `format` through
+ * `palette` (NULL: the power-on palette; codes ignore it). `area` NULL is the whole screen;
+ * otherwise it must lie on the screen, and a rectangle of pc98drv_take_changes is one. Row r of
+ * the area goes to pixels + r * stride; stride 0 means width times the pixel's bytes, and a
+ * stride below that is PC98DRV_ERROR_ARGUMENT. `size` must reach the end of the last row, else
+ * PC98DRV_ERROR_BUFFER_SIZE (for any stride: the check cannot overflow). A palette whose
+ * gun_bits is not 4 or 8, or with a 4-bit level above 15, is PC98DRV_ERROR_ARGUMENT.
+ */
+PC98DRV_API pc98drv_error pc98drv_read_pixels(const pc98drv_driver* driver,
+                                              pc98drv_pixel_format format,
+                                              const pc98drv_palette* palette,
+                                              const pc98drv_rect* area, uint8_t* pixels,
+                                              size_t size, size_t stride);
+
+/* pc98drv_read_pixels through the power-on palette, as the library's first versions read. */
 PC98DRV_API pc98drv_error pc98drv_read_screen(const pc98drv_driver* driver,
                                               pc98drv_pixel_format format, const pc98drv_rect* area,
                                               uint8_t* pixels, size_t size, size_t stride);

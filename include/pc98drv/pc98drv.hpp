@@ -7,18 +7,27 @@
 //
 //   Driver       the driver over guest memory: its own 1 MiB and the built-in machine models,
 //                or the caller's memory (std::span of at least 1 MiB) and, optionally, the
-//                caller's Services; the image, the hand-shake, DispatchTrap for an emulator's
-//                int F1h hook, call() by index, the 52 entries as typed member functions, the
-//                screen as codes or RGBA and what changed on it, save states (saveState,
-//                restoreState) and the call recorder (setRecorder)
+//                caller's Services; the image, the hand-shake InitDriver, trap() for an
+//                emulator's int F1h hook, call() by index, the 52 entries as typed member
+//                functions, the screen in the emulator's pixel format and palette and what
+//                changed on it, the driver's save states (saveDriverState, restoreDriverState)
+//                and the call recorder (setRecorder)
 //   Services     the platform services an emulator answers with its own code
+//   Palette      16 colours (pc98drv_palette); PowerOnPalette() the display's at power-on
 //   BuildImage   the driver image, ImageParagraphs its load size
 //   StateSize    the size of every save state
 //
-// Errors: what the guest gets wrong is a value (DispatchTrap returns an Error); what the
-// program gets wrong (an entry called before an image is bound, memory under 1 MiB, a buffer
-// too small, a file that is no image, a save state it cannot restore) throws pc98drv::Failure.
-// Threads: one Driver, one thread at a time; Drivers are independent.
+// Names: the driver's own routines keep the names of its entry table, in capitalised words:
+// the 52 entries (Line, SaveState, GetScreenLimits) and the hand-shake InitDriver, with the
+// arguments named as `pc98drv entries` names them. Every other public call, the library's own
+// around them, is in lower camel case (loadImage, trap, saveDriverState) and never takes an
+// entry's name in another case. Types and free functions are capitalised words, constants kName.
+//
+// Errors: what the guest gets wrong is a value (trap returns an Error); what the program gets
+// wrong (an entry called before an image is bound, memory under 1 MiB, a buffer too small, a
+// file that is no image, a save state it cannot restore) throws pc98drv::Failure.
+// Threads: one Driver, one thread at a time; Drivers are independent. Versions, byte order: as
+// pc98drv.h says; this header's names may change with a minor version before 1.0.
 #pragma once
 
 #include <pc98drv/pc98drv.h>
@@ -31,6 +40,7 @@
 #include <span>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -136,7 +146,25 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-enum class PixelFormat { Codes = PC98DRV_PIXELS_CODES, Rgba = PC98DRV_PIXELS_RGBA };
+// How a screen read writes each pixel (pc98drv_pixel_format): packed formats as native words.
+enum class PixelFormat {
+  Codes = PC98DRV_PIXELS_CODES,        // 1 byte: the 4-bit code
+  Rgb565 = PC98DRV_PIXELS_RGB565,      // std::uint16_t rrrrrggggggbbbbb
+  Rgba8888 = PC98DRV_PIXELS_RGBA8888,  // bytes R, G, B, FFh
+  Rgba = Rgba8888,
+  Xrgb8888 = PC98DRV_PIXELS_XRGB8888,  // std::uint32_t 0x00RRGGBB
+  Bgra8888 = PC98DRV_PIXELS_BGRA8888,  // bytes B, G, R, FFh
+};
+constexpr std::size_t PixelBytes(PixelFormat format) {
+  return PC98DRV_PIXEL_BYTES(static_cast<int>(format));
+}
+
+// 16 colours, 4 bits a gun as the palette registers hold them (gunBits 4) or 8.
+using Palette = pc98drv_palette;
+// The display's palette at power-on (4 bits a gun).
+inline const Palette& PowerOnPalette() {
+  return *pc98drv_power_on_palette();
+}
 
 // What changed on the screen (Driver::takeChanges): the bounding rectangle of the changed plane
 // bytes (x and width multiples of 8; empty when nothing changed) and a flag for every row.
@@ -162,7 +190,7 @@ inline std::uint16_t ImageParagraphs(std::span<const std::uint8_t> image) {
   return paragraphs;
 }
 
-// The size of every save state (Driver::saveState), in bytes.
+// The size of every save state (Driver::saveDriverState), in bytes.
 inline std::size_t StateSize() {
   return pc98drv_state_size();
 }
@@ -274,7 +302,7 @@ class Driver {
   }
   // The emulator's int F1h hook (pc98drv_trap): registers at the trap, IP at the index byte; on
   // return AX, DX, IP and IF are the ones to write back. Error::NotAnEntry: stop the guest.
-  Error DispatchTrap(Registers& registers) {
+  Error trap(Registers& registers) {
     return static_cast<Error>(pc98drv_trap(handle_, &registers));
   }
   // Entry `index` with its argument words as pushed (a far address: segment, offset); returns
@@ -290,17 +318,17 @@ class Driver {
   // The driver's own state (pc98drv_save_state), StateSize() bytes to keep beside the guest
   // memory's save. Not the SaveState entry, which keeps part of the graphics state inside the
   // driver. Throws Failure(NoImage) before an image is bound.
-  std::vector<std::uint8_t> saveState() const {
+  std::vector<std::uint8_t> saveDriverState() const {
     std::vector<std::uint8_t> state(StateSize());
     std::size_t written = 0;
     detail::Check(pc98drv_save_state(handle_, state.data(), state.size(), &written));
     state.resize(written);
     return state;
   }
-  // Restores a state saveState gave, after the guest memory is back and with the image at the
-  // segment it had (attachImage on a fresh Driver). All or nothing: throws Failure(State,
+  // Restores a state saveDriverState gave, after the guest memory is back and with the image at
+  // the segment it had (attachImage on a fresh Driver). All or nothing: throws Failure(State,
   // StateVersion, StateSegment or NoImage) and the driver keeps its state.
-  void restoreState(std::span<const std::uint8_t> state) {
+  void restoreDriverState(std::span<const std::uint8_t> state) {
     detail::Check(pc98drv_restore_state(handle_, state.data(), state.size()));
   }
   // Hands every entry call from now on, and the hand-shake, to `sink` as lines of a call script
@@ -323,139 +351,466 @@ class Driver {
     recorder_ = std::move(held);
   }
 
-  // ---- the entries, in table order; coordinates are signed words ----
+  // The 52 entries, in table order: a far address is a FarPtr, a word the std::int16_t or
+  // std::uint16_t the entry reads it as, a low byte a std::uint16_t of which the entry reads
+  // the low 8 bits.
+  // ---- the entries, written from the entry table by `make docs`: do not edit ----
 
-  std::uint16_t OpenGraphics(FarPtr segmentWord, std::uint16_t maxScale, FarPtr status) {
-    return static_cast<std::uint16_t>(Entry(0, segmentWord, maxScale, status));
+  // OpenGraphics (entry 0): allocates the work buffer and scale table, enters 640 x 400 16-colour
+  // graphics, clears the screens, sets divisor 1 and the normal mode
+  //   segment: receives the work buffer's segment
+  //   maxScale: largest zoom divisor to be used; 1 allocates no scale table
+  //   status: receives 0, 8 (no memory for the scale table) or the DOS error code
+  //   returns: always 0
+  std::uint16_t OpenGraphics(FarPtr segment, std::uint16_t maxScale, FarPtr status) {
+    return static_cast<std::uint16_t>(EntryResult<PC98DRV_ENTRY_OPEN_GRAPHICS>(segment, maxScale,
+        status));
   }
-  void CloseGraphics() { Entry(1); }
-  std::uint16_t OpenBuffers(FarPtr segmentWord, std::uint16_t maxScale, FarPtr status) {
-    return static_cast<std::uint16_t>(Entry(2, segmentWord, maxScale, status));
+
+  // CloseGraphics (entry 1): clears the screens, brings the text screen back and frees both blocks
+  void CloseGraphics() {
+    Entry<PC98DRV_ENTRY_CLOSE_GRAPHICS>();
   }
-  void ReleaseBuffers() { Entry(3); }
+
+  // OpenBuffers (entry 2): allocates the work buffer and scale table without touching the display,
+  // and selects the normal mode
+  //   segment: receives the work buffer's segment
+  //   maxScale: largest zoom divisor to be used; 1 allocates no scale table
+  //   status: receives 0, 8 (no memory for the scale table) or the DOS error code
+  //   returns: always 0
+  std::uint16_t OpenBuffers(FarPtr segment, std::uint16_t maxScale, FarPtr status) {
+    return static_cast<std::uint16_t>(EntryResult<PC98DRV_ENTRY_OPEN_BUFFERS>(segment, maxScale,
+        status));
+  }
+
+  // ReleaseBuffers (entry 3): frees the scale table and the work buffer
+  void ReleaseBuffers() {
+    Entry<PC98DRV_ENTRY_RELEASE_BUFFERS>();
+  }
+
+  // GetWorkBuffer (entry 4): returns the address of the 16,384-byte work buffer
+  //   returns: the work buffer's far address; 0000:0000 when none is allocated
   FarPtr GetWorkBuffer() {
-    const std::uint32_t r = Entry(4);
-    return {static_cast<std::uint16_t>(r >> 16), static_cast<std::uint16_t>(r)};
+    return ToFar(EntryResult<PC98DRV_ENTRY_GET_WORK_BUFFER>());
   }
-  void ShowSignOn() { Entry(5); }
-  void GetScreenLimits(FarPtr lastColumnWord, FarPtr lastRowWord) {
-    Entry(6, lastColumnWord, lastRowWord);
+
+  // ShowSignOn (entry 5): writes the driver's name and version at the top left of the screen,
+  // whatever the clip window
+  void ShowSignOn() {
+    Entry<PC98DRV_ENTRY_SHOW_SIGN_ON>();
   }
-  std::uint8_t GetColor() { return static_cast<std::uint8_t>(Entry(7)); }
-  void SetColor(std::uint16_t color) { Entry(8, color); }
-  std::uint16_t GetScale() { return static_cast<std::uint16_t>(Entry(9)); }
-  void SetScale(std::uint16_t divisor) { Entry(10, divisor); }
+
+  // GetScreenLimits (entry 6): writes the last screen column and row
+  //   maxX: receives the last column, 639
+  //   maxY: receives the last row, 399
+  void GetScreenLimits(FarPtr maxX, FarPtr maxY) {
+    Entry<PC98DRV_ENTRY_GET_SCREEN_LIMITS>(maxX, maxY);
+  }
+
+  // GetColor (entry 7): returns the current colour index
+  //   returns: the colour index, 15 at load (15 for every colour under the highlight map)
+  std::uint8_t GetColor() {
+    return static_cast<std::uint8_t>(EntryResult<PC98DRV_ENTRY_GET_COLOR>());
+  }
+
+  // SetColor (entry 8): selects the drawing colour
+  //   color: colour index 0..15 (low byte; 16..255 are ignored); 7 and 8 select codes 8 and 7
+  void SetColor(std::uint16_t color) {
+    Entry<PC98DRV_ENTRY_SET_COLOR>(color);
+  }
+
+  // GetScale (entry 9): returns the zoom divisor
+  //   returns: the divisor in force, 1 after OpenGraphics
+  std::uint16_t GetScale() {
+    return static_cast<std::uint16_t>(EntryResult<PC98DRV_ENTRY_GET_SCALE>());
+  }
+
+  // SetScale (entry 10): sets the zoom divisor, host units per screen pixel
+  //   divisor: 1, or one the scale table holds: up to the maxScale given to OpenGraphics
+  void SetScale(std::uint16_t divisor) {
+    Entry<PC98DRV_ENTRY_SET_SCALE>(divisor);
+  }
+
+  // SetClipWindow (entry 11): sets the clip window; at load it is the single point (0, 0)
+  //   xmin: left edge, host units, inclusive
+  //   ymin: top edge, host units, inclusive
+  //   xmax: right edge, host units, inclusive
+  //   ymax: bottom edge, host units, inclusive
   void SetClipWindow(std::int16_t xmin, std::int16_t ymin, std::int16_t xmax, std::int16_t ymax) {
-    Entry(11, xmin, ymin, xmax, ymax);
+    Entry<PC98DRV_ENTRY_SET_CLIP_WINDOW>(xmin, ymin, xmax, ymax);
   }
-  void SetOrigin(std::int16_t x, std::int16_t y) { Entry(12, x, y); }
-  void SetCursor(std::uint16_t show, std::int16_t x, std::int16_t y) { Entry(13, show, x, y); }
-  void SetCursorStyle(std::uint16_t style, std::int16_t size) { Entry(14, style, size); }
-  void SaveState() { Entry(15); }
-  void RestoreState() { Entry(16); }
+
+  // SetOrigin (entry 12): sets the screen pixel onto which the clip window's top-left corner is
+  // mapped
+  //   x: screen column of (xmin, ymin), 0..639
+  //   y: screen row of (xmin, ymin), 0..399
+  void SetOrigin(std::int16_t x, std::int16_t y) {
+    Entry<PC98DRV_ENTRY_SET_ORIGIN>(x, y);
+  }
+
+  // SetCursor (entry 13): shows the cursor at (x, y), moves it there, or hides it; neither style
+  // follows the colour or the write mode
+  //   show: 0 hides the cursor, any other value shows it. The crosshair is drawn in XOR, inverting
+  //       two bars, and hiding inverts them again. The arrow is stamped over the screen and hidden
+  //       by putting back the bytes it covered when shown (its save-under): what was drawn under it
+  //       meanwhile is undone there
+  //   x: the arrow's tip or the crosshair's centre, host units
+  //   y: the arrow's tip or the crosshair's centre, host units
+  void SetCursor(std::uint16_t show, std::int16_t x, std::int16_t y) {
+    Entry<PC98DRV_ENTRY_SET_CURSOR>(show, x, y);
+  }
+
+  // SetCursorStyle (entry 14): chooses arrow or crosshair; a visible cursor is removed
+  //   style: 0 the 8 x 15 arrow (white, outlined in black; its tip at the position), any other
+  //       value the crosshair (two bars inverted in XOR)
+  //   size: half-length of the crosshair's bars, host units
+  void SetCursorStyle(std::uint16_t style, std::int16_t size) {
+    Entry<PC98DRV_ENTRY_SET_CURSOR_STYLE>(style, size);
+  }
+
+  // SaveState (entry 15): copies colour, divisor, current position, clip window and origin aside
+  void SaveState() {
+    Entry<PC98DRV_ENTRY_SAVE_STATE>();
+  }
+
+  // RestoreState (entry 16): brings back what SaveState copied, the colour through SetColor
+  void RestoreState() {
+    Entry<PC98DRV_ENTRY_RESTORE_STATE>();
+  }
+
+  // DrawArc (entry 17): fills the part of a ring between two directions, on the side of the
+  // centre's vertical line that both directions point to
+  //   cx: x of the centre, host units
+  //   cy: y of the centre, host units
+  //   sx: x of any point in the start direction. Both directions right of the centre (sx and ex at
+  //       least cx) draw on the right side, both left (at most cx) on the left; one on each side
+  //       draws nothing
+  //   sy: y of that point. When both directions are vertical (sx = ex = cx), a start above the end
+  //       draws the right half, a start below it the left half
+  //   ex: x of any point in the end direction. There is no turning sense: the arc covers the rows
+  //       between the two directions, whichever comes first
+  //   ey: y of any point in the end direction
+  //   r: inner radius, host units; 0 or less draws nothing
+  //   w: line width, made odd; the outer radius is r + w - 1
   void DrawArc(std::int16_t cx, std::int16_t cy, std::int16_t sx, std::int16_t sy, std::int16_t ex,
                std::int16_t ey, std::int16_t r, std::int16_t w) {
-    Entry(17, cx, cy, sx, sy, ex, ey, r, w);
+    Entry<PC98DRV_ENTRY_DRAW_ARC>(cx, cy, sx, sy, ex, ey, r, w);
   }
-  void NoOperation(std::uint16_t a, std::uint16_t b, std::uint16_t c) { Entry(18, a, b, c); }
+
+  // NoOperation (entry 18): does nothing but remove its three words
+  //   ignored1: any word; removed and not used
+  //   ignored2: any word; removed and not used
+  //   ignored3: any word; removed and not used
+  void NoOperation(std::uint16_t ignored1, std::uint16_t ignored2, std::uint16_t ignored3) {
+    Entry<PC98DRV_ENTRY_NO_OPERATION>(ignored1, ignored2, ignored3);
+  }
+
+  // BoldLine (entry 19): draws a line as three strokes one pixel apart; the position ends at (x2,
+  // y2)
+  //   x1: x of the start point (or left edge), host units
+  //   y1: y of the start point (or top edge), host units
+  //   x2: x of the end point (or right edge), host units
+  //   y2: y of the end point (or bottom edge), host units
   void BoldLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    Entry(19, x1, y1, x2, y2);
+    Entry<PC98DRV_ENTRY_BOLD_LINE>(x1, y1, x2, y2);
   }
-  void BoldLineRel(std::int16_t dx, std::int16_t dy) { Entry(20, dx, dy); }
+
+  // BoldLineRel (entry 20): draws a bold line from the current position and moves it to the end
+  //   dx: x of the end point relative to the current position
+  //   dy: y of the end point relative to the current position
+  void BoldLineRel(std::int16_t dx, std::int16_t dy) {
+    Entry<PC98DRV_ENTRY_BOLD_LINE_REL>(dx, dy);
+  }
+
+  // DrawOval (entry 21): draws a circle (rx = ry) or two half circles of radius min(rx, ry) joined
+  // by straight sides
+  //   x: x of the centre, host units
+  //   y: y of the centre, host units
+  //   rx: horizontal radius, host units
+  //   ry: vertical radius, host units
+  //   fill: 0 draws the outline, any other value fills
   void DrawOval(std::int16_t x, std::int16_t y, std::int16_t rx, std::int16_t ry,
                 std::uint16_t fill) {
-    Entry(21, x, y, rx, ry, fill);
+    Entry<PC98DRV_ENTRY_DRAW_OVAL>(x, y, rx, ry, fill);
   }
+
+  // DrawOvalRel (entry 22): DrawOval with the centre given relative to the current position
+  //   dx: x of the centre relative to the current position
+  //   dy: y of the centre relative to the current position
+  //   rx: horizontal radius, host units
+  //   ry: vertical radius, host units
+  //   fill: 0 draws the outline, any other value fills
   void DrawOvalRel(std::int16_t dx, std::int16_t dy, std::int16_t rx, std::int16_t ry,
                    std::uint16_t fill) {
-    Entry(22, dx, dy, rx, ry, fill);
+    Entry<PC98DRV_ENTRY_DRAW_OVAL_REL>(dx, dy, rx, ry, fill);
   }
+
+  // DashedLine (entry 23): draws a line of 2-pixel dashes and gaps; the position ends at (x2, y2)
+  //   x1: x of the start point (or left edge), host units
+  //   y1: y of the start point (or top edge), host units
+  //   x2: x of the end point (or right edge), host units
+  //   y2: y of the end point (or bottom edge), host units
   void DashedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    Entry(23, x1, y1, x2, y2);
+    Entry<PC98DRV_ENTRY_DASHED_LINE>(x1, y1, x2, y2);
   }
-  void DashedLineRel(std::int16_t dx, std::int16_t dy) { Entry(24, dx, dy); }
-  void DotGrid(std::int16_t spacing) { Entry(25, spacing); }
+
+  // DashedLineRel (entry 24): draws a dashed line from the current position and moves it to the end
+  //   dx: x of the end point relative to the current position
+  //   dy: y of the end point relative to the current position
+  void DashedLineRel(std::int16_t dx, std::int16_t dy) {
+    Entry<PC98DRV_ENTRY_DASHED_LINE_REL>(dx, dy);
+  }
+
+  // DotGrid (entry 25): puts a grid of dots over the clip window from its top-left corner
+  //   spacing: distance between dots, host units
+  void DotGrid(std::int16_t spacing) {
+    Entry<PC98DRV_ENTRY_DOT_GRID>(spacing);
+  }
+
+  // DotGridAt (entry 26): puts a grid of dots over the clip window from an offset
+  //   spacing: distance between dots, host units
+  //   xOffset: first column's distance from xmin, host units
+  //   yOffset: first row's distance from ymin, host units
   void DotGridAt(std::int16_t spacing, std::int16_t xOffset, std::int16_t yOffset) {
-    Entry(26, spacing, xOffset, yOffset);
+    Entry<PC98DRV_ENTRY_DOT_GRID_AT>(spacing, xOffset, yOffset);
   }
-  void PlotPoints(std::int16_t count, FarPtr list) { Entry(27, count, list); }
+
+  // PlotPoints (entry 27): plots a list of points; the current position is kept
+  //   count: pairs in the list, the base pair included
+  //   list: x, y words: the base point, then offsets from it; (0, 0) ends the list
+  void PlotPoints(std::int16_t count, FarPtr list) {
+    Entry<PC98DRV_ENTRY_PLOT_POINTS>(count, list);
+  }
+
+  // Line (entry 28): draws a solid line; the position ends at (x2, y2)
+  //   x1: x of the start point (or left edge), host units
+  //   y1: y of the start point (or top edge), host units
+  //   x2: x of the end point (or right edge), host units
+  //   y2: y of the end point (or bottom edge), host units
   void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    Entry(28, x1, y1, x2, y2);
+    Entry<PC98DRV_ENTRY_LINE>(x1, y1, x2, y2);
   }
-  void LineRel(std::int16_t dx, std::int16_t dy) { Entry(29, dx, dy); }
-  void MoveTo(std::int16_t x, std::int16_t y) { Entry(30, x, y); }
-  void MoveRel(std::int16_t dx, std::int16_t dy) { Entry(31, dx, dy); }
+
+  // LineRel (entry 29): draws a solid line from the current position and moves it to the end
+  //   dx: x of the end point relative to the current position
+  //   dy: y of the end point relative to the current position
+  void LineRel(std::int16_t dx, std::int16_t dy) {
+    Entry<PC98DRV_ENTRY_LINE_REL>(dx, dy);
+  }
+
+  // MoveTo (entry 30): sets the current position
+  //   x: host units
+  //   y: host units
+  void MoveTo(std::int16_t x, std::int16_t y) {
+    Entry<PC98DRV_ENTRY_MOVE_TO>(x, y);
+  }
+
+  // MoveRel (entry 31): moves the current position
+  //   dx: added to x, wrapping at 16 bits
+  //   dy: added to y, wrapping at 16 bits
+  void MoveRel(std::int16_t dx, std::int16_t dy) {
+    Entry<PC98DRV_ENTRY_MOVE_REL>(dx, dy);
+  }
+
+  // PutImageRel (entry 32): moves the position by (dx, dy) and draws a one-bit image there, one
+  // pixel per screen pixel
+  //   image: rows top to bottom, 1 bit a pixel, bit 7 leftmost; 1 draws
+  //   rows: rows of the image as drawn
+  //   bytesPerRow: bytes a row of the image as drawn; it is 8 x that wide
+  //   dx: x of the top-left corner relative to the current position
+  //   dy: y of the top-left corner relative to the current position
+  //   lastColumn: source width - 1 (orientations other than 0)
+  //   lastRow: source height - 1 (orientations other than 0)
+  //   orientation: 0 as stored, 1 a quarter turn counter-clockwise, 2 a half turn, 3 a quarter turn
+  //       clockwise, 4 mirrored left to right, 5 about the main diagonal, 6 top to bottom, 7 about
+  //       the other diagonal. A source of two rows ab/cd is drawn as: 0 ab/cd, 1 bd/ac, 2 dc/ba, 3
+  //       ca/db, 4 ba/dc, 5 ac/bd, 6 cd/ab, 7 db/ca
   void PutImageRel(FarPtr image, std::int16_t rows, std::int16_t bytesPerRow, std::int16_t dx,
                    std::int16_t dy, std::int16_t lastColumn, std::int16_t lastRow,
                    std::uint16_t orientation) {
-    Entry(32, image, rows, bytesPerRow, dx, dy, lastColumn, lastRow, orientation);
+    Entry<PC98DRV_ENTRY_PUT_IMAGE_REL>(image, rows, bytesPerRow, dx, dy, lastColumn, lastRow,
+        orientation);
   }
+
+  // DrawCText (entry 33): draws a NUL-terminated string in the 8 x 8 font (at divisor 1 only)
+  //   lengthLimit: draws at most lengthLimit + 1 characters (255 at most): a limit of 4 draws 5
+  //   text: the characters, ended by a 00h byte
+  //   x: left end of the first character's bottom row, host units
+  //   y: the characters' bottom row, host units
   void DrawCText(std::int16_t lengthLimit, FarPtr text, std::int16_t x, std::int16_t y) {
-    Entry(33, lengthLimit, text, x, y);
+    Entry<PC98DRV_ENTRY_DRAW_C_TEXT>(lengthLimit, text, x, y);
   }
+
+  // DrawCTextRel (entry 34): DrawCText at an offset from the current position
+  //   lengthLimit: draws at most lengthLimit + 1 characters (255 at most): a limit of 4 draws 5
+  //   text: the characters, ended by a 00h byte
+  //   dx: x of the text's start relative to the current position
+  //   dy: y of the text's start relative to the current position
   void DrawCTextRel(std::int16_t lengthLimit, FarPtr text, std::int16_t dx, std::int16_t dy) {
-    Entry(34, lengthLimit, text, dx, dy);
+    Entry<PC98DRV_ENTRY_DRAW_C_TEXT_REL>(lengthLimit, text, dx, dy);
   }
+
+  // DrawCTextSized (entry 35): draws a NUL-terminated string in the stroke font at any size
+  //   lengthLimit: draws at most lengthLimit + 1 characters (255 at most): a limit of 4 draws 5
+  //   text: the characters, ended by a 00h byte
+  //   x: left end of the first character's bottom row, host units
+  //   y: the characters' bottom row, host units
+  //   size: units per font step (8 x size a character); negative: a column downwards
   void DrawCTextSized(std::int16_t lengthLimit, FarPtr text, std::int16_t x, std::int16_t y,
                       std::int16_t size) {
-    Entry(35, lengthLimit, text, x, y, size);
+    Entry<PC98DRV_ENTRY_DRAW_C_TEXT_SIZED>(lengthLimit, text, x, y, size);
   }
+
+  // DrawCTextSizedRel (entry 36): DrawCTextSized at an offset from the current position
+  //   lengthLimit: draws at most lengthLimit + 1 characters (255 at most): a limit of 4 draws 5
+  //   text: the characters, ended by a 00h byte
+  //   dx: x of the text's start relative to the current position
+  //   dy: y of the text's start relative to the current position
+  //   size: units per font step (8 x size a character); negative: a column downwards
   void DrawCTextSizedRel(std::int16_t lengthLimit, FarPtr text, std::int16_t dx, std::int16_t dy,
                          std::int16_t size) {
-    Entry(36, lengthLimit, text, dx, dy, size);
+    Entry<PC98DRV_ENTRY_DRAW_C_TEXT_SIZED_REL>(lengthLimit, text, dx, dy, size);
   }
-  void DrawText(FarPtr text, std::int16_t x, std::int16_t y) { Entry(37, text, x, y); }
-  void DrawTextRel(FarPtr text, std::int16_t dx, std::int16_t dy) { Entry(38, text, dx, dy); }
+
+  // DrawText (entry 37): draws a length-prefixed string in the 8 x 8 font (at divisor 1 only)
+  //   text: a length byte, then the characters; bit 7 of a character overlines it
+  //   x: left end of the first character's bottom row, host units
+  //   y: the characters' bottom row, host units
+  void DrawText(FarPtr text, std::int16_t x, std::int16_t y) {
+    Entry<PC98DRV_ENTRY_DRAW_TEXT>(text, x, y);
+  }
+
+  // DrawTextRel (entry 38): DrawText at an offset from the current position
+  //   text: a length byte, then the characters; bit 7 of a character overlines it
+  //   dx: x of the text's start relative to the current position
+  //   dy: y of the text's start relative to the current position
+  void DrawTextRel(FarPtr text, std::int16_t dx, std::int16_t dy) {
+    Entry<PC98DRV_ENTRY_DRAW_TEXT_REL>(text, dx, dy);
+  }
+
+  // DrawTextSized (entry 39): draws a length-prefixed string in the stroke font at any size
+  //   text: a length byte, then the characters; bit 7 of a character overlines it
+  //   x: left end of the first character's bottom row, host units
+  //   y: the characters' bottom row, host units
+  //   size: units per font step (8 x size a character); negative: a column downwards
   void DrawTextSized(FarPtr text, std::int16_t x, std::int16_t y, std::int16_t size) {
-    Entry(39, text, x, y, size);
+    Entry<PC98DRV_ENTRY_DRAW_TEXT_SIZED>(text, x, y, size);
   }
+
+  // DrawTextSizedRel (entry 40): DrawTextSized at an offset from the current position
+  //   text: a length byte, then the characters; bit 7 of a character overlines it
+  //   dx: x of the text's start relative to the current position
+  //   dy: y of the text's start relative to the current position
+  //   size: units per font step (8 x size a character); negative: a column downwards
   void DrawTextSizedRel(FarPtr text, std::int16_t dx, std::int16_t dy, std::int16_t size) {
-    Entry(40, text, dx, dy, size);
+    Entry<PC98DRV_ENTRY_DRAW_TEXT_SIZED_REL>(text, dx, dy, size);
   }
+
+  // ThickLine (entry 41): draws a band of the given width around a line, outlined or filled
+  //   x1: x of the start point (or left edge), host units
+  //   y1: y of the start point (or top edge), host units
+  //   x2: x of the end point (or right edge), host units
+  //   y2: y of the end point (or bottom edge), host units
+  //   width: the band's width in host units, made odd
+  //   endMode: 0 outline; 2 filled with round ends; any other value filled, square
   void ThickLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                  std::int16_t width, std::uint16_t endMode) {
-    Entry(41, x1, y1, x2, y2, width, endMode);
+    Entry<PC98DRV_ENTRY_THICK_LINE>(x1, y1, x2, y2, width, endMode);
   }
+
+  // ThickLineRel (entry 42): ThickLine from the current position
+  //   dx: x of the end point relative to the current position
+  //   dy: y of the end point relative to the current position
+  //   width: the band's width in host units, made odd
+  //   endMode: 0 outline; 2 filled with round ends; any other value filled, square
   void ThickLineRel(std::int16_t dx, std::int16_t dy, std::int16_t width, std::uint16_t endMode) {
-    Entry(42, dx, dy, width, endMode);
+    Entry<PC98DRV_ENTRY_THICK_LINE_REL>(dx, dy, width, endMode);
   }
+
+  // EraseRect (entry 43): clears a rectangle to code 0 in all four planes, whatever colour and mode
+  //   x1: left edge, host units, inclusive
+  //   y1: top edge, host units, inclusive
+  //   x2: right edge, host units, inclusive (x1 > x2 draws nothing)
+  //   y2: bottom edge, host units, inclusive (y1 > y2 draws nothing)
   void EraseRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    Entry(43, x1, y1, x2, y2);
+    Entry<PC98DRV_ENTRY_ERASE_RECT>(x1, y1, x2, y2);
   }
+
+  // FillRect (entry 44): fills a rectangle in the current colour and write mode
+  //   x1: left edge, host units, inclusive
+  //   y1: top edge, host units, inclusive
+  //   x2: right edge, host units, inclusive (x1 > x2 draws nothing)
+  //   y2: bottom edge, host units, inclusive (y1 > y2 draws nothing)
   void FillRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    Entry(44, x1, y1, x2, y2);
+    Entry<PC98DRV_ENTRY_FILL_RECT>(x1, y1, x2, y2);
   }
+
+  // InvertRect (entry 45): inverts a rectangle in all four planes, whatever colour and mode
+  //   x1: left edge, host units, inclusive
+  //   y1: top edge, host units, inclusive
+  //   x2: right edge, host units, inclusive (x1 > x2 draws nothing)
+  //   y2: bottom edge, host units, inclusive (y1 > y2 draws nothing)
   void InvertRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    Entry(45, x1, y1, x2, y2);
+    Entry<PC98DRV_ENTRY_INVERT_RECT>(x1, y1, x2, y2);
   }
-  void SetHighlightXorMode() { Entry(46); }
-  void SetNormalMode() { Entry(47); }
-  void SetXorMode() { Entry(48); }
+
+  // SetHighlightXorMode (entry 46): XOR mode in which every colour 1..15 draws as 15: figures
+  // invert all four planes
+  void SetHighlightXorMode() {
+    Entry<PC98DRV_ENTRY_SET_HIGHLIGHT_XOR_MODE>();
+  }
+
+  // SetNormalMode (entry 47): OR mode, the mode after OpenGraphics: drawing only sets plane bits
+  void SetNormalMode() {
+    Entry<PC98DRV_ENTRY_SET_NORMAL_MODE>();
+  }
+
+  // SetXorMode (entry 48): XOR mode: a figure drawn twice leaves the screen as it was
+  void SetXorMode() {
+    Entry<PC98DRV_ENTRY_SET_XOR_MODE>();
+  }
+
+  // SaveRect (entry 49): copies a screen rectangle of planes A800h, B000h and B800h into the work
+  // buffer
+  //   x1: left column, screen pixels, rounded down to a multiple of 8
+  //   y1: top row, screen pixels
+  //   x2: right column, screen pixels
+  //   y2: bottom row, screen pixels
   void SaveRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    Entry(49, x1, y1, x2, y2);
+    Entry<PC98DRV_ENTRY_SAVE_RECT>(x1, y1, x2, y2);
   }
-  void RestoreRect() { Entry(50); }
+
+  // RestoreRect (entry 50): puts the rectangle saved by SaveRect back, once
+  void RestoreRect() {
+    Entry<PC98DRV_ENTRY_RESTORE_RECT>();
+  }
+
+  // DumpBand (entry 51): copies screen rows into the work buffer, one bit a pixel set in A800h,
+  // B000h or B800h
+  //   y: first screen row
+  //   rows: number of rows, 1..204
+  //   descriptor: receives the band's far address and its 80 bytes a row
   void DumpBand(std::int16_t y, std::int16_t rows, FarPtr descriptor) {
-    Entry(51, y, rows, descriptor);
+    Entry<PC98DRV_ENTRY_DUMP_BAND>(y, rows, descriptor);
   }
+  // ---- end of the entries ----
 
   // ---- the screen ----
 
-  // The pixels of `area` (the whole screen when null), row r at out[r * stride]; stride 0 is
-  // width times the pixel size.
+  // The pixels of `area` (the whole screen when null) in `format` through `palette` (null: the
+  // power-on palette), row r at out[r * stride]; stride 0 is width times the pixel's bytes.
   void readScreen(PixelFormat format, std::span<std::uint8_t> out, const Rect* area = nullptr,
-                  std::size_t stride = 0) const {
+                  std::size_t stride = 0, const Palette* palette = nullptr) const {
     pc98drv_rect r = {};
     if (area != nullptr) r = {area->x, area->y, area->width, area->height};
-    detail::Check(pc98drv_read_screen(handle_, static_cast<pc98drv_pixel_format>(format),
+    detail::Check(pc98drv_read_pixels(handle_, static_cast<pc98drv_pixel_format>(format), palette,
                                       area != nullptr ? &r : nullptr, out.data(), out.size(),
                                       stride));
   }
-  // The whole screen: 640 x 400 codes, or 640 x 400 RGBA pixels.
-  std::vector<std::uint8_t> screen(PixelFormat format) const {
-    std::vector<std::uint8_t> out(std::size_t{kScreenWidth} * kScreenHeight *
-                                  static_cast<std::size_t>(format));
-    readScreen(format, out);
+  // The whole screen: 640 x 400 pixels of PixelBytes(format) bytes each.
+  std::vector<std::uint8_t> screen(PixelFormat format, const Palette* palette = nullptr) const {
+    std::vector<std::uint8_t> out(std::size_t{kScreenWidth} * kScreenHeight * PixelBytes(format));
+    readScreen(format, out, nullptr, 0, palette);
     return out;
   }
   // What changed on the screen since the last takeChanges (pc98drv_take_changes).
@@ -472,22 +827,39 @@ class Driver {
     return {static_cast<std::uint16_t>(r.carry ? 1 : 0), r.ax, r.bx};
   }
 
+  static FarPtr ToFar(std::uint32_t r) {
+    return {static_cast<std::uint16_t>(r >> 16), static_cast<std::uint16_t>(r)};
+  }
+
   // Argument words as the host pushes them: a far address as segment, then offset.
-  struct Words {
-    std::array<std::uint16_t, 9> w = {};
-    std::size_t n = 0;
-    void add(std::int16_t v) { w[n++] = static_cast<std::uint16_t>(v); }
-    void add(std::uint16_t v) { w[n++] = v; }
-    void add(FarPtr p) {
-      w[n++] = p.segment;
-      w[n++] = p.offset;
-    }
-  };
+  static void Put(std::uint16_t*& w, std::int16_t v) { *w++ = static_cast<std::uint16_t>(v); }
+  static void Put(std::uint16_t*& w, std::uint16_t v) { *w++ = v; }
+  static void Put(std::uint16_t*& w, FarPtr p) {
+    *w++ = p.segment;
+    *w++ = p.offset;
+  }
+  // Entry kIndex through pc98drv_call, its words on the stack: no allocation, no indirection;
+  // EntryResult hands back DX:AX, Entry (the entries without a result) asks for none.
+  template <int kIndex, class... A>
+  void Entry(A... args) {
+    Call(kIndex, nullptr, args...);
+  }
+  template <int kIndex, class... A>
+  std::uint32_t EntryResult(A... args) {
+    std::uint32_t result = 0;
+    Call(kIndex, &result, args...);
+    return result;
+  }
   template <class... A>
-  std::uint32_t Entry(int index, A... args) {
-    Words words;
-    (words.add(args), ...);
-    return call(index, std::span<const std::uint16_t>(words.w.data(), words.n));
+  void Call(int index, std::uint32_t* result, A... args) {
+    constexpr std::size_t kWords = ((std::is_same_v<A, FarPtr> ? 2u : 1u) + ... + 0u);
+    std::array<std::uint16_t, kWords == 0 ? 1 : kWords> words;
+    if constexpr (kWords != 0) {
+      std::uint16_t* w = words.data();
+      (Put(w, args), ...);
+    }
+    detail::Check(
+        pc98drv_call(handle_, index, kWords == 0 ? nullptr : words.data(), kWords, result));
   }
 
   pc98drv_driver* handle_ = nullptr;

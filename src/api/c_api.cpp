@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -24,6 +25,7 @@
 #include "api/services.h"
 #include "core/driver.h"
 #include "core/image_head.h"
+#include "display/screen.h"
 #include "entries/dispatch.h"
 #include "entries/entry_table.h"
 #include "entries/init_driver.h"
@@ -37,6 +39,11 @@
 
 using namespace pc98drv::internal;
 
+// The guest's words and the save states are little-endian, and the library reads and writes them
+// in place (and builds the packed pixel words) on that assumption; pc98drv.h states it.
+static_assert(std::endian::native == std::endian::little,
+              "pc98drv is built for little-endian hosts");
+
 struct pc98drv_driver {
   // Built-in models: the machine, over the caller's bytes or its own.
   std::unique_ptr<Machine> machine;
@@ -47,8 +54,9 @@ struct pc98drv_driver {
   std::optional<CallbackDisplay> display;
   std::optional<TrackedInterrupts> interrupts;
 
-  std::optional<Driver> driver;      // bound to the image's code segment
-  std::optional<VideoMemory> video;  // the 1 MiB's windows, or the caller's buffers
+  const EntryInfo* entries = Entries().data();  // the entry table, kept at hand for calls
+  std::optional<Driver> driver;                 // bound to the image's code segment
+  std::optional<VideoMemory> video;             // the 1 MiB's windows, or the caller's buffers
   std::optional<ScreenChanges> changes;
 
   // The caller's recorder: its sink behind a CallRecorder that is told of every call first.
@@ -57,7 +65,7 @@ struct pc98drv_driver {
   std::unique_ptr<CallRecorder> recorder;
   std::string line;  // the line being handed to the sink, NUL-terminated
 
-  // Set while a call may run the caller's callbacks (services, the recorder's sink): a callback
+  // Set while one of the caller's callbacks runs (a service, the recorder's sink): a callback
   // that calls this driver again gets PC98DRV_ERROR_BUSY from every function that would change
   // it, so no entry runs inside another and no recorder is replaced under its own sink.
   bool busy = false;
@@ -76,17 +84,6 @@ struct pc98drv_driver {
 namespace {
 
 constexpr u16 kInterruptFlagBit = 0x0200;
-
-class BusyScope {
- public:
-  explicit BusyScope(pc98drv_driver& h) : h_(h) { h_.busy = true; }
-  ~BusyScope() { h_.busy = false; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  pc98drv_driver& h_;
-};
 
 // Runs `body`, turning an allocation failure into its error code.
 template <class F>
@@ -117,7 +114,7 @@ bool IsEntry(int index) {
 // The offset of the trap of entry `index` (or of InitDriver) in the image at `segment`.
 u16 TrapOffset(const Memory& m, u16 segment, u8 index) {
   if (index == kInitDriverIndex) return kInitDriverOffset;
-  return m.load16(segment, static_cast<u16>(kEntryTableOffset + 2 * index));
+  return EntryAddress(m, segment, index).offset;
 }
 
 bool IsTrapAt(const Memory& m, u16 segment, u16 offset, u8 index) {
@@ -186,7 +183,7 @@ extern "C" pc98drv_error pc98drv_create(uint8_t* memory, size_t memorySize,
     const std::span<u8> bytes(memory, own ? 0 : memorySize);
     if (services == nullptr) {
       h->machine = own ? std::make_unique<Machine>() : std::make_unique<Machine>(bytes);
-      h->interrupts.emplace(&h->machine->interrupts, nullptr);
+      h->interrupts.emplace(&h->machine->interrupts, nullptr, h->busy);
     } else {
       std::memcpy(&h->callbacks, services, std::min(services->size, sizeof h->callbacks));
       h->callbacks.size = sizeof h->callbacks;
@@ -195,9 +192,9 @@ extern "C" pc98drv_error pc98drv_create(uint8_t* memory, size_t memorySize,
       } else {
         h->view.emplace(bytes);
       }
-      h->dos.emplace(h->callbacks);
-      h->display.emplace(h->callbacks);
-      h->interrupts.emplace(nullptr, &h->callbacks);
+      h->dos.emplace(h->callbacks, h->busy);
+      h->display.emplace(h->callbacks, h->busy);
+      h->interrupts.emplace(nullptr, &h->callbacks, h->busy);
     }
     h->video.emplace(h->memory());
     h->changes.emplace(*h->video);
@@ -244,7 +241,6 @@ extern "C" pc98drv_error pc98drv_allocate_block(pc98drv_driver* h, uint16_t para
                                                 uint16_t* segment) {
   if (h == nullptr || segment == nullptr) return PC98DRV_ERROR_ARGUMENT;
   if (h->busy) return PC98DRV_ERROR_BUSY;
-  const BusyScope busy(*h);
   const DosResult r = h->platform().dos.allocate(paragraphs);
   if (r.carry) return PC98DRV_ERROR_DOS;
   *segment = r.ax;
@@ -303,10 +299,10 @@ extern "C" pc98drv_error pc98drv_entry_address(const pc98drv_driver* h, int inde
   if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
   if (index != PC98DRV_INIT_DRIVER && !IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
   const u16 code = h->driver->codeSegment;
-  *segment = code;
-  *offset = index == PC98DRV_INIT_DRIVER
-                ? kJumpOffset
-                : h->driver->memory.load16(code, static_cast<u16>(kEntryTableOffset + 2 * index));
+  const FarPtr at = index == PC98DRV_INIT_DRIVER ? FarPtr{code, kJumpOffset}
+                                                 : EntryAddress(h->driver->memory, code, index);
+  *segment = at.segment;
+  *offset = at.offset;
   return PC98DRV_OK;
 }
 
@@ -316,7 +312,6 @@ extern "C" pc98drv_error pc98drv_init_driver(pc98drv_driver* h, uint16_t blockSe
                                              uint16_t blockOffset, uint16_t* resident) {
   if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
   if (h->busy) return PC98DRV_ERROR_BUSY;
-  const BusyScope busy(*h);
   if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
   Driver& d = *h->driver;
   if (h->recorder) {
@@ -336,7 +331,6 @@ extern "C" pc98drv_error pc98drv_init_driver(pc98drv_driver* h, uint16_t blockSe
 extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs) {
   if (h == nullptr || regs == nullptr) return PC98DRV_ERROR_ARGUMENT;
   if (h->busy) return PC98DRV_ERROR_BUSY;
-  const BusyScope busy(*h);
   if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
   Driver& d = *h->driver;
   const u8 index = d.memory.load8(regs->cs, regs->ip);
@@ -369,16 +363,11 @@ extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs
   return PC98DRV_OK;
 }
 
-extern "C" pc98drv_error pc98drv_call(pc98drv_driver* h, int index, const uint16_t* words,
-                                      size_t wordCount, uint32_t* result) {
-  if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
-  if (h->busy) return PC98DRV_ERROR_BUSY;
-  const BusyScope busy(*h);
-  if (!IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
-  const EntryInfo& e = Entry(index);
-  if (wordCount != e.bytes / 2u) return PC98DRV_ERROR_WORD_COUNT;
-  if (words == nullptr && wordCount != 0) return PC98DRV_ERROR_ARGUMENT;
-  if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
+namespace {
+
+// Tells the recorder of a call before it runs; kept out of pc98drv_call's hot path.
+[[gnu::noinline]] pc98drv_error RecordCall(pc98drv_driver* h, const EntryInfo& e,
+                                           const uint16_t* words) {
   EntryArgs args;
   std::size_t at = 0;
   for (int i = 0; i < e.argCount; ++i) {
@@ -389,21 +378,31 @@ extern "C" pc98drv_error pc98drv_call(pc98drv_driver* h, int index, const uint16
       args.values[i] = words[at++];
     }
   }
-  if (h->recorder) {
-    const pc98drv_error recorded = Guarded([&] {
-      h->recorder->onCall(h->driver->guest, e, args);
-      return PC98DRV_OK;
-    });
+  return Guarded([&] {
+    h->recorder->onCall(h->driver->guest, e, args);
+    return PC98DRV_OK;
+  });
+}
+
+}  // namespace
+
+extern "C" pc98drv_error pc98drv_call(pc98drv_driver* h, int index, const uint16_t* words,
+                                      size_t wordCount, uint32_t* result) {
+  if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (h->busy) [[unlikely]] return PC98DRV_ERROR_BUSY;
+  if (!IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
+  // The hot path of an emulator that calls entries itself: the words go to the entry's own
+  // reader with nothing built in between; only a recorder needs them as arguments.
+  const EntryInfo& e = h->entries[index];
+  if (wordCount != e.bytes / 2u) return PC98DRV_ERROR_WORD_COUNT;
+  if (words == nullptr && wordCount != 0) return PC98DRV_ERROR_ARGUMENT;
+  if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
+  if (h->recorder) [[unlikely]] {
+    const pc98drv_error recorded = RecordCall(h, e, words);
     if (recorded != PC98DRV_OK) return recorded;
   }
-  const u32 value = e.handler(*h->driver, args);
-  if (result != nullptr) {
-    *result = e.result == ResultKind::None   ? 0u
-              : e.result == ResultKind::Byte ? value & 0xFFu
-              : e.result == ResultKind::Word ? value & 0xFFFFu
-                                             : value;
-  }
-  return PC98DRV_OK;
+  // The entry's reader returns 0, PC98DRV_OK, and is this call's last: made as a jump.
+  return static_cast<pc98drv_error>(e.wordsHandler(*h->driver, words, result));
 }
 
 // ---- the entry table ------------------------------------------------------------------------
@@ -475,13 +474,74 @@ extern "C" int pc98drv_entry_result(int index) {
 
 // ---- the screen -----------------------------------------------------------------------------
 
-extern "C" pc98drv_error pc98drv_read_screen(const pc98drv_driver* h, pc98drv_pixel_format format,
+namespace {
+
+std::optional<PixelFormat> FormatOf(pc98drv_pixel_format format) {
+  switch (format) {
+    case PC98DRV_PIXELS_CODES:
+      return PixelFormat::Codes;
+    case PC98DRV_PIXELS_RGB565:
+      return PixelFormat::Rgb565;
+    case PC98DRV_PIXELS_RGBA8888:
+      return PixelFormat::Rgba8888;
+    case PC98DRV_PIXELS_XRGB8888:
+      return PixelFormat::Xrgb8888;
+    case PC98DRV_PIXELS_BGRA8888:
+      return PixelFormat::Bgra8888;
+  }
+  return std::nullopt;
+}
+
+std::optional<Palette> PaletteOf(const pc98drv_palette& p) {
+  if (p.gun_bits != 4 && p.gun_bits != 8) return std::nullopt;
+  Palette out;
+  for (std::size_t code = 0; code < out.size(); ++code) {
+    std::array<u8, 3> gun;
+    for (std::size_t g = 0; g < gun.size(); ++g) {
+      const u8 level = p.rgb[code][g];
+      if (p.gun_bits == 4 && level > 15) return std::nullopt;
+      gun[g] = p.gun_bits == 4 ? static_cast<u8>(level * 17) : level;
+    }
+    out[code] = {gun[0], gun[1], gun[2]};
+  }
+  return out;
+}
+
+// Rows of `rowBytes` every `stride` bytes fit in `size`, computed so that nothing can wrap.
+bool RowsFit(std::size_t size, std::size_t stride, std::size_t rowBytes, std::size_t rows) {
+  if (rows == 0 || rowBytes == 0) return true;
+  if (size < rowBytes) return false;
+  return (size - rowBytes) / stride >= rows - 1;  // stride >= rowBytes > 0
+}
+
+constexpr pc98drv_palette MakeCPowerOnPalette() {
+  pc98drv_palette p{4, {}};
+  for (std::size_t code = 0; code < kPowerOnPalette.size(); ++code) {
+    const Rgb c = kPowerOnPalette[code];
+    p.rgb[code][0] = static_cast<u8>(c.r / 17);
+    p.rgb[code][1] = static_cast<u8>(c.g / 17);
+    p.rgb[code][2] = static_cast<u8>(c.b / 17);
+  }
+  return p;
+}
+constexpr pc98drv_palette kCPowerOnPalette = MakeCPowerOnPalette();
+
+}  // namespace
+
+extern "C" const pc98drv_palette* pc98drv_power_on_palette(void) {
+  return &kCPowerOnPalette;
+}
+
+extern "C" pc98drv_error pc98drv_read_pixels(const pc98drv_driver* h, pc98drv_pixel_format format,
+                                             const pc98drv_palette* palette,
                                              const pc98drv_rect* area, uint8_t* pixels, size_t size,
                                              size_t stride) {
   if (h == nullptr || pixels == nullptr) return PC98DRV_ERROR_ARGUMENT;
-  if (format != PC98DRV_PIXELS_CODES && format != PC98DRV_PIXELS_RGBA)
-    return PC98DRV_ERROR_ARGUMENT;
-  ScreenRect r{0, 0, kScreenWidth, kScreenHeight};
+  const std::optional<PixelFormat> f = FormatOf(format);
+  if (!f) return PC98DRV_ERROR_ARGUMENT;
+  const std::optional<Palette> colors = palette == nullptr ? kPowerOnPalette : PaletteOf(*palette);
+  if (!colors) return PC98DRV_ERROR_ARGUMENT;
+  ScreenRect r = kWholeScreen;
   if (area != nullptr) {
     if (area->x < 0 || area->y < 0 || area->width < 0 || area->height < 0 ||
         area->x > kScreenWidth - area->width || area->y > kScreenHeight - area->height) {
@@ -489,14 +549,20 @@ extern "C" pc98drv_error pc98drv_read_screen(const pc98drv_driver* h, pc98drv_pi
     }
     r = {area->x, area->y, area->width, area->height};
   }
-  const std::size_t bytesPerPixel = format;
-  const std::size_t rowBytes = bytesPerPixel * static_cast<std::size_t>(r.width);
+  const std::size_t rowBytes = PixelBytes(*f) * static_cast<std::size_t>(r.width);
   if (stride == 0) stride = rowBytes;
   if (stride < rowBytes) return PC98DRV_ERROR_ARGUMENT;
-  if (r.height > 0 && size < stride * static_cast<std::size_t>(r.height - 1) + rowBytes)
+  if (!RowsFit(size, stride, rowBytes, static_cast<std::size_t>(r.height)))
     return PC98DRV_ERROR_BUFFER_SIZE;
-  ReadScreen(*h->video, r, static_cast<int>(bytesPerPixel), pixels, stride);
+  if (rowBytes == 0) return PC98DRV_OK;
+  DecodeScreen(WindowsOf(*h->video), r, *f, *colors, pixels, stride);
   return PC98DRV_OK;
+}
+
+extern "C" pc98drv_error pc98drv_read_screen(const pc98drv_driver* h, pc98drv_pixel_format format,
+                                             const pc98drv_rect* area, uint8_t* pixels, size_t size,
+                                             size_t stride) {
+  return pc98drv_read_pixels(h, format, nullptr, area, pixels, size, stride);
 }
 
 extern "C" pc98drv_error pc98drv_take_changes(pc98drv_driver* h, pc98drv_rect* area, uint8_t* rows,
@@ -567,6 +633,7 @@ extern "C" pc98drv_error pc98drv_set_recorder(pc98drv_driver* h, pc98drv_line_si
     // A fresh recorder: the new recording defines its blocks afresh.
     h->recorder = std::make_unique<CallRecorder>([h](std::string_view text) {
       h->line.assign(text);
+      const CallbackScope scope(h->busy);
       h->sink(h->sinkUser, h->line.c_str(), h->line.size());
     });
     h->sink = sink;

@@ -4,32 +4,6 @@
 #include <cstring>
 
 namespace pc98drv::internal {
-void ReadScreen(const VideoMemory& video, const ScreenRect& area, int bytesPerPixel, u8* out,
-                std::size_t stride, const Palette& palette) {
-  std::array<const u8*, 4> planes;
-  for (int k = 0; k < 4; ++k) planes[k] = video.plane(k).base();
-  for (int r = 0; r < area.height; ++r) {
-    const int y = area.y + r;
-    u8* row = out + static_cast<std::size_t>(r) * stride;
-    for (int c = 0; c < area.width; ++c) {
-      const int x = area.x + c;
-      const std::size_t offset = RowOffsetTable[y] + (x >> 3);
-      const int shift = 7 - (x & 7);
-      u8 code = 0;
-      for (int k = 0; k < 4; ++k) code |= static_cast<u8>((planes[k][offset] >> shift & 1) << k);
-      if (bytesPerPixel == 1) {
-        row[c] = code;
-      } else {
-        u8* p = row + 4 * c;
-        p[0] = palette[code].r;
-        p[1] = palette[code].g;
-        p[2] = palette[code].b;
-        p[3] = 0xFF;
-      }
-    }
-  }
-}
-
 ScreenChanges::Report ScreenChanges::take(const VideoMemory& video) {
   Report report{{}, {}};
   int firstRow = kScreenHeight, lastRow = -1, firstColumn = kPitch, lastColumn = -1;

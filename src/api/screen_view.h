@@ -1,5 +1,5 @@
-// The screen as an embedding program reads it: pixel codes or RGBA of a rectangle, and what
-// changed since it last asked, found by comparing the planes with a copy.
+// What changed on the screen since an embedding program last asked, found by comparing the planes
+// with a copy. The pixels themselves come from the one decoder, DecodeScreen (display/screen.h).
 #pragma once
 
 #include <array>
@@ -10,15 +10,6 @@
 #include "display/screen.h"
 
 namespace pc98drv::internal {
-
-struct ScreenRect {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-// Writes the codes (1 byte a pixel) or the RGBA (4 bytes) of `area`, which lies on the screen,
-// row r at out + r * stride.
-void ReadScreen(const VideoMemory& video, const ScreenRect& area, int bytesPerPixel, u8* out,
-                std::size_t stride, const Palette& palette = kPowerOnPalette);
 
 // The shown bytes of the four planes as they were when last taken. Comparing row by row costs
 // one pass over 128,000 bytes when asked and nothing while the driver draws.

@@ -23,20 +23,10 @@ Result<IndexedImage> ScreenFromPlanes(std::span<const u8> dump, const Palette& p
     return Error{"not a planes dump: " + std::to_string(dump.size()) + " bytes, not " +
                  std::to_string(kPlanesDumpBytes)};
   }
-  IndexedImage image{kScreenWidth, kScreenHeight, {}, {palette.begin(), palette.end()}};
-  image.pixels.resize(std::size_t{kScreenWidth} * kScreenHeight);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const std::size_t offset = static_cast<std::size_t>(y) * kPitch + x / 8;
-      const u8 bit = BitMaskTable[x & 7];
-      u8 code = 0;
-      for (int k = 0; k < 4; ++k) {
-        if (dump[k * std::size_t{kPlaneWindow} + offset] & bit) code |= static_cast<u8>(1 << k);
-      }
-      image.pixels[static_cast<std::size_t>(y) * kScreenWidth + x] = code;
-    }
-  }
-  return image;
+  const auto window = [&](std::size_t k) {
+    return std::span<const u8, kPlaneWindow>(dump.data() + k * kPlaneWindow, kPlaneWindow);
+  };
+  return ScreenImage(PlaneWindows{window(0), window(1), window(2), window(3)}, palette);
 }
 
 IndexedImage PlanePicture(const IndexedImage& screen, int plane) {

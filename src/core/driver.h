@@ -17,6 +17,7 @@
 
 namespace pc98drv::internal {
 
+// The colour record: the hardware code and write mode in force, and the colour map.
 struct ColorState {
   u8 hwColor = 0xFF;  // HardwareColorCode; only bits 0..3 are examined
   WriteMode writeMode = WriteMode::Or;

@@ -1,18 +1,25 @@
-// The one driver-wide state record and the constant device record, with their load-time values.
+// The graphics state, the one driver-wide record that the entries share, and the constant device
+// record, with their load-time values.
+//
+// The words for what is kept: "the graphics state" is this record, GraphicsState; "the saved
+// settings" are the copy that the SaveState entry keeps in its `savedState` field for
+// RestoreState (SavedSettings); "a save state" is the whole driver serialised for a host to store
+// (entries/save_state.h); and each subsystem's own fields beside the graphics state are its
+// record (ColorState, TextState, InteractState).
 #pragma once
 
 #include "machine/memory.h"
 
 namespace pc98drv::internal {
 
-// The copy made by SaveState, in the order SaveState writes it.
-struct SavedState {
+// The saved settings: the copy of ten settings that SaveState makes, in the order it writes them.
+struct SavedSettings {
   u8 color = 15;
   u16 scale = 1;
   i16 curX = 0, curY = 0;
   i16 clipXMin = 0, clipYMin = 0, clipXMax = 0, clipYMax = 0;
   i16 originX = 0, originY = 0;
-  friend bool operator==(const SavedState&, const SavedState&) = default;
+  friend bool operator==(const SavedSettings&, const SavedSettings&) = default;
 };
 
 struct GraphicsState {
@@ -27,7 +34,7 @@ struct GraphicsState {
   i16 clipXMin = 0, clipYMin = 0;  // clip window top-left, host units, inclusive
   i16 clipXMax = 0, clipYMax = 0;  // clip window bottom-right, inclusive
   i16 originX = 0, originY = 0;    // screen pixel onto which (clipXMin, clipYMin) maps
-  SavedState savedState;           // SaveState's copy
+  SavedSettings savedState;        // the saved settings, SaveState's copy
   u16 scaleTableSeg = 0;           // segment of the scale table block; 0 none
   u8 graphicsOn = 0;               // FFh once OpenGraphics entered graphics mode
   u8 symbolPending = 0;            // next stroke character comes from the symbol font

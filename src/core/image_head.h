@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "machine/memory.h"
 #include "machine/word.h"
 
 namespace pc98drv::internal {
@@ -30,6 +31,16 @@ inline constexpr int kEntryCount = 52;
 static_assert(kSignOnOffset + kSignOnBytes == kReturnStubsOffset);
 static_assert(kReturnStubsOffset + 1 + 9 * 3 == kEntryTableOffset);
 static_assert(kEntryTableOffset + 2 * kEntryCount == kInitDriverOffset);
+
+// Where guest code far-calls entry `index` (0..51) of the entry table at `table`: the table's
+// segment and the code offset in the entry's word. The table is the one the hand-shake hands
+// out, {code segment, kEntryTableOffset}; this is the one reader of it in guest memory.
+inline FarPtr EntryAddress(const Memory& memory, FarPtr table, int index) {
+  return {table.segment, memory.load16(table.segment, static_cast<u16>(table.offset + 2 * index))};
+}
+inline FarPtr EntryAddress(const Memory& memory, u16 codeSegment, int index) {
+  return EntryAddress(memory, FarPtr{codeSegment, kEntryTableOffset}, index);
+}
 
 // Offset of the return stub that removes `bytes` argument bytes (0, 2, ..., 18).
 constexpr u16 ReturnStubOffset(int bytes) {

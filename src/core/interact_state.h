@@ -1,4 +1,4 @@
-// Driver-wide state of the cursor beyond its GraphicsState fields.
+// The cursor's record beyond its fields in the graphics state.
 #pragma once
 
 #include <array>

@@ -16,7 +16,17 @@ struct RowSpan {
   i16 x1, x2, y;
 };
 
-// The mode-following writers. Each takes screen pixels and trusts its caller's clipping.
+// The mode-following writers take screen pixels. Their callers clip to the clip window, and the
+// host keeps the window, mapped, on the screen; but the host's promise is input, not code, so
+// no writer trusts it. Each keeps to the screen itself, in every build, decided once per call:
+// - writePixel: the offset wraps inside each plane's 32 KB window (RowAddress, PlaneView);
+// - fillRectPixels, writeImageRows, drawGlyph8x8: only the part on the screen is written, and
+//   a glyph's pixels past the right edge are dropped, never wrapped into the next row;
+// - rasterLine, writeRowSpans, rasterDashedLine: a row given right to left or a column bottom to
+//   top draws nothing, a row or column only its part on the screen; a sloped walk with an end off
+//   the screen draws the full walk's pixels that lie on the screen (raster/line_walk.h).
+// What the writers' inner loops trust is what that clip gives them, a run wholly on the screen,
+// and that is asserted (PC98DRV_ASSERT, machine/contract.h) where the run is formed.
 struct ModeWriters {
   void (*writePixel)(Driver&, i16 x, i16 y);
   void (*fillRectPixels)(Driver&, i16 x1, i16 y1, i16 x2, i16 y2);

@@ -1,4 +1,4 @@
-// Driver-wide state of the text entries.
+// The text entries' record, beside the graphics state.
 #pragma once
 
 #include <array>

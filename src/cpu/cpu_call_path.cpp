@@ -1,10 +1,8 @@
 #include "cpu/cpu_call_path.h"
 
 #include <array>
-#include <cstdio>
 
 #include "core/image_head.h"
-#include "entries/init_driver.h"
 
 namespace pc98drv::internal {
 namespace {
@@ -26,6 +24,7 @@ constexpr u16 kBpMarker = 0xB9B9;
 
 CpuCallPath::CpuCallPath(Session& session, std::unique_ptr<EmulatedCpu> cpu)
     : session_(session), cpu_(std::move(cpu)) {
+  setBlocks(session.memory(), session.hostSegment(), session.loadSegment());
   // The emulator drops its translations of a 4 KiB page whenever the guest writes into it. The
   // driver lies directly behind the host block, so the top of the host's stack can share a page
   // with the image's entry code: every push would then throw the entries' code away. The stack
@@ -110,42 +109,6 @@ Result<CallOutcome> CpuCallPath::callFar(FarPtr target, std::span<const PushedAr
   out.spAfter = r->sp;
   sp_ = r->sp;
   return out;
-}
-
-Result<u16> CpuCallPath::init(u16 magic) {
-  Memory& m = session_.memory();
-  const u16 host = session_.hostSegment();
-  m.store16(host, kHostParamBlock + kParamCallerMagic, magic);
-  const PushedArg block{u32{host} << 16 | kHostParamBlock, true};
-  Result<CallOutcome> r =
-      callFar({session_.loadSegment(), kJumpOffset}, std::span<const PushedArg>(&block, 1));
-  if (!r) return r.error();
-  entryTable_ = m.loadFar(host, kHostParamBlock + kParamEntryTableOff);
-  return r->ax;
-}
-
-FarPtr CpuCallPath::entryAddress(int index) const {
-  const FarPtr table =
-      entryTable_.segment != 0 ? entryTable_ : FarPtr{session_.loadSegment(), kEntryTableOffset};
-  const Memory& m = session_.driver().memory;
-  return {table.segment, m.load16(table.segment, static_cast<u16>(table.offset + 2 * index))};
-}
-
-Result<CallOutcome> CpuCallPath::call(int index, std::span<const PushedArg> args) {
-  if (index < 0 || index >= kEntryCount) {
-    char text[32];
-    std::snprintf(text, sizeof text, "no entry %Xh", static_cast<unsigned>(index));
-    return Error{text};
-  }
-  return callFar(entryAddress(index), args);
-}
-
-Result<CallOutcome> CpuCallPath::callUnobserved(int index, std::span<const PushedArg> args) {
-  CallObserver* const observer = cpu_->callObserver();
-  cpu_->setCallObserver(nullptr);
-  Result<CallOutcome> r = call(index, args);
-  cpu_->setCallObserver(observer);
-  return r;
 }
 
 }  // namespace pc98drv::internal

@@ -20,20 +20,15 @@ inline constexpr u16 kCallArgsOffset = 0xE020;    // the words to push, in push 
 inline constexpr int kCallMaxWords = 16;
 static_assert(kHostScratchEnd <= kCallCodeOffset);
 
-class CpuCallPath : public CallPath {
+class CpuCallPath : public HostCallPath {
  public:
   static Result<std::unique_ptr<CpuCallPath>> Create(Session& session);
 
-  Result<u16> init(u16 magic) override;
-  Result<CallOutcome> call(int index, std::span<const PushedArg> args) override;
-  Result<CallOutcome> callUnobserved(int index, std::span<const PushedArg> args) override;
-  Result<CallOutcome> call(int index, std::initializer_list<PushedArg> args) {
-    return call(index, std::span<const PushedArg>(args.begin(), args.size()));
-  }
-  // The same routine calling any far address (the benchmarks call a bare far return).
-  Result<CallOutcome> callFar(FarPtr target, std::span<const PushedArg> args);
+  // The routine calling any far address (the benchmarks call a bare far return).
+  Result<CallOutcome> callFar(FarPtr target, std::span<const PushedArg> args) override;
+  CallObserver* callObserver() const override { return cpu_->callObserver(); }
+  void setCallObserver(CallObserver* observer) override { cpu_->setCallObserver(observer); }
 
-  FarPtr entryAddress(int index) const;
   EmulatedCpu& cpu() { return *cpu_; }
   Session& session() { return session_; }
 
@@ -43,7 +38,6 @@ class CpuCallPath : public CallPath {
 
   Session& session_;
   std::unique_ptr<EmulatedCpu> cpu_;
-  FarPtr entryTable_ = {};
   u16 sp_ = kHostStackTop;
 };
 

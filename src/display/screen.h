@@ -1,8 +1,12 @@
 // What the display shows: each pixel's 4-bit code from the four planes, seen through a 16-colour
-// palette, and the raw plane and work-buffer bytes that `run` can write out.
+// palette, in the pixel formats emulators present frames in; and the raw plane and work-buffer
+// bytes that `run` can write out. This is the one decoder from planes to pixels: the command's
+// pictures, `show` and the C interface's screen reads all go through DecodeScreen.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <span>
 #include <vector>
 
 #include "core/driver.h"
@@ -34,6 +38,34 @@ static_assert(kPowerOnPalette[1] == Rgb{0, 0, 0x77} && kPowerOnPalette[6] == Rgb
 static_assert(kPowerOnPalette[8] == Rgb{0x44, 0x44, 0x44} &&
               kPowerOnPalette[15] == Rgb{255, 255, 255});
 
+// How a decoded pixel is written. The packed formats are one native word a pixel, so that a
+// frame buffer of uint32_t or uint16_t reads them on any host; the byte formats name their bytes.
+enum class PixelFormat : u8 {
+  Codes,     // 1 byte: the 4-bit code
+  Xrgb8888,  // 32-bit word 0x00RRGGBB
+  Bgra8888,  // bytes B, G, R, FFh
+  Rgba8888,  // bytes R, G, B, FFh
+  Rgb565,    // 16-bit word rrrrrggg gggbbbbb
+};
+constexpr std::size_t PixelBytes(PixelFormat format) {
+  return format == PixelFormat::Codes ? 1 : format == PixelFormat::Rgb565 ? 2 : 4;
+}
+
+// A rectangle of screen pixels.
+struct ScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+inline constexpr ScreenRect kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
+
+// Read-only views of the four 32 KB plane windows, indexed by HardwareColorCode bit.
+using PlaneWindows = std::array<std::span<const u8, kPlaneWindow>, 4>;
+PlaneWindows WindowsOf(const VideoMemory& video);
+
+// Writes `area`, which lies on the screen, row r at out + r * stride, each pixel in `format`
+// through `palette` (which codes ignore).
+void DecodeScreen(const PlaneWindows& planes, const ScreenRect& area, PixelFormat format,
+                  const Palette& palette, u8* out, std::size_t stride);
+
 // A picture of palette codes, one byte per pixel, rows top to bottom.
 struct IndexedImage {
   int width = 0;
@@ -44,6 +76,7 @@ struct IndexedImage {
 };
 
 // The 640 x 400 screen: code bit k from the plane of HardwareColorCode bit k.
+IndexedImage ScreenImage(const PlaneWindows& planes, const Palette& palette = kPowerOnPalette);
 IndexedImage ScreenImage(const VideoMemory& video, const Palette& palette = kPowerOnPalette);
 // The whole 32 KB window of each plane, A800h, B000h, B800h, E000h: 131,072 bytes.
 std::vector<u8> PlaneBytes(const VideoMemory& video);

@@ -5,6 +5,7 @@
 // a result meaning against the return type.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
@@ -41,6 +42,18 @@ constexpr ResultKind ResultKindOf() {
   }
 }
 
+template <class T>
+T WordArg(const u16* words, int at) {
+  if constexpr (std::is_same_v<T, i16>) {
+    return static_cast<i16>(words[at]);
+  } else if constexpr (std::is_same_v<T, u16>) {
+    return words[at];
+  } else {
+    static_assert(std::is_same_v<T, FarPtr>, "entry parameters are words or far addresses");
+    return FarPtr{words[at], words[at + 1]};
+  }
+}
+
 template <auto F>
 struct EntryBinding;
 
@@ -49,12 +62,42 @@ struct EntryBinding<F> {
   static constexpr int kArgCount = sizeof...(P);
   static constexpr ResultKind kResult = ResultKindOf<R>();
   static constexpr bool kFar[kArgCount + 1] = {std::is_same_v<P, FarPtr>..., false};
+  static constexpr bool kSigned[kArgCount + 1] = {std::is_same_v<P, i16>..., false};
 
   static u32 Handle(Driver& d, const EntryArgs& args) {
     return Call(d, args, std::index_sequence_for<P...>{});
   }
+  // The same from the argument words as the host pushes them, first argument first and a far
+  // address as segment then offset: the C interface's calls, with no stack to read. The value
+  // goes to `*result` (unless null), so that the caller can hand this call on as its last.
+  static int HandleWords(Driver& d, const u16* words, u32* result) {
+    const u32 value = CallWords(d, words, std::index_sequence_for<P...>{});
+    if (result != nullptr) *result = value;
+    return 0;
+  }
 
  private:
+  // Where parameter i's first word lies among the pushed words.
+  static constexpr std::array<int, kArgCount + 1> kWordAt = [] {
+    std::array<int, kArgCount + 1> at{};
+    for (int i = 0; i < kArgCount; ++i) at[i + 1] = at[i] + (kFar[i] ? 2 : 1);
+    return at;
+  }();
+
+  template <std::size_t... I>
+  static u32 CallWords(Driver& d, const u16* words, std::index_sequence<I...>) {
+    (void)words;
+    if constexpr (std::is_void_v<R>) {
+      F(d, WordArg<P>(words, kWordAt[I])...);
+      return 0;
+    } else if constexpr (std::is_same_v<R, FarPtr>) {
+      const FarPtr p = F(d, WordArg<P>(words, kWordAt[I])...);
+      return u32{p.segment} << 16 | p.offset;
+    } else {
+      return F(d, WordArg<P>(words, kWordAt[I])...);
+    }
+  }
+
   template <std::size_t... I>
   static u32 Call(Driver& d, const EntryArgs& args, std::index_sequence<I...>) {
     if constexpr (std::is_void_v<R>) {
@@ -96,6 +139,7 @@ consteval EntryInfo Row(u8 index, std::string_view name, std::string_view file,
               0,
               Binding::kResult,
               &Binding::Handle,
+              &Binding::HandleWords,
               file,
               summary,
               {},
@@ -111,6 +155,7 @@ consteval EntryInfo Row(u8 index, std::string_view name, std::string_view file,
     if (a.name.empty() || a.meaning.empty()) EveryArgumentNeedsANameAndAMeaning();
     e.args[i] = a.kind;
     e.argInfo[i] = {a.name, a.meaning};
+    if (Binding::kSigned[i]) e.signedWords = static_cast<u8>(e.signedWords | 1u << i);
     ++i;
     bytes += ArgBytes(a.kind);
   }

@@ -62,8 +62,12 @@ struct ArgInfo {
   std::string_view meaning;  // one line
 };
 
-// A handler returns AX in the low 16 bits and DX in the high 16 bits.
+// A handler returns AX in the low 16 bits and DX in the high 16 bits: a byte result in the low
+// 8 bits and 0 for none, so the value is the result as the C interface hands it out.
 using EntryHandler = u32 (*)(Driver&, const EntryArgs&);
+// The same from the argument words in push order (a far address: segment, then offset), the value
+// stored in *result unless it is null; returns 0.
+using EntryWordsHandler = int (*)(Driver&, const u16* words, u32* result);
 
 struct EntryInfo {
   u8 index;
@@ -73,10 +77,12 @@ struct EntryInfo {
   u8 bytes;  // argument bytes the entry removes
   ResultKind result;
   EntryHandler handler;
+  EntryWordsHandler wordsHandler;
   std::string_view file;                       // the file under src/ that defines the entry
   std::string_view summary;                    // one line: what the entry does
   std::array<ArgInfo, kMaxEntryArgs> argInfo;  // name and meaning of each argument
   std::string_view resultMeaning;              // empty when the entry returns nothing
+  u8 signedWords = 0;  // bit i: argument i is a signed word (coordinates, sizes, counts)
 };
 
 // InitDriver is no entry of the table; it removes the far address of the parameter block.

@@ -1,6 +1,6 @@
 // Save states.
 //
-//   Record       the driver's native state as plain values, detached from the driver
+//   Record       what a save state holds, as plain values detached from the driver
 //   VisitRecord  the one list of fields, in state order; counted, written and read through it
 //   Validate     the range of every field, checked on a restored record before the driver changes
 //   Crc32        the checksum that refuses a state with any bit changed
@@ -32,7 +32,7 @@ constexpr void Fields(A& a, F&... fields) {
   (a(fields), ...);
 }
 
-// Every field, in the order of the state. `R` is Record or const Record, so one list serves the
+// Every field, in the order of a save state. `R` is Record or const Record, so one list serves the
 // writer (which reads the fields) and the reader (which fills them).
 template <class A, class R>
 constexpr void VisitRecord(A& a, R& r) {

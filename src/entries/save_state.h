@@ -40,11 +40,12 @@ enum class StateError : u8 {
 // The size every state has; a buffer of this size always takes one.
 std::size_t DriverStateSize();
 
-// Writes the whole driver state into `out`; returns the bytes written, 0 if `out` is too short.
+// Writes a save state of the driver into `out`; returns the bytes written, 0 if `out` is too short.
 std::size_t SaveDriverState(const Driver& driver, std::span<u8> out);
 
-// Restores all or nothing: on any error the driver keeps its state. Bytes past the state's length
-// are ignored. The write mode's writer row is bound anew from the mode the state records.
+// Restores a save state all or nothing: on any error the driver is left as it was. Bytes past the
+// state's length are ignored. The write mode's writer row is bound anew from the mode the state
+// records.
 StateError RestoreDriverState(Driver& driver, std::span<const u8> in);
 
 // CRC-32 (the zip and PNG one) of `bytes`: a state's last four bytes hold it over all before them.

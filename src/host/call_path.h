@@ -1,7 +1,10 @@
 // How the host's calls reach the driver: natively through the image's code (the far-call walk)
 // or through a CPU emulator executing host code. The script runner plays scripts through either.
+// Both share HostCallPath: the hand-shake, the entry table it hands back and the unobserved
+// call; each supplies only its far call and its call observer.
 #pragma once
 
+#include <initializer_list>
 #include <span>
 
 #include "host/far_call.h"
@@ -22,6 +25,52 @@ class CallPath {
   virtual Result<CallOutcome> callUnobserved(int index, std::span<const PushedArg> args) {
     return call(index, args);
   }
+};
+
+// The host block's layout that every path shares: code sentinel at 0, parameter block, scratch
+// for the host's data, stack on top.
+inline constexpr u16 kHostParagraphs = 0x1000;    // 64 KiB
+inline constexpr u16 kHostReturnOffset = 0x0000;  // hlt: where every far call returns
+inline constexpr u16 kHostParamBlock = 0x0010;
+inline constexpr u16 kHostScratch = 0x0100;
+inline constexpr u16 kHostScratchEnd = 0xE000;
+inline constexpr u16 kHostStackTop = 0xFFFE;
+
+// A host with its block at `hostSegment` and the image at `loadSegment`, whatever makes its far
+// calls.
+class HostCallPath : public CallPath {
+ public:
+  // InitDriver through offset 0 with the parameter block at kHostParamBlock; the entry table
+  // is known afterwards. Returns the resident size.
+  Result<u16> init(u16 magic) final;
+  // One entry through the entry table the hand-shake handed out (the image's own before it).
+  Result<CallOutcome> call(int index, std::span<const PushedArg> args) final;
+  Result<CallOutcome> callUnobserved(int index, std::span<const PushedArg> args) final;
+  Result<CallOutcome> call(int index, std::initializer_list<PushedArg> args) {
+    return call(index, std::span<const PushedArg>(args.begin(), args.size()));
+  }
+  // A far call to any address with the host's convention.
+  virtual Result<CallOutcome> callFar(FarPtr target, std::span<const PushedArg> args) = 0;
+
+  FarPtr entryTable() const { return entryTable_; }
+  FarPtr entryAddress(int index) const;
+
+  // Told of every call the path dispatches (a CallRecorder); null for none.
+  virtual CallObserver* callObserver() const = 0;
+  virtual void setCallObserver(CallObserver* observer) = 0;
+
+ protected:
+  void setBlocks(Memory& memory, u16 hostSegment, u16 loadSegment) {
+    memory_ = &memory;
+    hostSegment_ = hostSegment;
+    loadSegment_ = loadSegment;
+  }
+
+ private:
+  Memory* memory_ = nullptr;
+  u16 hostSegment_ = 0;
+  u16 loadSegment_ = 0;
+  FarPtr entryTable_ = {};
 };
 
 }  // namespace pc98drv::internal

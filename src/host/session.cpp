@@ -1,7 +1,6 @@
 #include "host/session.h"
 
 #include "core/image_head.h"
-#include "entries/init_driver.h"
 #include "executable/image_builder.h"
 #include "raster/write_mode.h"
 
@@ -26,6 +25,7 @@ Result<std::unique_ptr<Session>> Session::Create(std::span<const u8> image,
   Result<ImageHead> loaded = LoadImage(image, name, s->machine_->memory, s->loadSegment_);
   if (!loaded) return loaded.error();
   s->head_ = std::move(*loaded);
+  s->setBlocks(s->machine_->memory, s->hostSegment_, s->loadSegment_);
   s->machine_->memory.store8(s->hostSegment_, kHostReturnOffset, 0xF4);  // hlt
   s->driver_ = std::make_unique<Driver>(*s->machine_, s->loadSegment_, WritersFor(WriteMode::Or));
   s->caller_ = std::make_unique<NativeCaller>(*s->driver_, s->hostSegment_, kHostStackTop,
@@ -38,35 +38,6 @@ std::unique_ptr<Session> Session::CreateBuiltIn() {
   const std::vector<u8> image = BuildImage();
   auto s = Create(image, "built-in image");
   return std::move(s.value());
-}
-
-Result<u16> Session::init(u16 magic) {
-  Memory& m = memory();
-  m.store16(hostSegment_, kHostParamBlock + kParamCallerMagic, magic);
-  const PushedArg block{u32{hostSegment_} << 16 | kHostParamBlock, true};
-  Result<CallOutcome> r = caller_->call({loadSegment_, 0}, std::span<const PushedArg>(&block, 1));
-  if (!r) return r.error();
-  entryTable_ = m.loadFar(hostSegment_, kHostParamBlock + kParamEntryTableOff);
-  return r->ax;
-}
-
-FarPtr Session::entryAddress(int index) const {
-  const FarPtr table =
-      entryTable_.segment != 0 ? entryTable_ : FarPtr{loadSegment_, kEntryTableOffset};
-  return {table.segment,
-          machine_->memory.load16(table.segment, static_cast<u16>(table.offset + 2 * index))};
-}
-
-Result<CallOutcome> Session::call(int index, std::span<const PushedArg> args) {
-  return caller_->call(entryAddress(index), args);
-}
-
-Result<CallOutcome> Session::callUnobserved(int index, std::span<const PushedArg> args) {
-  CallObserver* const observer = caller_->callObserver();
-  caller_->setCallObserver(nullptr);
-  Result<CallOutcome> r = call(index, args);
-  caller_->setCallObserver(observer);
-  return r;
 }
 
 FarPtr Session::hostAlloc(u16 bytes) {

@@ -15,15 +15,7 @@
 
 namespace pc98drv::internal {
 
-// The host block: code sentinel at 0, parameter block, scratch for the host's data, stack on top.
-inline constexpr u16 kHostParagraphs = 0x1000;    // 64 KiB
-inline constexpr u16 kHostReturnOffset = 0x0000;  // hlt: where every far call returns
-inline constexpr u16 kHostParamBlock = 0x0010;
-inline constexpr u16 kHostScratch = 0x0100;
-inline constexpr u16 kHostScratchEnd = 0xE000;
-inline constexpr u16 kHostStackTop = 0xFFFE;
-
-class Session : public CallPath {
+class Session : public HostCallPath {
  public:
   // Builds the machine, allocates the host block and the driver block and loads `image`.
   static Result<std::unique_ptr<Session>> Create(std::span<const u8> image,
@@ -31,18 +23,12 @@ class Session : public CallPath {
   // The same with the image this build writes.
   static std::unique_ptr<Session> CreateBuiltIn();
 
-  // InitDriver through offset 0 with a parameter block of this magic; the entry table is
-  // known afterwards. Returns the resident size.
-  Result<u16> init(u16 magic) override;
-  // One entry through the entry table, the arguments in table order.
-  Result<CallOutcome> call(int index, std::span<const PushedArg> args) override;
-  Result<CallOutcome> callUnobserved(int index, std::span<const PushedArg> args) override;
-  Result<CallOutcome> call(int index, std::initializer_list<PushedArg> args) {
-    return call(index, std::span<const PushedArg>(args.begin(), args.size()));
+  // The native far-call walk from the host block's stack, returning to its hlt.
+  Result<CallOutcome> callFar(FarPtr target, std::span<const PushedArg> args) override {
+    return caller_->call(target, args);
   }
-
-  // Told of every call the native path dispatches (a CallRecorder); null for none.
-  void setCallObserver(CallObserver* observer) { caller_->setCallObserver(observer); }
+  CallObserver* callObserver() const override { return caller_->callObserver(); }
+  void setCallObserver(CallObserver* observer) override { caller_->setCallObserver(observer); }
 
   // Bump allocation in the host's scratch area (wraps back to its start when full).
   FarPtr hostAlloc(u16 bytes);
@@ -55,8 +41,6 @@ class Session : public CallPath {
   const VideoMemory& video() const { return driver_->video; }
   u16 hostSegment() const { return hostSegment_; }
   u16 loadSegment() const { return loadSegment_; }
-  FarPtr entryTable() const { return entryTable_; }
-  FarPtr entryAddress(int index) const;
   const ImageHead& head() const { return head_; }
 
  private:
@@ -67,7 +51,6 @@ class Session : public CallPath {
   ImageHead head_;
   u16 hostSegment_ = 0;
   u16 loadSegment_ = 0;
-  FarPtr entryTable_ = {};
   u16 scratchNext_ = kHostScratch;
 };
 

@@ -1,10 +1,11 @@
 #include "machine/memory.h"
 
-#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+#include "machine/contract.h"
 
 namespace pc98drv::internal {
 
@@ -27,7 +28,7 @@ Memory::Memory(std::span<u8> bytes) : bytes_(bytes.data()) {
 
 std::span<u8> Memory::window(u16 segment, u32 length) {
   const u32 start = u32{segment} << 4;
-  assert(start + length <= kMemorySize);
+  PC98DRV_ASSERT(start + length <= kMemorySize);
   return {bytes_ + start, length};
 }
 

@@ -39,4 +39,49 @@ constexpr u8 LowByte(u16 v) {
 static_assert(Add16(32767, 1) == -32768);
 static_assert(Sub16(-32768, 1) == 32767);
 
+// One 16-bit machine word as the 8086 holds it in a register: a bit pattern with an unsigned
+// view `u()` and a signed view `s()`. Sums, differences and negation wrap modulo 65536 as ADD,
+// SUB and NEG do, and `Quotient` is DIV's unsigned quotient. The comparisons compare the signed
+// view (JL, JG), the driver's coordinates being signed; compare `u()` for JB and JA.
+class Word16 {
+ public:
+  constexpr Word16() = default;
+  constexpr Word16(i16 v) : bits_(static_cast<u16>(v)) {}  // a coordinate is a word
+  static constexpr Word16 FromBits(u16 bits) {
+    Word16 w;
+    w.bits_ = bits;
+    return w;
+  }
+  static constexpr Word16 Low(i32 v) { return FromBits(AsWord(v)); }  // the low 16 bits
+
+  constexpr u16 u() const { return bits_; }
+  constexpr i16 s() const { return AsSigned(bits_); }
+
+  friend constexpr Word16 operator+(Word16 a, Word16 b) {
+    return FromBits(static_cast<u16>(a.bits_ + b.bits_));
+  }
+  friend constexpr Word16 operator-(Word16 a, Word16 b) {
+    return FromBits(static_cast<u16>(a.bits_ - b.bits_));
+  }
+  constexpr Word16 operator-() const { return FromBits(static_cast<u16>(0u - bits_)); }
+  constexpr Word16& operator+=(Word16 b) { return *this = *this + b; }
+  constexpr Word16& operator-=(Word16 b) { return *this = *this - b; }
+  // The unsigned quotient by a divisor of at least 1.
+  constexpr Word16 quotient(u32 divisor) const {
+    return FromBits(static_cast<u16>(bits_ / divisor));
+  }
+
+  friend constexpr bool operator==(Word16 a, Word16 b) { return a.bits_ == b.bits_; }
+  friend constexpr auto operator<=>(Word16 a, Word16 b) { return a.s() <=> b.s(); }
+
+ private:
+  u16 bits_ = 0;
+};
+
+static_assert((Word16(32767) + Word16(1)).s() == -32768 &&
+              (Word16(-32768) - Word16(1)).s() == 32767);
+static_assert((-Word16(-32768)).s() == -32768 && (-Word16(5)).u() == 0xFFFB);
+static_assert(Word16(-1) < Word16(0) && Word16(-1).u() > Word16(0).u() &&
+              Word16(-8).quotient(2).s() == 32764);
+
 }  // namespace pc98drv::internal

@@ -1,91 +1,54 @@
 #include "raster/dashed_line.h"
 
 #include <array>
-#include <cstdlib>
-#include <utility>
 
+#include "raster/line_walk.h"
 #include "raster/pen.h"
-#include "raster/walk_range.h"
 #include "raster/write_mode.h"
 
 namespace pc98drv::internal {
 namespace {
 
-// One Bresenham walk with the solid rasteriser's tie rule (the minor coordinate moves only on a
-// strictly positive error), except that exact diagonals walk along x. The pattern restarts at
-// every call, at the left end of a walk along x and at the top end of a walk along y. The pen is
-// the solid walk's: it carries its byte offset and bit, and the colour's planes are fixed at
-// compile time. A walk with an end off the screen (outside the contract) draws only its pixels on
-// the screen, starting where the full walk first reaches it, with the error and the pattern
-// position the full walk has there.
-template <class Op, unsigned Code, bool OnScreen>
-void DashedWalk(Driver& d, int x1, int y1, int x2, int y2) {
-  constexpr int kLastX = kScreenWidth - 1, kLastY = kScreenHeight - 1;
-  const int ax = std::abs(x2 - x1);
-  const int ay = std::abs(y2 - y1);
-  unsigned phase = 0;
-  auto plot = [&](Pen<Op, Code>& pen) {
+// The dashed walk's policy (raster/line_walk.h): each pixel position of the walk masked by its
+// pattern position, which advances at every position, drawn or not.
+template <class Op, unsigned Code, bool XMajor>
+struct DashedPixels {
+  Pen<Op, Code> pen;
+  int minorStep;
+  unsigned phase;
+  void pixel() {
     pen.plot(DashPattern[phase]);
     phase = (phase + 1) & 3;
-  };
-  if (ax >= ay) {
-    if (x1 > x2) {
-      std::swap(x1, x2);
-      std::swap(y1, y2);
-    }
-    const int ystep = y1 <= y2 ? 1 : -1;
-    const WalkShape shape{ax, ay};
-    WalkRange run{0, ax};
-    int e = 2 * ay - ax;
-    int y0 = y1;
-    if constexpr (!OnScreen) {
-      run = OnScreenRange(shape, x1, kLastX, y1, ystep, kLastY);
-      if (run.first > run.last) return;
-      e = shape.errorAt(run.first);
-      y0 = y1 + ystep * shape.minorSteps(run.first);
-      phase = static_cast<unsigned>(run.first) & 3;
-    }
-    Pen<Op, Code> pen(d, x1 + run.first, y0);
-    for (int n = run.last - run.first;; --n) {
-      plot(pen);
-      if (n == 0) break;
+  }
+  void step(bool minor) {
+    if constexpr (XMajor) {
       pen.stepX(1);
-      if (e > 0) {
-        pen.stepY(ystep);
-        e += 2 * ay - 2 * ax;
-      } else {
-        e += 2 * ay;
-      }
-    }
-    return;
-  }
-  if (y1 > y2) {
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
-  const int xstep = x1 <= x2 ? 1 : -1;
-  const WalkShape shape{ay, ax};
-  WalkRange run{0, ay};
-  int e = 2 * ax - ay;
-  int x0 = x1;
-  if constexpr (!OnScreen) {
-    run = OnScreenRange(shape, y1, kLastY, x1, xstep, kLastX);
-    if (run.first > run.last) return;
-    e = shape.errorAt(run.first);
-    x0 = x1 + xstep * shape.minorSteps(run.first);
-    phase = static_cast<unsigned>(run.first) & 3;
-  }
-  Pen<Op, Code> pen(d, x0, y1 + run.first);
-  for (int n = run.last - run.first;; --n) {
-    plot(pen);
-    if (n == 0) break;
-    pen.stepY(1);
-    if (e > 0) {
-      pen.stepX(xstep);
-      e += 2 * ax - 2 * ay;
+      if (minor) pen.stepY(minorStep);
     } else {
-      e += 2 * ax;
+      pen.stepY(1);
+      if (minor) pen.stepX(minorStep);
     }
+  }
+};
+
+// The solid walk with exact diagonals along x. The pattern restarts at every call, at the left
+// end of a walk along x and at the top end of a walk along y. A walk with an end off the screen
+// (outside the contract) draws only its pixels on the screen, starting where the full walk first
+// reaches it, with the error and the pattern position the full walk has there.
+template <class Op, unsigned Code, bool OnScreen>
+void DashedWalk(Driver& d, int x1, int y1, int x2, int y2) {
+  LineWalk w = SetUpWalk(x1, y1, x2, y2, Diagonal::AlongX);
+  if constexpr (!OnScreen) {
+    if (!CutWalk(w, 0, kScreenWidth - 1, 0, kScreenHeight - 1)) return;
+  }
+  const Pen<Op, Code> pen(d, w.x, w.y);
+  const auto phase = static_cast<unsigned>(w.skipped) & 3;
+  if (w.xMajor) {
+    DashedPixels<Op, Code, true> dashes{pen, w.minorStep, phase};
+    WalkPixels(w, dashes);
+  } else {
+    DashedPixels<Op, Code, false> dashes{pen, w.minorStep, phase};
+    WalkPixels(w, dashes);
   }
 }
 

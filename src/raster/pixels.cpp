@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "raster/planes.h"
 #include "raster/span.h"
 #include "raster/write_mode.h"
 
@@ -28,42 +29,36 @@ enum class RowShape { OneWord, TwoWords, Words, WholeRows };
 // processor's prefetch on one stream.
 template <class Op, unsigned Code, RowShape Shape>
 void CodeRect(const Driver& d, int begin, int end, u64 left, u64 right, int whole) {
-  // The whole words' mask is hidden from the optimiser, so that an OR of all ones stays a short
-  // loop of word stores in the row and does not become a library call per row.
+  // The whole words' mask is hidden from the optimiser: an OR of all ones otherwise becomes a
+  // library call per row.
   u64 full = ~u64{0};
-  asm("" : "+r"(full));
-  const auto plane = [&](auto k) {
-    if constexpr ((Code >> decltype(k)::value & 1) != 0) {
-      u8* const base = d.video.plane(decltype(k)::value).base();
-      if constexpr (Shape == RowShape::WholeRows) {
-        for (u8* b = base + begin; b < base + end; ++b) *b = Op::apply(*b, u8{0xFF});
-        return;
-      }
-      for (int row = begin; row < end; row += kPitch) {
-        // The opaque row keeps each loop a row at a time: vectorised, two rows' words would be
-        // gathered through the stack and wait there.
-        asm("" : "+r"(row));
-        u8* const p = base + row;
-        if constexpr (Shape == RowShape::OneWord) {
-          Store64(p, Op::apply(Load64(p), left));
-        } else if constexpr (Shape == RowShape::TwoWords) {
-          Store64(p, Op::apply(Load64(p), left));
-          Store64(p + 8, Op::apply(Load64(p + 8), right));
-        } else {
-          // Written out on the one plane base: through WordSpan::write's array of plane
-          // pointers, squares of side 256 took a third longer.
-          Store64(p, Op::apply(Load64(p), left));
-          int i = 8;
-          for (int w = 0; w < whole; ++w, i += 8) Store64(p + i, Op::apply(Load64(p + i), full));
-          Store64(p + i, Op::apply(Load64(p + i), right));
-        }
+  OptimiserBarrier(full);
+  ForEachPlane<Code>([&](auto k) {
+    u8* const base = d.video.plane(decltype(k)::value).base();
+    if constexpr (Shape == RowShape::WholeRows) {
+      for (u8* b = base + begin; b < base + end; ++b) *b = Op::apply(*b, u8{0xFF});
+      return;
+    }
+    for (int row = begin; row < end; row += kPitch) {
+      // The opaque row keeps each loop a row at a time: vectorised, two rows' words would be
+      // gathered through the stack and wait there.
+      OptimiserBarrier(row);
+      u8* const p = base + row;
+      if constexpr (Shape == RowShape::OneWord) {
+        Store64(p, Op::apply(Load64(p), left));
+      } else if constexpr (Shape == RowShape::TwoWords) {
+        Store64(p, Op::apply(Load64(p), left));
+        Store64(p + 8, Op::apply(Load64(p + 8), right));
+      } else {
+        // Written out on the one plane base: through WordSpan::write's array of plane
+        // pointers, squares of side 256 took a third longer.
+        Store64(p, Op::apply(Load64(p), left));
+        int i = 8;
+        for (int w = 0; w < whole; ++w, i += 8) Store64(p + i, Op::apply(Load64(p + i), full));
+        Store64(p + i, Op::apply(Load64(p + i), right));
       }
     }
-  };
-  const auto inFastOrder = [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (plane(std::integral_constant<int, kFastPlaneOrder[I]>{}), ...);
-  };
-  inFastOrder(std::make_index_sequence<kFastPlaneOrder.size()>{});
+  });
 }
 
 using CodeRectWriter = void (*)(const Driver&, int, int, u64, u64, int);
@@ -89,6 +84,7 @@ void RectOperation(const Driver& d, unsigned code, i16 x1, i16 y1, i16 x2, i16 y
   const int top = std::max<int>(y1, 0), bottom = std::min<int>(y2, kScreenHeight - 1);
   if (left > right || top > bottom) return;
   const int begin = RowOffsetTable[top], end = begin + (bottom - top + 1) * kPitch;
+  PC98DRV_ASSERT(end <= kPlaneDisplayed);
   const WordSpan span(left, right);
   const RowShape shape = left == 0 && right == kScreenWidth - 1 ? RowShape::WholeRows
                          : span.whole < 0                       ? RowShape::OneWord

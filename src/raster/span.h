@@ -2,16 +2,31 @@
 // then the right mask, written on the screen as masked 64-bit words.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #include "core/driver.h"
 #include "core/video_memory.h"
+#include "machine/contract.h"
 
 namespace pc98drv::internal {
 
 using u64 = std::uint64_t;
+
+// The word masks below are built in memory order for a little-endian host: the first byte of a
+// word in memory is its least significant.
+static_assert(std::endian::native == std::endian::little,
+              "the plane word masks assume a little-endian host");
+
+// Hides `v` from the optimiser, which can then neither fold it as a constant nor combine it with
+// its neighbours, so the loop around it is compiled as written. Used only where the compiler's
+// own rewriting of a writer's loop was measured slower than the loop.
+template <class T>
+inline void OptimiserBarrier(T& v) {
+  asm("" : "+r"(v));
+}
 
 // Spans on the screen as 64-bit words. A row of 80 bytes is ten words, word k holding pixels
 // 64k..64k+63; a word is read, combined under its mask and written back whole, the bytes outside
@@ -42,19 +57,20 @@ struct WordSpan {
       : first((x1 >> 6) * 8),
         whole((x2 >> 6) - (x1 >> 6) - 1),
         left(whole < 0 ? WordMask(x1 & 63, x2 & 63) : WordMask(x1 & 63, 63)),
-        right(WordMask(0, x2 & 63)) {}
+        right(WordMask(0, x2 & 63)) {
+    PC98DRV_ASSERT(0 <= x1 && x1 <= x2 && x2 < kScreenWidth);
+  }
 
   // Writes the span in the row at byte offset `row` of N planes whose bases are `planes`;
   // `apply(word, mask)` returns the new word. The whole words' mask is hidden from the
-  // optimiser, so that an OR of all ones stays a short loop of word stores in the row and does
-  // not become a library call per row.
+  // optimiser: an OR of all ones otherwise becomes a library call per row.
   template <int N, class Apply>
   void write(u8* const* planes, int row, Apply apply) const {
     int off = row + first;
     Words<N>(planes, off, left, apply);
     if (whole < 0) return;
     u64 full = ~u64{0};
-    asm("" : "+r"(full));
+    OptimiserBarrier(full);
     for (int k = 0; k < whole; ++k) {
       off += 8;
       Words<N>(planes, off, full, apply);
@@ -72,31 +88,5 @@ struct WordSpan {
     for (int i = 0; i < N; ++i) Store64(planes[i] + off, apply(v[i], mask));
   }
 };
-
-// Puts the bases of the planes that `code` selects, in the fast plane order, into `bases` and
-// calls `body` with their number as a compile-time constant (nothing for no plane).
-template <class Body>
-inline void WithSelectedPlanes(const Driver& d, unsigned code, u8* (&bases)[4], Body&& body) {
-  int n = 0;
-  for (int k : kFastPlaneOrder) {
-    if ((code >> k & 1) != 0) bases[n++] = d.video.plane(k).base();
-  }
-  switch (n) {
-    case 1:
-      body(std::integral_constant<int, 1>{});
-      break;
-    case 2:
-      body(std::integral_constant<int, 2>{});
-      break;
-    case 3:
-      body(std::integral_constant<int, 3>{});
-      break;
-    case 4:
-      body(std::integral_constant<int, 4>{});
-      break;
-    default:
-      break;
-  }
-}
 
 }  // namespace pc98drv::internal

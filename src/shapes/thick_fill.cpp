@@ -19,6 +19,7 @@
 #include "display/scale.h"
 #include "display/work_buffer.h"
 #include "raster/line.h"
+#include "raster/line_walk.h"
 #include "shapes/screen_rows.h"
 #include "shapes/thick_line.h"
 
@@ -49,6 +50,9 @@ class SpanTable {
   }
 
   i32 rows() const { return rows_; }
+  // The host rows that can reach the table; record() still drops those it has no entry for.
+  i32 firstRow() const { return d_.state.clipYMin; }
+  i32 lastRow() const { return zoomed_ ? fillBottom_ : d_.state.clipYMin + rows_ - 1; }
   i16 left(i32 i) const { return AsSigned(buffer_.load16(static_cast<u16>(4 * i))); }
   i16 right(i32 i) const { return AsSigned(buffer_.load16(static_cast<u16>(4 * i + 2))); }
 
@@ -82,60 +86,41 @@ class SpanTable {
   i32 rows_ = 0;
 };
 
-// A Bresenham walk over every point of the edge P-Q, both ends included, with the solid
-// rasteriser's tie rule. Corners are 16-bit, so an edge has at most 65,536 points.
+// The edge walk's policies (raster/line_walk.h). A row only keeps its least and greatest x, so an
+// x-major edge is walked a row at a time and each row's run is recorded by its two ends; a
+// y-major (or diagonal) edge has one point a row.
+struct EdgeRuns {
+  SpanTable& table;
+  i32 x, y, ystep;
+  void run(int count) {
+    table.record(x, y);
+    table.record(x + count - 1, y);
+    x += count;
+  }
+  void nextRow() { y += ystep; }
+};
+struct EdgePoints {
+  SpanTable& table;
+  i32 x, y, xstep;
+  void pixel() { table.record(x, y); }
+  void step(bool minor) {
+    ++y;
+    if (minor) x += xstep;
+  }
+};
+
+// Every point of the edge P-Q, both ends included, that falls on a row of the table, with the
+// solid rasteriser's walk and tie rule. The walk is cut to the table's rows, so an edge reaching
+// far above or below the window costs no more than its rows in it.
 void TraceEdge(SpanTable& t, BandPoint p, BandPoint q) {
-  i32 px = p.x, py = p.y, qx = q.x, qy = q.y;
-  const i32 ax = std::abs(qx - px), ay = std::abs(qy - py);
-  if (ax == ay) {
-    const i32 xstep = (qx - px) == (qy - py) ? 1 : -1;
-    i32 x = qy >= py ? px : qx, y = qy >= py ? py : qy;
-    for (i32 n = 0; n <= ay; ++n, x += xstep, ++y) t.record(x, y);
-    return;
-  }
-  if (ax > ay) {
-    if (px > qx) {
-      std::swap(px, qx);
-      std::swap(py, qy);
-    }
-    const i32 ystep = py <= qy ? 1 : -1;
-    i32 e = 2 * ay - ax;
-    // A row only keeps its least and greatest x, so each run of points on one row is recorded
-    // by its two ends.
-    i32 runStart = px;
-    for (i32 x = px, y = py;; ++x) {
-      if (x >= qx) {
-        t.record(runStart, y);
-        t.record(x, y);
-        break;
-      }
-      if (e > 0) {
-        t.record(runStart, y);
-        t.record(x, y);
-        runStart = x + 1;
-        y += ystep;
-        e += 2 * ay - 2 * ax;
-      } else {
-        e += 2 * ay;
-      }
-    }
-    return;
-  }
-  if (py > qy) {
-    std::swap(px, qx);
-    std::swap(py, qy);
-  }
-  const i32 xstep = px <= qx ? 1 : -1;
-  i32 e = 2 * ax - ay;
-  for (i32 y = py, x = px;; ++y) {
-    t.record(x, y);
-    if (y >= qy) break;
-    if (e > 0) {
-      x += xstep;
-      e += 2 * ax - 2 * ay;
-    } else {
-      e += 2 * ax;
-    }
+  LineWalk w = SetUpWalk(p.x, p.y, q.x, q.y, Diagonal::AlongY);
+  if (!CutWalk(w, -0x8000, 0x7FFF, t.firstRow(), t.lastRow())) return;
+  if (w.xMajor) {
+    EdgeRuns runs{t, w.x, w.y, w.minorStep};
+    WalkRows(w, runs);
+  } else {
+    EdgePoints points{t, w.x, w.y, w.minorStep};
+    WalkPixels(w, points);
   }
 }
 

@@ -10,7 +10,7 @@ void SaveState(Driver& d) {
 }
 
 void RestoreState(Driver& d) {
-  const SavedState saved = d.state.savedState;
+  const SavedSettings saved = d.state.savedState;
   d.state.colorIndex = saved.color;
   // Through SetColor, so the map in force now decides: under the highlight map 1..15 give 15.
   SetColor(d, saved.color);

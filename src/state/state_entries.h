@@ -1,4 +1,4 @@
-// Entries that only set or report state.
+// Entries that only set or report the graphics state.
 #pragma once
 
 #include "core/driver.h"
@@ -12,7 +12,7 @@ void MoveRel(Driver& driver, i16 dx, i16 dy);
 // window.cpp
 void SetClipWindow(Driver& driver, i16 xmin, i16 ymin, i16 xmax, i16 ymax);
 void SetOrigin(Driver& driver, i16 x, i16 y);
-void GetScreenLimits(Driver& driver, FarPtr maxXWord, FarPtr maxYWord);
+void GetScreenLimits(Driver& driver, FarPtr maxX, FarPtr maxY);
 
 // saved_state.cpp; NoOperation takes its three words and changes nothing.
 void SaveState(Driver& driver);

@@ -15,9 +15,9 @@ void SetOrigin(Driver& d, i16 x, i16 y) {
   d.state.originY = y;
 }
 
-void GetScreenLimits(Driver& d, FarPtr maxXWord, FarPtr maxYWord) {
-  d.guest.store16(maxXWord, d.limits.maxX);
-  d.guest.store16(maxYWord, d.limits.maxY);
+void GetScreenLimits(Driver& d, FarPtr maxX, FarPtr maxY) {
+  d.guest.store16(maxX, d.limits.maxX);
+  d.guest.store16(maxY, d.limits.maxY);
 }
 
 }  // namespace pc98drv::internal

@@ -22,8 +22,6 @@
            */
 #define HOST_STACK_TOP 0xFFF0u
 
-enum { kOpenGraphics = 0, kGetWorkBuffer = 4, kGetColor = 7, kSetColor = 8, kSetXorMode = 48 };
-
 /* ---- helpers ------------------------------------------------------------------------------ */
 
 static uint32_t Linear(uint16_t segment, uint16_t offset) {
@@ -178,7 +176,7 @@ static int TearDown(void** state) {
 static void Open(pc98drv_driver* d, uint16_t maxScale) {
   const uint16_t words[] = {HOST_SEGMENT, 0x0100, maxScale, HOST_SEGMENT, 0x0102};
   uint32_t result = 99;
-  assert_int_equal(pc98drv_call(d, kOpenGraphics, words, 5, &result), PC98DRV_OK);
+  assert_int_equal(pc98drv_call(d, PC98DRV_ENTRY_OPEN_GRAPHICS, words, 5, &result), PC98DRV_OK);
   assert_int_equal(result, 0);
 }
 
@@ -246,8 +244,8 @@ static void entry_table_describes_every_entry(void** state) {
   assert_int_equal(pc98drv_entry_argument_kind(37, 0), PC98DRV_ARGUMENT_FAR_LSTRING);
   assert_int_equal(pc98drv_entry_argument_kind(51, 2), PC98DRV_ARGUMENT_FAR_OUT_BAND);
   assert_int_equal(pc98drv_entry_result(0), PC98DRV_RESULT_WORD);
-  assert_int_equal(pc98drv_entry_result(kGetColor), PC98DRV_RESULT_BYTE);
-  assert_int_equal(pc98drv_entry_result(kGetWorkBuffer), PC98DRV_RESULT_FAR);
+  assert_int_equal(pc98drv_entry_result(PC98DRV_ENTRY_GET_COLOR), PC98DRV_RESULT_BYTE);
+  assert_int_equal(pc98drv_entry_result(PC98DRV_ENTRY_GET_WORK_BUFFER), PC98DRV_RESULT_FAR);
   assert_int_equal(pc98drv_entry_argument_count(1), 0);
   assert_int_equal(pc98drv_entry_argument_count(52), -1);
   assert_int_equal(pc98drv_entry_bytes(-1), -1);
@@ -409,7 +407,7 @@ static void absent_services_answer_as_a_platform_without_them(void** state) {
   Open(d, 1);
   assert_int_equal(memory[Linear(HOST_SEGMENT, 0x0102)], 8);
   uint32_t result = 1;
-  assert_int_equal(pc98drv_call(d, kGetWorkBuffer, NULL, 0, &result), PC98DRV_OK);
+  assert_int_equal(pc98drv_call(d, PC98DRV_ENTRY_GET_WORK_BUFFER, NULL, 0, &result), PC98DRV_OK);
   assert_int_equal(result, 0);
   free(image);
   pc98drv_destroy(d);
@@ -422,16 +420,20 @@ static void call_checks_index_and_words_and_returns_each_result_kind(void** stat
   Fixture* f = *state;
   Open(f->driver, 1);
   const uint16_t color = 0x0105;
-  assert_int_equal(pc98drv_call(f->driver, kSetColor, &color, 1, NULL), PC98DRV_OK);
+  assert_int_equal(pc98drv_call(f->driver, PC98DRV_ENTRY_SET_COLOR, &color, 1, NULL), PC98DRV_OK);
   uint32_t result = 0xFFFFFFFFu;
-  assert_int_equal(pc98drv_call(f->driver, kGetColor, NULL, 0, &result), PC98DRV_OK);
+  assert_int_equal(pc98drv_call(f->driver, PC98DRV_ENTRY_GET_COLOR, NULL, 0, &result), PC98DRV_OK);
   assert_int_equal(result, 5);
-  assert_int_equal(pc98drv_call(f->driver, kGetWorkBuffer, NULL, 0, &result), PC98DRV_OK);
+  assert_int_equal(pc98drv_call(f->driver, PC98DRV_ENTRY_GET_WORK_BUFFER, NULL, 0, &result),
+                   PC98DRV_OK);
   assert_int_equal(result, (uint32_t)Load16(f->memory, HOST_SEGMENT, 0x0100) << 16);
 
-  assert_int_equal(pc98drv_call(f->driver, kSetColor, NULL, 0, NULL), PC98DRV_ERROR_WORD_COUNT);
-  assert_int_equal(pc98drv_call(f->driver, kSetColor, &color, 2, NULL), PC98DRV_ERROR_WORD_COUNT);
-  assert_int_equal(pc98drv_call(f->driver, kSetColor, NULL, 1, NULL), PC98DRV_ERROR_ARGUMENT);
+  assert_int_equal(pc98drv_call(f->driver, PC98DRV_ENTRY_SET_COLOR, NULL, 0, NULL),
+                   PC98DRV_ERROR_WORD_COUNT);
+  assert_int_equal(pc98drv_call(f->driver, PC98DRV_ENTRY_SET_COLOR, &color, 2, NULL),
+                   PC98DRV_ERROR_WORD_COUNT);
+  assert_int_equal(pc98drv_call(f->driver, PC98DRV_ENTRY_SET_COLOR, NULL, 1, NULL),
+                   PC98DRV_ERROR_ARGUMENT);
   assert_int_equal(pc98drv_call(f->driver, 52, NULL, 0, NULL), PC98DRV_ERROR_NOT_AN_ENTRY);
   assert_int_equal(pc98drv_call(f->driver, -1, NULL, 0, NULL), PC98DRV_ERROR_NOT_AN_ENTRY);
   assert_int_equal(pc98drv_call(NULL, 1, NULL, 0, NULL), PC98DRV_ERROR_ARGUMENT);
@@ -468,14 +470,14 @@ static pc98drv_registers AtTrap(Fixture* f, int index, const uint16_t* words, in
 static void trap_runs_the_entry_and_hands_back_the_registers(void** state) {
   Fixture* f = *state;
   const uint16_t open[] = {HOST_SEGMENT, 0x0100, 1, HOST_SEGMENT, 0x0102};
-  pc98drv_registers r = AtTrap(f, kOpenGraphics, open, 5);
+  pc98drv_registers r = AtTrap(f, PC98DRV_ENTRY_OPEN_GRAPHICS, open, 5);
   assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
   assert_int_equal(r.ax, 0);
   assert_int_equal(r.flags, 0x0202); /* the mode switch left interrupts enabled */
   assert_int_equal(f->memory[Linear(HOST_SEGMENT, 0x0102)], 0);
 
   const uint16_t color = 9;
-  r = AtTrap(f, kSetColor, &color, 1);
+  r = AtTrap(f, PC98DRV_ENTRY_SET_COLOR, &color, 1);
   const uint16_t ip = r.ip;
   assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
   assert_int_equal(r.ip, ip + 1); /* past the index byte */
@@ -484,16 +486,16 @@ static void trap_runs_the_entry_and_hands_back_the_registers(void** state) {
   assert_int_equal(r.ds, 0x3333);
   assert_int_equal(r.flags, 0x0002); /* no mode switch: IF as the guest had it */
 
-  r = AtTrap(f, kGetColor, NULL, 0);
+  r = AtTrap(f, PC98DRV_ENTRY_GET_COLOR, NULL, 0);
   assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
   assert_int_equal(r.ax, 0xAB09); /* a byte result changes AL only */
 
-  r = AtTrap(f, kGetWorkBuffer, NULL, 0);
+  r = AtTrap(f, PC98DRV_ENTRY_GET_WORK_BUFFER, NULL, 0);
   assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
   assert_int_equal(r.dx, Load16(f->memory, HOST_SEGMENT, 0x0100));
   assert_int_equal(r.ax, 0);
 
-  r = AtTrap(f, kSetXorMode, NULL, 0);
+  r = AtTrap(f, PC98DRV_ENTRY_SET_XOR_MODE, NULL, 0);
   r.flags = 0x0202;
   f->platform.log[0] = 0;
   assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
@@ -510,19 +512,19 @@ static void trap_runs_the_entry_and_hands_back_the_registers(void** state) {
 
 static void trap_elsewhere_than_an_entry_changes_nothing(void** state) {
   Fixture* f = *state;
-  const pc98drv_registers getColor = AtTrap(f, kGetColor, NULL, 0);
-  const pc98drv_registers setColor = AtTrap(f, kSetColor, NULL, 0);
+  const pc98drv_registers getColor = AtTrap(f, PC98DRV_ENTRY_GET_COLOR, NULL, 0);
+  const pc98drv_registers setColor = AtTrap(f, PC98DRV_ENTRY_SET_COLOR, NULL, 0);
   /* The host's own `int F1h` with an entry's index byte after it. */
   f->memory[Linear(HOST_SEGMENT, 0x0100)] = 0xCD;
   f->memory[Linear(HOST_SEGMENT, 0x0101)] = 0xF1;
-  f->memory[Linear(HOST_SEGMENT, 0x0102)] = kGetColor;
+  f->memory[Linear(HOST_SEGMENT, 0x0102)] = PC98DRV_ENTRY_GET_COLOR;
   /* SetColor's trap with GetColor's index byte: an image changed under the driver. */
-  f->memory[Linear(setColor.cs, setColor.ip)] = kGetColor;
+  f->memory[Linear(setColor.cs, setColor.ip)] = PC98DRV_ENTRY_GET_COLOR;
   pc98drv_registers cases[4] = {getColor, setColor, getColor, getColor};
   cases[0].cs = HOST_SEGMENT;
   cases[0].ip = 0x0102;
-  cases[2].ip = (uint16_t)(getColor.ip + 1); /* the jump's opcode as an index byte */
-  cases[3].ip = 0x0073 + 2 * kGetColor;      /* an entry table word */
+  cases[2].ip = (uint16_t)(getColor.ip + 1);          /* the jump's opcode as an index byte */
+  cases[3].ip = 0x0073 + 2 * PC98DRV_ENTRY_GET_COLOR; /* an entry table word */
   for (int i = 0; i < 4; ++i) {
     const pc98drv_registers before = cases[i];
     assert_int_equal(pc98drv_trap(f->driver, &cases[i]), PC98DRV_ERROR_NOT_AN_ENTRY);
@@ -579,11 +581,180 @@ static void screen_reads_as_codes_and_rgba(void** state) {
       pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, &off, codes, sizeof codes, 0),
       PC98DRV_ERROR_ARGUMENT);
   assert_int_equal(
-      pc98drv_read_screen(f->driver, (pc98drv_pixel_format)2, &area, codes, sizeof codes, 8),
+      pc98drv_read_screen(f->driver, (pc98drv_pixel_format)3, &area, codes, sizeof codes, 8),
       PC98DRV_ERROR_ARGUMENT);
   assert_int_equal(
       pc98drv_read_screen(f->driver, PC98DRV_PIXELS_CODES, &area, codes, sizeof codes, 5),
       PC98DRV_ERROR_ARGUMENT); /* a stride shorter than a row */
+}
+
+/* Sets pixel (x, y) to `code` in the four planes of the flat memory, A800h holding bit 0. */
+static void PutCode(uint8_t* memory, int x, int y, int code) {
+  static const uint16_t planes[4] = {0xA800, 0xB000, 0xB800, 0xE000};
+  for (int k = 0; k < 4; ++k) {
+    uint8_t* byte = memory + Linear(planes[k], (uint16_t)(80 * y + x / 8));
+    const uint8_t bit = (uint8_t)(0x80 >> (x % 8));
+    *byte = (uint8_t)((code >> k & 1) ? *byte | bit : *byte & ~bit);
+  }
+}
+
+/* A 4 x 2 picture at the top left: codes 0 1 2 4 above 8 9 10 15. */
+static const pc98drv_rect kPicture = {0, 0, 4, 2};
+static void PutPicture(uint8_t* memory) {
+  static const int codes[2][4] = {{0, 1, 2, 4}, {8, 9, 10, 15}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) PutCode(memory, x, y, codes[y][x]);
+}
+
+static void pixels_in_every_format_through_the_power_on_palette(void** state) {
+  Fixture* f = *state;
+  PutPicture(f->memory);
+  static const uint8_t codes[8] = {0, 1, 2, 4, 8, 9, 10, 15};
+  static const uint8_t rgba[32] = {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x77, 0xFF, 0x77, 0x00, 0x00,
+                                   0xFF, 0x00, 0x77, 0x00, 0xFF, 0x44, 0x44, 0x44, 0xFF, 0x00, 0x00,
+                                   0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  static const uint8_t bgra[32] = {0x00, 0x00, 0x00, 0xFF, 0x77, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x77,
+                                   0xFF, 0x00, 0x77, 0x00, 0xFF, 0x44, 0x44, 0x44, 0xFF, 0xFF, 0x00,
+                                   0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  /* The packed formats are native words. */
+  static const uint32_t xrgb[8] = {0x000000, 0x000077, 0x770000, 0x007700,
+                                   0x444444, 0x0000FF, 0xFF0000, 0xFFFFFF};
+  static const uint16_t rgb565[8] = {0x0000, 0x000E, 0x7000, 0x03A0,
+                                     0x4228, 0x001F, 0xF800, 0xFFFF};
+  const struct {
+    pc98drv_pixel_format format;
+    const void* expected;
+  } cases[] = {{PC98DRV_PIXELS_CODES, codes},   {PC98DRV_PIXELS_RGBA8888, rgba},
+               {PC98DRV_PIXELS_BGRA8888, bgra}, {PC98DRV_PIXELS_XRGB8888, xrgb},
+               {PC98DRV_PIXELS_RGB565, rgb565}, {PC98DRV_PIXELS_RGBA, rgba}};
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const size_t bytes = 8 * PC98DRV_PIXEL_BYTES(cases[i].format);
+    uint8_t out[32];
+    memset(out, 0xEE, sizeof out);
+    assert_int_equal(
+        pc98drv_read_pixels(f->driver, cases[i].format, NULL, &kPicture, out, bytes, 0),
+        PC98DRV_OK);
+    assert_memory_equal(out, cases[i].expected, bytes);
+    memset(out, 0xEE, sizeof out);
+    assert_int_equal(pc98drv_read_screen(f->driver, cases[i].format, &kPicture, out, bytes, 0),
+                     PC98DRV_OK);
+    assert_memory_equal(out, cases[i].expected, bytes);
+  }
+  /* The exported palette is the one these colours came from, 4 bits a gun. */
+  const pc98drv_palette* p = pc98drv_power_on_palette();
+  assert_int_equal(p->gun_bits, 4);
+  static const uint8_t grey[3] = {4, 4, 4}, brightRed[3] = {15, 0, 0}, blue[3] = {0, 0, 7};
+  assert_memory_equal(p->rgb[8], grey, 3);
+  assert_memory_equal(p->rgb[10], brightRed, 3);
+  assert_memory_equal(p->rgb[1], blue, 3);
+}
+
+static void pixels_through_a_callers_palette_of_either_depth(void** state) {
+  Fixture* f = *state;
+  PutPicture(f->memory);
+  pc98drv_palette four = {4, {{0}}}, eight = {8, {{0}}};
+  for (int c = 0; c < 16; ++c) {
+    four.rgb[c][0] = (uint8_t)c, four.rgb[c][1] = (uint8_t)(15 - c),
+    four.rgb[c][2] = (uint8_t)(c / 2);
+    eight.rgb[c][0] = (uint8_t)(16 * c), eight.rgb[c][1] = (uint8_t)(255 - c),
+    eight.rgb[c][2] = (uint8_t)c;
+  }
+  uint8_t out[32];
+  /* 4 bits a gun show as the level times 17: codes 0 1 2 4, then 8 9 10 15. */
+  static const uint8_t fromFour[32] = {0x00, 0xFF, 0x00, 0xFF, 0x11, 0xEE, 0x00, 0xFF,
+                                       0x22, 0xDD, 0x11, 0xFF, 0x44, 0xBB, 0x22, 0xFF,
+                                       0x88, 0x77, 0x44, 0xFF, 0x99, 0x66, 0x44, 0xFF,
+                                       0xAA, 0x55, 0x55, 0xFF, 0xFF, 0x00, 0x77, 0xFF};
+  assert_int_equal(
+      pc98drv_read_pixels(f->driver, PC98DRV_PIXELS_RGBA8888, &four, &kPicture, out, sizeof out, 0),
+      PC98DRV_OK);
+  assert_memory_equal(out, fromFour, sizeof fromFour);
+  static const uint8_t fromEight[32] = {0x00, 0xFF, 0x00, 0xFF, 0x10, 0xFE, 0x01, 0xFF,
+                                        0x20, 0xFD, 0x02, 0xFF, 0x40, 0xFB, 0x04, 0xFF,
+                                        0x80, 0xF7, 0x08, 0xFF, 0x90, 0xF6, 0x09, 0xFF,
+                                        0xA0, 0xF5, 0x0A, 0xFF, 0xF0, 0xF0, 0x0F, 0xFF};
+  assert_int_equal(pc98drv_read_pixels(f->driver, PC98DRV_PIXELS_RGBA8888, &eight, &kPicture, out,
+                                       sizeof out, 0),
+                   PC98DRV_OK);
+  assert_memory_equal(out, fromEight, sizeof fromEight);
+  /* Codes are the codes whatever the palette. */
+  uint8_t codes[8];
+  assert_int_equal(pc98drv_read_pixels(f->driver, PC98DRV_PIXELS_CODES, &eight, &kPicture, codes,
+                                       sizeof codes, 0),
+                   PC98DRV_OK);
+  assert_int_equal(codes[7], 15);
+
+  /* No such palettes: a 4-bit level above 15, another depth. Nothing is written. */
+  pc98drv_palette bad = four;
+  bad.rgb[3][2] = 16;
+  pc98drv_palette deep = eight;
+  deep.gun_bits = 6;
+  const pc98drv_palette* refused[] = {&bad, &deep};
+  for (size_t i = 0; i < 2; ++i) {
+    memset(out, 0xEE, sizeof out);
+    assert_int_equal(pc98drv_read_pixels(f->driver, PC98DRV_PIXELS_XRGB8888, refused[i], &kPicture,
+                                         out, sizeof out, 0),
+                     PC98DRV_ERROR_ARGUMENT);
+    for (size_t k = 0; k < sizeof out; ++k) assert_int_equal(out[k], 0xEE);
+  }
+}
+
+static void pixels_keep_to_the_area_the_stride_and_the_size(void** state) {
+  Fixture* f = *state;
+  /* Across a plane byte's edge, and the screen's bottom right corner. */
+  PutCode(f->memory, 7, 0, 3);
+  PutCode(f->memory, 8, 0, 12);
+  PutCode(f->memory, 636, 398, 6);
+  PutCode(f->memory, 639, 399, 15);
+  uint8_t codes[4];
+  const pc98drv_rect edge = {6, 0, 4, 1};
+  assert_int_equal(
+      pc98drv_read_pixels(f->driver, PC98DRV_PIXELS_CODES, NULL, &edge, codes, sizeof codes, 0),
+      PC98DRV_OK);
+  static const uint8_t edgeCodes[4] = {0, 3, 12, 0};
+  assert_memory_equal(codes, edgeCodes, 4);
+
+  /* Two rows of four RGB565 pixels, 10 bytes apart: the 2 bytes between stay as they were. */
+  const pc98drv_rect corner = {636, 398, 4, 2};
+  uint8_t out[20];
+  memset(out, 0xEE, sizeof out);
+  assert_int_equal(
+      pc98drv_read_pixels(f->driver, PC98DRV_PIXELS_RGB565, NULL, &corner, out, 18, 10),
+      PC98DRV_OK);
+  uint16_t words[4];
+  memcpy(words, out, 8);
+  assert_int_equal(words[0], 0x73A0); /* code 6: red and green at level 7 */
+  assert_int_equal(words[1], 0);
+  assert_int_equal(out[8], 0xEE);
+  assert_int_equal(out[9], 0xEE);
+  memcpy(words, out + 10, 8);
+  assert_int_equal(words[3], 0xFFFF);
+  assert_int_equal(out[18], 0xEE);
+
+  /* Buffers that end before the last row, however the stride would wrap the end's sum. Nothing is
+   * written. */
+  const struct {
+    pc98drv_rect area;
+    size_t size, stride;
+    pc98drv_error expected;
+  } cases[] = {
+      {{636, 398, 4, 2}, 13, 10, PC98DRV_ERROR_BUFFER_SIZE},           /* one byte short */
+      {{0, 0, 4, 2}, 16, SIZE_MAX - 1, PC98DRV_ERROR_BUFFER_SIZE},     /* stride + 4 wraps */
+      {{0, 0, 4, 3}, 16, SIZE_MAX / 2 + 1, PC98DRV_ERROR_BUFFER_SIZE}, /* 2 x stride wraps */
+      {{0, 0, 4, 1}, 3, SIZE_MAX, PC98DRV_ERROR_BUFFER_SIZE},
+      {{0, 0, 4, 1}, 4, SIZE_MAX, PC98DRV_OK},       /* one row: the stride is never stepped */
+      {{0, 0, 0, 5}, 0, 0, PC98DRV_OK},              /* nothing to write */
+      {{0, 0, 4, 2}, 16, 3, PC98DRV_ERROR_ARGUMENT}, /* rows overlap */
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    uint8_t buffer[20];
+    memset(buffer, 0xEE, sizeof buffer);
+    assert_int_equal(pc98drv_read_pixels(f->driver, PC98DRV_PIXELS_CODES, NULL, &cases[i].area,
+                                         buffer, cases[i].size, cases[i].stride),
+                     cases[i].expected);
+    if (cases[i].expected != PC98DRV_OK)
+      for (size_t k = 0; k < sizeof buffer; ++k) assert_int_equal(buffer[k], 0xEE);
+  }
 }
 
 static void changes_are_the_bytes_that_differ_since_the_last_look(void** state) {
@@ -637,8 +808,8 @@ static void two_drivers_run_side_by_side(void** state) {
   Call1(f->driver, "SetColor", 3);
   Call1(other, "SetColor", 6);
   uint32_t a = 0, b = 0;
-  assert_int_equal(pc98drv_call(f->driver, kGetColor, NULL, 0, &a), PC98DRV_OK);
-  assert_int_equal(pc98drv_call(other, kGetColor, NULL, 0, &b), PC98DRV_OK);
+  assert_int_equal(pc98drv_call(f->driver, PC98DRV_ENTRY_GET_COLOR, NULL, 0, &a), PC98DRV_OK);
+  assert_int_equal(pc98drv_call(other, PC98DRV_ENTRY_GET_COLOR, NULL, 0, &b), PC98DRV_OK);
   assert_int_equal(a, 3);
   assert_int_equal(b, 6);
   assert_ptr_not_equal(pc98drv_memory(other, NULL), pc98drv_memory(f->driver, NULL));
@@ -834,7 +1005,7 @@ static void state_refusals_leave_the_driver_as_it_was(void** state) {
   assert_int_equal(pc98drv_restore_state(f->driver, bad, size), PC98DRV_ERROR_STATE);
   AssertStateIs(f->driver, before);
   uint32_t color = 0;
-  assert_int_equal(pc98drv_call(f->driver, kGetColor, NULL, 0, &color), PC98DRV_OK);
+  assert_int_equal(pc98drv_call(f->driver, PC98DRV_ENTRY_GET_COLOR, NULL, 0, &color), PC98DRV_OK);
   assert_int_equal(color, 9);
 
   /* A driver whose image lies elsewhere refuses it; the good state, with bytes after it, is
@@ -849,7 +1020,7 @@ static void state_refusals_leave_the_driver_as_it_was(void** state) {
   memset(bad + size, 0xA5, 64);
   assert_int_equal(pc98drv_restore_state(f->driver, bad, size + 64), PC98DRV_OK);
   AssertStateIs(f->driver, good);
-  assert_int_equal(pc98drv_call(f->driver, kGetColor, NULL, 0, &color), PC98DRV_OK);
+  assert_int_equal(pc98drv_call(f->driver, PC98DRV_ENTRY_GET_COLOR, NULL, 0, &color), PC98DRV_OK);
   assert_int_equal(color, 5);
   free(image);
   pc98drv_destroy(moved);
@@ -901,9 +1072,10 @@ static void recorder_hands_each_call_to_its_sink_as_a_script_line(void** state) 
   assert_int_equal(pc98drv_call(f->driver, plotPoints, plot, 3, NULL), PC98DRV_OK);
   /* Through the trap as well; a refused call is no line. */
   const uint16_t color = 9;
-  pc98drv_registers r = AtTrap(f, kSetColor, &color, 1);
+  pc98drv_registers r = AtTrap(f, PC98DRV_ENTRY_SET_COLOR, &color, 1);
   assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
-  assert_int_equal(pc98drv_call(f->driver, kSetColor, NULL, 0, NULL), PC98DRV_ERROR_WORD_COUNT);
+  assert_int_equal(pc98drv_call(f->driver, PC98DRV_ENTRY_SET_COLOR, NULL, 0, NULL),
+                   PC98DRV_ERROR_WORD_COUNT);
   assert_string_equal(recording.text,
                       "init 0xA55A\n"
                       "OpenGraphics * 2 *\n"
@@ -949,6 +1121,12 @@ int main(void) {
       cmocka_unit_test_setup_teardown(trap_elsewhere_than_an_entry_changes_nothing, SetUpCallbacks,
                                       TearDown),
       cmocka_unit_test_setup_teardown(screen_reads_as_codes_and_rgba, SetUpBuiltIn, TearDown),
+      cmocka_unit_test_setup_teardown(pixels_in_every_format_through_the_power_on_palette,
+                                      SetUpBuiltIn, TearDown),
+      cmocka_unit_test_setup_teardown(pixels_through_a_callers_palette_of_either_depth,
+                                      SetUpBuiltIn, TearDown),
+      cmocka_unit_test_setup_teardown(pixels_keep_to_the_area_the_stride_and_the_size, SetUpBuiltIn,
+                                      TearDown),
       cmocka_unit_test_setup_teardown(changes_are_the_bytes_that_differ_since_the_last_look,
                                       SetUpBuiltIn, TearDown),
       cmocka_unit_test_setup_teardown(two_drivers_run_side_by_side, SetUpBuiltIn, TearDown),

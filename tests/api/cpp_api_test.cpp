@@ -1,39 +1,31 @@
-// The public C++ interface as a user sees it: this file includes no internal header. Each typed
-// entry is checked against the same call played from a call script by the command's runner, so
-// a wrong index or argument order in the interface shows as differing planes or results.
+// The public C++ interface as a user sees it. Each typed entry is checked against the same call
+// played from a call script by the command's runner, so a wrong index or argument order in the
+// interface shows as differing planes or results.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <pc98drv/pc98drv.hpp>
 #include <string>
 #include <vector>
 
-#include "api/script_planes.h"
+#include "command/run_command.h"
+#include "support/public_driver.h"
 
+namespace pc98drv::internal::test {
 namespace {
 
-using pc98drv::FarPtr;
+using FarPtr = pc98drv::FarPtr;
 
-// A driver on its own machine with the image loaded and the hand-shake made, and a host block
-// whose bytes the test places by hand as the runner places a script's strings and cells.
-struct Host {
-  pc98drv::Driver driver;
-  std::uint16_t segment = 0;
-  std::uint16_t next = 0x0100;
+// A public driver with the hand-shake made, and the bytes a test places by hand in its host
+// block as the runner places a script's strings and cells.
+struct Host : PublicHost {
+  std::uint16_t next = kHostScratch;
 
-  Host() {
-    const std::vector<std::uint8_t> image = pc98drv::BuildImage();
-    segment = driver.allocateBlock(0x1000);
-    driver.loadImage(image, driver.allocateBlock(pc98drv::ImageParagraphs(image)));
-    Poke({segment, 6}, {0x5A, 0xA5});
-    EXPECT_EQ(driver.InitDriver({segment, 0}), 1205);
-  }
-  void Poke(FarPtr at, const std::vector<std::uint8_t>& bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-      driver.memory()[at.segment * 16u + at.offset + i] = bytes[i];
-  }
+  Host() { EXPECT_EQ(path.init(0xA55A).value(), 1205); }
   FarPtr Place(const std::vector<std::uint8_t>& bytes) {
-    const FarPtr at{segment, next};
-    Poke(at, bytes);
+    const FarPtr at{data, next};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      memory.store8(data, static_cast<u16>(next + i), bytes[i]);
     next = static_cast<std::uint16_t>(next + bytes.size() + 16);
     return at;
   }
@@ -48,19 +40,28 @@ struct Host {
     return Place(bytes);
   }
   FarPtr Cell() { return Place(std::vector<std::uint8_t>(16, 0)); }
-  std::uint16_t Word(FarPtr at) {
-    const std::uint8_t* m = driver.memory().data() + at.segment * 16u + at.offset;
-    return static_cast<std::uint16_t>(m[0] | m[1] << 8);
-  }
-  std::vector<std::uint8_t> Planes() {
-    std::vector<std::uint8_t> out;
-    for (std::uint32_t segment : {0xA800u, 0xB000u, 0xB800u, 0xE000u}) {
-      const std::uint8_t* plane = driver.memory().data() + segment * 16;
-      out.insert(out.end(), plane, plane + 0x8000);
-    }
+  std::uint16_t Word(FarPtr at) { return memory.load16(at.segment, at.offset); }
+};
+
+// A script played by the command's runner: its planes and log.
+struct ScriptOutcome {
+  std::vector<std::uint8_t> planes;
+  std::vector<std::string> log;
+  std::string error;  // empty when the script ran to its end
+};
+
+ScriptOutcome PlayForPlanes(std::string_view script) {
+  ScriptOutcome out;
+  Result<PlayedScript> played = PlayScriptText(script, "script");
+  if (!played) {
+    out.error = played.error().text();
     return out;
   }
-};
+  if (played->failure) out.error = played->failure->text();
+  out.planes = PlaneBytes(played->session->video());
+  out.log = played->log;
+  return out;
+}
 
 // The same calls as `Draw` below, in call-script form.
 constexpr const char* kScript = R"(
@@ -204,12 +205,11 @@ FarPtr Draw(Host& h) {
 }
 
 TEST(CppApi, typed_entries_draw_as_the_same_calls_played_from_a_script) {
-  const pc98drv::internal::test::ScriptOutcome expected =
-      pc98drv::internal::test::PlayForPlanes(kScript);
+  const ScriptOutcome expected = PlayForPlanes(kScript);
   ASSERT_EQ(expected.error, "");
   Host h;
   const FarPtr descriptor = Draw(h);
-  const std::vector<std::uint8_t> actual = h.Planes();
+  const std::vector<std::uint8_t> actual = h.planes();
   ASSERT_EQ(actual.size(), expected.planes.size());
   std::size_t differing = 0;
   for (std::size_t i = 0; i < actual.size(); ++i) differing += actual[i] != expected.planes[i];
@@ -226,8 +226,8 @@ TEST(CppApi, typed_entries_draw_as_the_same_calls_played_from_a_script) {
 }
 
 TEST(CppApi, release_and_close_reach_their_entries) {
-  const pc98drv::internal::test::ScriptOutcome expected = pc98drv::internal::test::PlayForPlanes(
-      std::string(kScript) + "ReleaseBuffers\nCloseGraphics\n");
+  const ScriptOutcome expected =
+      PlayForPlanes(std::string(kScript) + "ReleaseBuffers\nCloseGraphics\n");
   ASSERT_EQ(expected.error, "");
   Host h;
   Draw(h);
@@ -235,7 +235,7 @@ TEST(CppApi, release_and_close_reach_their_entries) {
   EXPECT_EQ(h.driver.GetWorkBuffer(), (FarPtr{0, 0}));
   const pc98drv::Changes drawn = h.driver.takeChanges();
   h.driver.CloseGraphics();
-  EXPECT_EQ(h.Planes(), expected.planes);
+  EXPECT_EQ(h.planes(), expected.planes);
   EXPECT_EQ(h.driver.takeChanges().area, drawn.area);  // the clear undid just the drawing
 }
 
@@ -322,7 +322,7 @@ TEST(CppApi, misuse_throws_and_a_bad_trap_is_a_value) {
   pc98drv::Registers r = {};
   r.cs = 0x1234;
   r.ip = 0x0010;
-  EXPECT_EQ(d.DispatchTrap(r), pc98drv::Error::NotAnEntry);
+  EXPECT_EQ(d.trap(r), pc98drv::Error::NotAnEntry);
   EXPECT_EQ(r.ip, 0x0010);
   std::vector<std::uint8_t> pixels(10);
   EXPECT_THROW(d.readScreen(pc98drv::PixelFormat::Codes, pixels), pc98drv::Failure);
@@ -369,6 +369,20 @@ TEST(CppApi, screen_as_rgba_goes_through_the_power_on_palette) {
   EXPECT_EQ(row,
             "000000 000077 007700 007777 770000 770077 777700 444444 777777 0000FF 00FF00 "
             "00FFFF FF0000 FF00FF FFFF00 FFFFFF ");
+  // The same pixels as native 0x00RRGGBB words through a palette of the caller's, 8 bits a gun.
+  pc98drv::Palette gray = {8, {}};
+  for (int c = 0; c < 16; ++c)
+    gray.rgb[c][0] = gray.rgb[c][1] = gray.rgb[c][2] = static_cast<std::uint8_t>(16 * c + 1);
+  std::vector<std::uint8_t> words(16 * 4);
+  const pc98drv::Rect strip{0, 0, 16, 1};
+  h.driver.readScreen(pc98drv::PixelFormat::Xrgb8888, words, &strip, 0, &gray);
+  const std::vector<std::uint8_t> codes = h.driver.screen(pc98drv::PixelFormat::Codes);
+  for (int x = 0; x < 16; ++x) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, words.data() + 4 * x, 4);
+    EXPECT_EQ(word, (16u * codes[x] + 1) * 0x010101u) << "pixel " << x;
+  }
 }
 
 }  // namespace
+}  // namespace pc98drv::internal::test

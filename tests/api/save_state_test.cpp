@@ -1,6 +1,8 @@
-// Save states, recording and drivers side by side through the public C++ interface, on every
-// example: this file includes no internal header. The examples' calls reach the drivers through
-// the C interface's own calls (api/public_player.h).
+// Save states, recording and drivers side by side through the public C++ interface, the examples
+// played into it through the C interface's own calls (support/public_driver.h). That a state saved
+// half way goes on as one run does, on every example, is the driver's property and tested with it
+// (tests/entries/save_state_test.cpp); here the interface's own part: a second driver over the
+// restored memory that attaches the image the memory holds, and one that drew something else.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -15,54 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "api/public_player.h"
+#include "support/public_driver.h"
 
+namespace pc98drv::internal::test {
 namespace {
 
 namespace fs = std::filesystem;
-using pc98drv::internal::test::CallExamples;
-using pc98drv::internal::test::CallExampleText;
-using pc98drv::internal::test::PublicPlayer;
 using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::size_t kWorkBufferBytes = 0x4000;
-
-// A public driver with a block for the player's data and the image in another, both from the
-// built-in DOS: every driver made so has them at the same segments.
-struct Host {
-  pc98drv::Driver driver;
-  std::uint16_t data = 0;
-  std::uint16_t image = 0;
-
-  explicit Host(pc98drv::Driver d) : driver(std::move(d)) {
-    const Bytes bytes = pc98drv::BuildImage();
-    data = driver.allocateBlock(pc98drv::internal::test::kPlayerHostParagraphs);
-    image = driver.allocateBlock(pc98drv::ImageParagraphs(bytes));
-    driver.loadImage(bytes, image);
-  }
-  Host() : Host(pc98drv::Driver()) {}
-
-  PublicPlayer player(const std::string& example, std::size_t from = 0, bool init = false) {
-    return PublicPlayer(CallExampleText(example), driver.handle(), data, from, init);
-  }
-};
-
-Bytes Planes(const pc98drv::Driver& d) {
-  Bytes out;
-  for (std::uint32_t segment : {0xA800u, 0xB000u, 0xB800u, 0xE000u}) {
-    const std::uint8_t* plane = d.memory().data() + segment * 16;
-    out.insert(out.end(), plane, plane + 0x8000);
-  }
-  return out;
-}
-
-// The work buffer's bytes where GetWorkBuffer says it lies; empty when there is none.
-Bytes WorkBuffer(pc98drv::Driver& d) {
-  const pc98drv::FarPtr at = d.GetWorkBuffer();
-  if (at.segment == 0) return {};
-  const std::uint8_t* bytes = d.memory().data() + at.segment * 16u + at.offset;
-  return Bytes(bytes, bytes + kWorkBufferBytes);
-}
+using Host = PublicHost;
 
 // What a run leaves: compared between a run with a save and restore in it and one without.
 struct Outcome {
@@ -70,8 +32,8 @@ struct Outcome {
   std::vector<std::string> log;
 };
 
-Outcome OutcomeOf(pc98drv::Driver& d, std::vector<std::string> log) {
-  return {Planes(d), WorkBuffer(d), d.saveState(), std::move(log)};
+Outcome OutcomeOf(Host& h, std::vector<std::string> log) {
+  return {h.planes(), h.workBuffer(), h.driver.saveDriverState(), std::move(log)};
 }
 
 void ExpectSame(const Outcome& actual, const Outcome& expected) {
@@ -81,90 +43,81 @@ void ExpectSame(const Outcome& actual, const Outcome& expected) {
   EXPECT_EQ(actual.log, expected.log);
 }
 
-Outcome Alone(const std::string& example) {
+Outcome Alone(const Script& script) {
   Host host;
-  PublicPlayer player = host.player(example);
+  StepPlayer player = host.player(script);
   player.playToEnd();
-  return OutcomeOf(host.driver, player.log());
+  return OutcomeOf(host, player.log());
 }
 
 std::string NextExample(const std::string& name) {
-  const std::vector<std::string> names = CallExamples();
+  const std::vector<std::string> names = ExampleNames();
   const auto at = std::find(names.begin(), names.end(), name) - names.begin();
-  return names[(at + 1) % names.size()];
+  return names[static_cast<std::size_t>(at + 1) % names.size()];
 }
 
 // ---------------------------------------------------------------------------------------------
-// Every example stopped half way and saved; the rest played on a second driver made over a copy
+// The showcase stopped half way and saved; the rest played on a second driver made over a copy
 // of the guest memory and given the state, against one uninterrupted run.
 
-class PublicSaveStateTest : public ::testing::TestWithParam<std::string> {};
+class PublicSaveStateTest : public ::testing::TestWithParam<bool> {};
 
-// How the second driver spends its time before the restore.
-enum class Before { Nothing, AnotherExample };
-
-void PlaySplit(const std::string& example, Before before) {
+TEST_P(PublicSaveStateTest, public_state_goes_on_on_a_second_driver_over_the_restored_memory) {
+  const bool drewBefore = GetParam();
+  const Script script = ParseExample("showcase");
   Host whole;
-  PublicPlayer uninterrupted = whole.player(example);
+  StepPlayer uninterrupted = whole.player(script);
   uninterrupted.playToEnd();
   const std::size_t calls = uninterrupted.callsPlayed();
   ASSERT_GT(calls, 1u);
 
   Host first;
-  PublicPlayer firstHalf = first.player(example);
+  StepPlayer firstHalf = first.player(script);
   firstHalf.playCalls(calls / 2);
-  const Bytes state = first.driver.saveState();
+  const Bytes state = first.driver.saveDriverState();
   ASSERT_EQ(state.size(), pc98drv::StateSize());
 
   // The emulator's guest memory; the built-in DOS lays its arena into it when the driver is
   // made, and the restore of the guest's RAM then puts the saved arena back over it.
   Bytes guest(pc98drv::kMemorySize);
-  pc98drv::Driver second(guest);
-  if (before == Before::AnotherExample) {
+  Host second{pc98drv::Driver(guest)};
+  if (drewBefore) {
     // A driver with a life of its own: another picture, its buffers, XOR mode, a cursor up.
-    Host other(std::move(second));
-    PublicPlayer elsewhere = other.player(NextExample(example));
+    const Script other = ParseExample(NextExample("showcase"));
+    StepPlayer elsewhere = second.player(other);
     elsewhere.playToEnd();
-    other.driver.SetXorMode();
-    other.driver.SetCursor(1, 200, 100);
-    ASSERT_NE(other.driver.saveState(), state);
-    second = std::move(other.driver);
+    second.driver.SetXorMode();
+    second.driver.SetCursor(1, 200, 100);
+    ASSERT_NE(second.driver.saveDriverState(), state);
   }
   std::memcpy(guest.data(), first.driver.memory().data(), guest.size());
-  if (before == Before::Nothing) second.attachImage(first.image);  // the image the RAM holds
-  second.restoreState(state);
-  EXPECT_EQ(second.saveState(), state);
+  if (!drewBefore) second.driver.attachImage(first.image);  // the image the RAM holds
+  second.driver.restoreDriverState(state);
+  EXPECT_EQ(second.driver.saveDriverState(), state);
 
-  PublicPlayer secondHalf(CallExampleText(example), second.handle(), first.data,
-                          firstHalf.position(), true);
+  StepPlayer secondHalf = second.player(script, firstHalf.position(), true);
   secondHalf.playToEnd();
   std::vector<std::string> log = firstHalf.log();
   log.insert(log.end(), secondHalf.log().begin(), secondHalf.log().end());
-  ExpectSame(OutcomeOf(second, log), OutcomeOf(whole.driver, uninterrupted.log()));
+  ExpectSame(OutcomeOf(second, log), OutcomeOf(whole, uninterrupted.log()));
 }
 
-TEST_P(PublicSaveStateTest, public_save_half_way_then_the_rest_on_a_second_driver_matches_one_run) {
-  PlaySplit(GetParam(), Before::Nothing);
-}
-
-TEST_P(PublicSaveStateTest, public_restore_over_a_driver_that_drew_something_else) {
-  PlaySplit(GetParam(), Before::AnotherExample);
-}
-
-INSTANTIATE_TEST_SUITE_P(Examples, PublicSaveStateTest, ::testing::ValuesIn(CallExamples()),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Public, PublicSaveStateTest, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "over_a_driver_that_drew" : "on_a_fresh_driver");
+});
 
 // ---------------------------------------------------------------------------------------------
 // Refusals through the C++ interface: the Failure names the reason and the driver is unchanged.
 
 TEST(PublicSaveStateRefusalTest, public_restore_refuses_bad_states_and_keeps_the_driver) {
   Host host;
-  PublicPlayer player = host.player("shapes");
+  const Script shapes = ParseExample("shapes");
+  StepPlayer player = host.player(shapes);
   player.playCalls(20);
-  const Bytes good = host.driver.saveState();
+  const Bytes good = host.driver.saveDriverState();
   host.driver.SetXorMode();
   host.driver.SetColor(9);
-  const Bytes before = host.driver.saveState();
+  const Bytes before = host.driver.saveDriverState();
   ASSERT_NE(before, good);
 
   Bytes future = good;
@@ -183,33 +136,33 @@ TEST(PublicSaveStateRefusalTest, public_restore_refuses_bad_states_and_keeps_the
   };
   for (const auto& c : cases) {
     try {
-      host.driver.restoreState(c.state);
+      host.driver.restoreDriverState(c.state);
       ADD_FAILURE() << c.what << ": restored";
     } catch (const pc98drv::Failure& f) {
       EXPECT_EQ(f.error(), c.error) << c.what;
     }
-    EXPECT_EQ(host.driver.saveState(), before) << c.what;
+    EXPECT_EQ(host.driver.saveDriverState(), before) << c.what;
   }
 
   // A driver whose image lies elsewhere: the state's far addresses belong to another layout.
   pc98drv::Driver moved;
   moved.loadImage(pc98drv::BuildImage(), static_cast<std::uint16_t>(host.image + 0x100));
-  const Bytes fresh = moved.saveState();
+  const Bytes fresh = moved.saveDriverState();
   try {
-    moved.restoreState(good);
+    moved.restoreDriverState(good);
     ADD_FAILURE() << "restored at another segment";
   } catch (const pc98drv::Failure& f) {
     EXPECT_EQ(f.error(), pc98drv::Error::StateSegment);
   }
-  EXPECT_EQ(moved.saveState(), fresh);
+  EXPECT_EQ(moved.saveDriverState(), fresh);
 
   pc98drv::Driver unbound;
-  EXPECT_THROW(unbound.saveState(), pc98drv::Failure);
+  EXPECT_THROW(unbound.saveDriverState(), pc98drv::Failure);
   // A state with bytes after it is taken.
   Bytes longer = good;
   longer.resize(good.size() + 7, 0xEE);
-  host.driver.restoreState(longer);
-  EXPECT_EQ(host.driver.saveState(), good);
+  host.driver.restoreDriverState(longer);
+  EXPECT_EQ(host.driver.saveDriverState(), good);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,32 +172,25 @@ TEST(PublicSaveStateRefusalTest, public_restore_refuses_bad_states_and_keeps_the
 class PublicTwoDriversTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(PublicTwoDriversTest, public_two_drivers_interleaved_end_as_each_does_alone) {
-  const std::string nameA = GetParam(), nameB = NextExample(GetParam());
+  const Script scriptA = ParseExample(GetParam()), scriptB = ParseExample(NextExample(GetParam()));
   Bytes guest(pc98drv::kMemorySize);
   Host a;
   Host b{pc98drv::Driver(guest)};
-  PublicPlayer playerA = a.player(nameA);
-  PublicPlayer playerB = b.player(nameB);
+  StepPlayer playerA = a.player(scriptA);
+  StepPlayer playerB = b.player(scriptB);
   while (!playerA.done() || !playerB.done()) {
     if (!playerA.done()) playerA.step();
     if (!playerB.done()) playerB.step();
   }
-  ExpectSame(OutcomeOf(a.driver, playerA.log()), Alone(nameA));
-  ExpectSame(OutcomeOf(b.driver, playerB.log()), Alone(nameB));
+  ExpectSame(OutcomeOf(a, playerA.log()), Alone(scriptA));
+  ExpectSame(OutcomeOf(b, playerB.log()), Alone(scriptB));
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, PublicTwoDriversTest, ::testing::ValuesIn(CallExamples()),
+INSTANTIATE_TEST_SUITE_P(Examples, PublicTwoDriversTest, ::testing::ValuesIn(ExampleNames()),
                          [](const auto& info) { return info.param; });
 
 // ---------------------------------------------------------------------------------------------
 // Every example recorded through the public interface and replayed by `pc98drv run`.
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The log's results without their script line numbers: a recording has lines of its own.
 std::vector<std::string> Results(const std::vector<std::string>& log) {
@@ -269,12 +215,13 @@ TEST_P(PublicRecorderTest, public_recording_replays_through_run_to_the_same_plan
   host.driver.setRecorder([&](std::string_view line) {
     if (!ownCall) recording.append(line).push_back('\n');
   });
-  PublicPlayer player = host.player(GetParam());
-  player.setOwnCallFlag(&ownCall);
+  const Script script = ParseExample(GetParam());
+  host.path.ownCall = &ownCall;
+  StepPlayer player = host.player(script);
   player.playToEnd();
   host.driver.setRecorder(nullptr);
-  const Bytes planes = Planes(host.driver);
-  const Bytes workBuffer = WorkBuffer(host.driver);
+  const Bytes planes = host.planes();
+  const Bytes workBuffer = host.workBuffer();
   ASSERT_EQ(recording.rfind("init 0xA55A\n", 0), 0u) << recording.substr(0, 200);
 
   const fs::path dir = fs::path(PC98DRV_BINARY_DIR) / "test-output" / "public_record" / GetParam();
@@ -286,15 +233,15 @@ TEST_P(PublicRecorderTest, public_recording_replays_through_run_to_the_same_plan
                               (dir / "planes").string() + " --workbuffer " +
                               (dir / "workbuffer").string() + " --log " + (dir / "log").string();
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const std::string replayed = ReadFile(dir / "planes");
+  const std::string replayed = ReadText((dir / "planes").string());
   EXPECT_TRUE(Bytes(replayed.begin(), replayed.end()) == planes) << "planes differ";
-  const std::string replayedBuffer = ReadFile(dir / "workbuffer");
+  const std::string replayedBuffer = ReadText((dir / "workbuffer").string());
   EXPECT_TRUE(Bytes(replayedBuffer.begin(), replayedBuffer.end()) == workBuffer)
       << "work buffers differ";
-  EXPECT_EQ(Results(Lines(ReadFile(dir / "log"))), Results(player.log()));
+  EXPECT_EQ(Results(Lines(ReadText((dir / "log").string()))), Results(player.log()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, PublicRecorderTest, ::testing::ValuesIn(CallExamples()),
+INSTANTIATE_TEST_SUITE_P(Examples, PublicRecorderTest, ::testing::ValuesIn(ExampleNames()),
                          [](const auto& info) { return info.param; });
 
 // The recorder's lifetime in the C++ interface: moved with its Driver, replaced, stopped.
@@ -315,3 +262,4 @@ TEST(PublicRecorderLifetimeTest, public_recorder_moves_with_the_driver_and_stops
 }
 
 }  // namespace
+}  // namespace pc98drv::internal::test

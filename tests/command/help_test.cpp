@@ -14,16 +14,14 @@
 #include <sstream>
 
 #include "command/exit_codes.h"
+#include "support/output_dir.h"
 
 namespace pc98drv::internal {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::Slurp;
 
 struct Ran {
   int status = -1;

@@ -8,16 +8,14 @@
 
 #include "command/pictures.h"
 #include "command/png.h"
+#include "support/output_dir.h"
 
 namespace pc98drv::internal {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::Slurp;
 
 // The script behind `make run`, on this test's own (already built) build directory.
 TEST(MakeRun, summarises_the_build_and_says_what_it_wrote_and_how_to_view_it) {

@@ -17,6 +17,7 @@ namespace pc98drv::internal {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Slurp;
 
 struct RunCommandTest : test::OutputDirTest {
   RunFiles allOutputs(const std::string& scriptPath) const {

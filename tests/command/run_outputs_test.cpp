@@ -20,6 +20,7 @@ namespace pc98drv::internal {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Slurp;
 
 // Colour 9 (planes A800h and E000h) in byte 1 of rows 0 and 1: pixels 8..15.
 constexpr const char* kSmallDrawing =

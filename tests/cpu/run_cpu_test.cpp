@@ -11,6 +11,7 @@
 #include "command/run_command.h"
 #include "display/screen.h"
 #include "executable/loader.h"
+#include "support/output_dir.h"
 
 namespace pc98drv::internal {
 namespace {
@@ -27,10 +28,7 @@ std::vector<std::string> ExampleScripts() {
   return paths;
 }
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::Slurp;
 
 TEST(RunCpu, every_example_plays_identically_through_the_cpu) {
   const std::vector<std::string> scripts = ExampleScripts();

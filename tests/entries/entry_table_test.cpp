@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/session.h"
+#include "support/output_dir.h"
 
 namespace pc98drv::internal {
 namespace {
@@ -104,9 +105,8 @@ TEST(EntryTable, every_entry_is_callable_through_the_image) {
 TEST(EntryTable, each_row_names_the_file_that_defines_its_entry) {
   for (const EntryInfo& e : Entries()) {
     const std::string path = std::string(PC98DRV_SOURCE_DIR) + "/src/" + std::string(e.file);
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << e.name << ": no file " << path;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(std::filesystem::exists(path)) << e.name << ": no file " << path;
+    const std::string text = test::Slurp(path);
     const std::regex definition("\\n[A-Za-z0-9_]+ " + std::string(e.name) + "\\(Driver&");
     EXPECT_TRUE(std::regex_search(text, definition)) << e.name << " is not defined in " << e.file;
   }

@@ -9,11 +9,11 @@
 #include "interact/cursor.h"
 #include "raster/color.h"
 #include "raster/write_mode.h"
-#include "script/step_player.h"
 #include "shapes/line.h"
 #include "shapes/rect.h"
 #include "state/state_entries.h"
 #include "support/pictures.h"
+#include "support/step_player.h"
 
 namespace pc98drv::internal {
 namespace {

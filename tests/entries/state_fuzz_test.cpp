@@ -7,7 +7,7 @@
 
 #include <random>
 
-#include "script/step_player.h"
+#include "support/step_player.h"
 
 namespace pc98drv::internal {
 namespace {

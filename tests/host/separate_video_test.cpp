@@ -17,12 +17,14 @@
 #include "cpu/cpu_call_path.h"
 #include "display/screen.h"
 #include "script/runner.h"
+#include "support/output_dir.h"
 
 namespace pc98drv::internal {
 namespace {
 
 namespace fs = std::filesystem;
 using test::SeparateVideo;
+using test::Slurp;
 
 struct Played {
   std::unique_ptr<Session> session;
@@ -73,11 +75,6 @@ void ExpectSameOverSeparateVideo(const std::string& text) {
     EXPECT_TRUE(test::FlatVideoMarked(apart.session->memory()));
     EXPECT_TRUE(buffers.guardsIntact());
   }
-}
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(SeparateVideo, every_example_draws_the_same_as_over_the_1mib_on_both_routes) {

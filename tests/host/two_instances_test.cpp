@@ -5,7 +5,7 @@
 #include "cpu/cpu_call_path.h"
 #include "display/screen.h"
 #include "entries/save_state.h"
-#include "script/step_player.h"
+#include "support/step_player.h"
 
 namespace pc98drv::internal {
 namespace {

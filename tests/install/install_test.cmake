@@ -35,7 +35,9 @@ foreach(file
     ${libdir}/libpc98drv.a ${libdir}/libpc98drv.so ${libdir}/${soname}
     ${libdir}/libpc98drv.so.${VERSION}
     ${libdir}/cmake/pc98drv/pc98drvConfig.cmake ${libdir}/cmake/pc98drv/pc98drvConfigVersion.cmake
-    share/doc/pc98drv/LICENSE)
+    share/doc/pc98drv/LICENSE share/doc/pc98drv/embedding.md share/doc/pc98drv/entries.md
+    share/doc/pc98drv/call-scripts.md share/doc/pc98drv/first-script.md
+    share/doc/pc98drv/save-states.md)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -62,6 +64,31 @@ endif()
 if(NOT run_output MATCHES "Library soname: \\[${soname}\\]")
   message(FATAL_ERROR "the library's soname is not ${soname}")
 endif()
+# It exports the C functions of pc98drv.h and nothing else: no C++ symbol, no weak template
+# copies of the C++ runtime's.
+run(nm -D --defined-only ${prefix}/${libdir}/libpc98drv.so)
+string(REGEX MATCHALL "[^\n]+" lines "${run_output}")
+set(exported)
+foreach(line ${lines})
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" symbol "${line}")
+  string(REGEX REPLACE "@.*" "" symbol "${symbol}")
+  list(APPEND exported ${symbol})
+endforeach()
+file(READ ${prefix}/include/pc98drv/pc98drv.h header)
+string(REGEX MATCHALL "PC98DRV_API[^(;]*[ *](pc98drv_[a-z0-9_]+)\\(" declarations "${header}")
+set(declared)
+foreach(d ${declarations})
+  string(REGEX REPLACE ".*[ *](pc98drv_[a-z0-9_]+)\\($" "\\1" name "${d}")
+  list(APPEND declared ${name})
+endforeach()
+list(SORT exported)
+list(REMOVE_DUPLICATES exported)
+list(SORT declared)
+if(NOT exported STREQUAL declared)
+  message(FATAL_ERROR "the shared library exports other symbols than pc98drv.h declares:\n"
+                      "exported: ${exported}\ndeclared: ${declared}")
+endif()
+
 file(READ ${prefix}/${pcfiles} pc)
 if(pc MATCHES "Requires")
   message(FATAL_ERROR "pc98drv.pc requires other packages:\n${pc}")

@@ -35,6 +35,48 @@ TEST_F(DosTest, allocate_failure_reports_largest_free_block_after_merging) {
   EXPECT_EQ(probe.bx, 0x0FFF);  // the three free blocks merged back into one
 }
 
+// The usual request of a program for all it can have: ask for FFFFh paragraphs, then for the
+// largest size the refusal reported. Exactly that size is granted, from one free block or from
+// the largest of several, and one paragraph more is refused with the same size.
+TEST_F(DosTest, a_request_for_exactly_the_largest_free_block_is_granted) {
+  struct Case {
+    const char* name;
+    std::vector<u16> taken, freed;  // blocks allocated, then the indices among them freed
+    u16 largest;
+  };
+  const Case cases[] = {
+      {"one free block", {}, {}, 0x0FFF},
+      {"a hole before the last free block", {0x200, 0x100}, {0}, 0x0FFF - 0x300 - 2},
+      {"a hole larger than the last free block", {0x900, 0x100}, {0}, 0x900},
+      {"one paragraph left", {0x0FFD}, {}, 1},
+      {"nothing left", {0x0FFE}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Memory m;
+    Dos fresh{m, 0x1000, 0x2000};
+    std::vector<u16> segments;
+    for (u16 n : c.taken) segments.push_back(fresh.allocate(n).ax);
+    for (std::size_t i : c.freed) fresh.free(segments[i]);
+    const DosResult probe = fresh.allocate(0xFFFF);
+    ASSERT_TRUE(probe.carry);
+    EXPECT_EQ(probe.bx, c.largest);
+    if (c.largest == 0) continue;
+    const DosResult more = fresh.allocate(static_cast<u16>(c.largest + 1));
+    EXPECT_TRUE(more.carry);
+    EXPECT_EQ(more.bx, c.largest);
+    const DosResult exact = fresh.allocate(c.largest);
+    ASSERT_FALSE(exact.carry);
+    EXPECT_EQ(exact.bx, c.largest);
+    const auto blocks = fresh.blocks();
+    const auto granted = std::find_if(blocks.begin(), blocks.end(),
+                                      [&](const auto& b) { return b.segment == exact.ax; });
+    ASSERT_NE(granted, blocks.end());
+    EXPECT_EQ(granted->paragraphs, c.largest);
+    EXPECT_NE(granted->owner, 0);
+  }
+}
+
 TEST_F(DosTest, rest_of_zero_paragraphs_still_gets_a_control_block) {
   const DosResult a = dos.allocate(0x0FFE);
   ASSERT_FALSE(a.carry);

@@ -9,15 +9,14 @@
 namespace pc98drv::internal {
 namespace {
 
-const i16 kRasterExtremes[] = {-32768, -32767, -1000, -1,  0,    1,     7,
-                               399,    400,    639,   640, 1000, 32766, 32767};
+using test::kExtremes;
 
 TEST(RasterBadInput, raster_routines_outside_their_contract_stay_in_the_planes) {
   test::Screen screen({.maxScale = 2, .window = false});
   Driver& d = screen.d;
   test::MemoryGuard guard(d.memory, 0, kPlaneWindow);
-  for (i16 x1 : kRasterExtremes) {
-    for (i16 y1 : kRasterExtremes) {
+  for (i16 x1 : kExtremes) {
+    for (i16 y1 : kExtremes) {
       RasterLine(d, x1, y1, static_cast<i16>(x1 + 3), 399);
       RasterLine(d, x1, y1, x1, static_cast<i16>(y1 - 5));  // a column given bottom to top
       RasterLine(d, x1, y1, static_cast<i16>(x1 - 9), y1);  // a row given right to left

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <regex>
 
+#include "support/output_dir.h"
+
 namespace pc98drv::internal {
 namespace {
 
@@ -23,8 +25,7 @@ TEST(DocsPictures, every_picture_in_the_docs_is_an_example_s_golden_picture) {
   const std::regex picture(R"(!\[[^\]]*\]\(([^)]+)\))");
   int pictures = 0;
   for (const fs::path& doc : docs) {
-    std::ifstream in(doc);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = test::Slurp(doc);
     for (std::sregex_iterator i(text.begin(), text.end(), picture), end; i != end; ++i) {
       ++pictures;
       const fs::path target = (doc.parent_path() / (*i)[1].str()).lexically_normal();

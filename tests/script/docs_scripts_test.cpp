@@ -19,16 +19,13 @@
 #include "command/run_command.h"
 #include "display/screen.h"
 #include "script/warnings.h"
+#include "support/output_dir.h"
 
 namespace pc98drv::internal {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::Slurp;
 
 bool UpdateRequested() {
   const char* flag = std::getenv("PC98DRV_UPDATE_GOLDEN");

@@ -12,16 +12,14 @@
 
 #include "command/run_command.h"
 #include "display/screen.h"
+#include "support/output_dir.h"
 
 namespace pc98drv::internal {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::Slurp;
 
 std::string ToolOutput(const std::string& args) {
   // A file of the test's own, since CTest runs tests side by side.

@@ -9,7 +9,7 @@
 
 #include "command/run_command.h"
 #include "display/screen.h"
-#include "script/step_player.h"
+#include "support/step_player.h"
 
 namespace pc98drv::internal {
 namespace {

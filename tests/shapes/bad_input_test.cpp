@@ -27,11 +27,9 @@
 namespace pc98drv::internal {
 namespace {
 
+using test::kExtremes;
 using test::MemoryGuard;
 using test::Screen;
-
-const i16 kEntryExtremes[] = {-32768, -32767, -1000, -1,  0,    1,     7,
-                              399,    400,    639,   640, 1000, 32766, 32767};
 
 // Each round a random window, origin and divisor, then one rectangle or line entry. SetScale may
 // write its table and nothing else; the drawing entries only the planes' 32 KB windows.
@@ -41,7 +39,7 @@ TEST(ShapesBadInput, extreme_rectangles_lines_windows_and_divisors_stay_in_the_p
   const u32 tableStart = u32{d.state.scaleTableSeg} * 16, tableBytes = 161u * 16;
   MemoryGuard guard(d.memory, 0, kPlaneWindow);
   std::mt19937 random(1991);
-  auto pick = [&] { return kEntryExtremes[random() % std::size(kEntryExtremes)]; };
+  auto pick = [&] { return kExtremes[random() % kExtremes.size()]; };
   for (int round = 0; round < 400; ++round) {
     SetClipWindow(d, pick(), pick(), pick(), pick());
     SetOrigin(d, pick(), pick());
@@ -79,9 +77,6 @@ TEST(ShapesBadInput, extreme_rectangles_lines_windows_and_divisors_stay_in_the_p
     ASSERT_EQ(guard.firstStray(), -1) << "drawing entry in round " << round;
   }
 }
-
-constexpr std::array<i16, 11> kExtremes = {-32768, -32767, -16385, -1,    0,    1,
-                                           2,      399,    639,    16384, 32767};
 
 using Args = std::array<i16, 8>;
 struct Entry {

@@ -74,6 +74,31 @@ TEST(DotGrid, no_grid_for_spacing_0_or_offsets_past_the_window) {
   EXPECT_EQ(c.d.state.curY, 9);
 }
 
+// Negative offsets lie outside the interface: the first dot is still the offset's unsigned
+// quotient by the divisor plus the origin in 16 bits, so at divisor 1 the grid starts left of
+// or above the window and its dots off the screen are dropped; at divisor 2 the quotient lands
+// far off the screen and no dot wraps back onto it.
+TEST(DotGrid, negative_offsets_map_in_16_bits) {
+  struct Case {
+    u16 scale;
+    i16 x0, y0, originX, originY;
+    Points want;
+  } cases[] = {
+      {1, -20, -10, 200, 100, Grid(180, 90, 10, 13, 7)},
+      {1, -20, 0, 0, 0, Grid(0, 0, 10, 11, 6)},  // columns -20 and -10 dropped
+      {1, 0, -5, 0, 3, Grid(0, 8, 10, 11, 5)},   // row -2 dropped
+      {1, -32768, 0, 0, 0, Points{}},            // a window narrower than the offset: no grid
+      {2, -20, -10, 200, 100, Points{}},
+  };
+  for (const Case& k : cases) {
+    GridCanvas c;
+    SetOrigin(c.d, k.originX, k.originY);
+    SetScale(c.d, k.scale);
+    DotGridAt(c.d, 10, k.x0, k.y0);
+    EXPECT_EQ(c.screenDots(), k.want) << k.x0 << "," << k.y0 << " at scale " << k.scale;
+  }
+}
+
 // A spacing below the divisor gives a step of 0: every dot lands on the first, so under XOR it
 // is toggled nx * ny times.
 TEST(DotGrid, step_zero_stacks_every_dot_on_the_first) {

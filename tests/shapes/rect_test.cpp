@@ -112,5 +112,62 @@ TEST_F(RectTest, rectangles_outside_or_reversed_draw_nothing_and_larger_fill_the
   EXPECT_EQ(test::PlanePicture(d, 0, 0, 0, 12, 12), window);
 }
 
+// A rectangle one column or one row wide on each edge of the window, or reaching from that edge
+// outward, is drawn on the edge by each of the three entries, and nothing beyond it changes.
+TEST_F(RectTest, one_column_or_row_on_each_window_edge_is_drawn_by_every_entry) {
+  using Pixels = std::vector<std::pair<int, int>>;
+  SetClipWindow(d, 10, 20, 30, 40);
+  SetOrigin(d, 100, 200);  // the window on screen columns 100..120, rows 200..220
+  auto column = [](int x, int y1, int y2) {
+    Pixels p;
+    for (int y = y1; y <= y2; ++y) p.emplace_back(x, y);
+    return p;
+  };
+  auto row = [](int y, int x1, int x2) {
+    Pixels p;
+    for (int x = x1; x <= x2; ++x) p.emplace_back(x, y);
+    return p;
+  };
+  struct Case {
+    const char* name;
+    i16 x1, y1, x2, y2;
+    Pixels drawn;
+  };
+  const Case cases[] = {
+      {"right column", 30, 25, 30, 27, column(120, 205, 207)},
+      {"right column reaching out", 30, 25, 90, 27, column(120, 205, 207)},
+      {"left column", 10, 25, 10, 27, column(100, 205, 207)},
+      {"left column reaching out", -50, 25, 10, 27, column(100, 205, 207)},
+      {"top row", 12, 20, 14, 20, row(200, 102, 104)},
+      {"top row reaching out", 12, -9, 14, 20, row(200, 102, 104)},
+      {"bottom row", 12, 40, 14, 40, row(220, 102, 104)},
+      {"bottom row reaching out", 12, 40, 14, 400, row(220, 102, 104)},
+      {"bottom right corner", 30, 40, 30, 40, {{120, 220}}},
+      {"top left corner", 10, 20, 10, 20, {{100, 200}}},
+  };
+  struct Entry {
+    const char* name;
+    void (*call)(Driver&, i16, i16, i16, i16);
+    bool onFilledScreen;  // an erase shows on set pixels
+  };
+  const Entry entries[] = {{"FillRect", FillRect, false},
+                           {"InvertRect", InvertRect, false},
+                           {"EraseRect", EraseRect, true}};
+  SetColor(d, 15);
+  for (const Entry& e : entries) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << e.name << ", " << c.name);
+      if (e.onFilledScreen) {
+        FillRectPixels(d, 0, 0, 639, 399);
+      } else {
+        EraseRectPixels(d, 0, 0, 639, 399);
+      }
+      const test::Planes before = test::SnapshotPlanes(d);
+      e.call(d, c.x1, c.y1, c.x2, c.y2);
+      EXPECT_EQ(test::ChangedPixels(before, test::SnapshotPlanes(d)), c.drawn);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pc98drv::internal

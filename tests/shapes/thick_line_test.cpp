@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "raster/pixels.h"
 #include "raster/write_mode.h"
 #include "shapes/line.h"
 #include "shapes/oval.h"
 #include "shapes/rect.h"
+#include "support/reference_writer.h"
 #include "support/screen.h"
 
 namespace pc98drv::internal {
@@ -113,6 +117,53 @@ TEST(ThickLine, fill_bottom_limits_rows_and_rejects_bands_below_it) {
   EXPECT_EQ(FirstDifference(below, blank), "");
   EXPECT_EQ(below.d.state.curX, 50);
   EXPECT_EQ(below.d.state.curY, 140);
+}
+
+// Edges reaching far above, below and beside the window are walked over the table's rows only;
+// each row gets exactly the ends that the edges' full walks put on it.
+TEST(ThickLine, polygon_edges_far_off_the_window_record_their_full_walks_rows) {
+  struct Band {
+    BandPoint sPlus, sMinus, ePlus, eMinus;
+  };
+  const Band bands[] = {
+      {{-100, -20000}, {-90, -20003}, {300, 20000}, {310, 19997}},  // steep, through all rows
+      {{-20000, 90}, {-19998, 95}, {20000, 310}, {20002, 315}},     // shallow, through all rows
+      {{15000, -15000}, {15004, -14996}, {-15000, 15000}, {-14996, 15004}},  // a diagonal
+      {{0, -5000}, {3, -5004}, {100, 99}, {103, 95}},    // ends just above the top
+      {{5, 300}, {9, 297}, {900, 20000}, {904, 19997}},  // starts just below
+  };
+  for (const Band& band : bands) {
+    Screen c;
+    SetClipWindow(c.d, 0, 100, 639, 299);  // the table: host rows 100..299
+    SetOrigin(c.d, 0, 100);
+    const ThickBand thick{ThickCase::General, 5,           2,          0,          0,
+                          band.sPlus,         band.sMinus, band.ePlus, band.eMinus};
+    FillBandPolygon(c.d, thick);
+    std::vector<int> left(200, 1 << 30), right(200, -(1 << 30));
+    const std::pair<BandPoint, BandPoint> edges[] = {{band.sPlus, band.ePlus},
+                                                     {band.sPlus, band.sMinus},
+                                                     {band.sMinus, band.eMinus},
+                                                     {band.ePlus, band.eMinus}};
+    for (const auto& [p, q] : edges) {
+      for (auto [x, y] : test::WalkPixels(p.x, p.y, q.x, q.y)) {
+        if (y < 100 || y > 299) continue;
+        left[y - 100] = std::min(left[y - 100], x);
+        right[y - 100] = std::max(right[y - 100], x);
+      }
+    }
+    for (int i = 0; i < 200; ++i) {
+      SCOPED_TRACE(::testing::Message() << "band from " << band.sPlus.x << "," << band.sPlus.y
+                                        << ", host row " << 100 + i);
+      const i16 l = c.workWord(static_cast<u16>(4 * i)),
+                r = c.workWord(static_cast<u16>(4 * i + 2));
+      if (left[i] > right[i]) {
+        EXPECT_GT(l, r);  // no point: the row stays empty
+      } else {
+        EXPECT_EQ(l, left[i]);
+        EXPECT_EQ(r, right[i]);
+      }
+    }
+  }
 }
 
 struct Call {

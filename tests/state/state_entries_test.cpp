@@ -53,7 +53,7 @@ TEST_F(StateTest, restore_before_any_save_gives_the_load_time_record) {
   EXPECT_EQ(GetColor(d), 15);
   EXPECT_EQ(d.color.hwColor, 0x0F);
   EXPECT_EQ(GetScale(d), 1);
-  EXPECT_EQ(d.state.savedState, SavedState{});
+  EXPECT_EQ(d.state.savedState, SavedSettings{});
   EXPECT_EQ(
       (std::array<i16, 8>{d.state.curX, d.state.curY, d.state.clipXMin, d.state.clipYMin,
                           d.state.clipXMax, d.state.clipYMax, d.state.originX, d.state.originY}),

@@ -1,5 +1,6 @@
 // A fresh folder for the files a command test writes: build/test-output/TEST_NAME, emptied before
-// each test, with the script and file helpers the command tests share.
+// each test, with the script and file helpers the command tests share, and Slurp, the one reader of
+// a whole file for every test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,12 @@
 #include <string>
 
 namespace pc98drv::internal::test {
+
+// The whole of a file as bytes; empty when it cannot be read.
+inline std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 struct OutputDirTest : ::testing::Test {
   void SetUp() override {
@@ -25,10 +32,6 @@ struct OutputDirTest : ::testing::Test {
     const std::string p = path("s.calls");
     std::ofstream(p, std::ios::binary) << text;
     return p;
-  }
-  static std::string Slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   std::filesystem::path dir;
   std::ostringstream out, err;  // the streams a command writes to

@@ -49,6 +49,23 @@ std::vector<PlaneByte> ChangedBytes(const Planes& before, const Planes& after) {
   return out;
 }
 
+std::vector<std::pair<int, int>> ChangedPixels(const Planes& before, const Planes& after) {
+  std::vector<std::pair<int, int>> out;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::size_t offset = static_cast<std::size_t>(y * kPitch + x / 8);
+      const u8 bit = static_cast<u8>(0x80 >> (x & 7));
+      for (int k = 0; k < 4; ++k) {
+        if (((before[k][offset] ^ after[k][offset]) & bit) != 0) {
+          out.emplace_back(x, y);
+          break;
+        }
+      }
+    }
+  }
+  return out;
+}
+
 std::vector<PlaneByte> InPlanes(int planes, const std::vector<int>& offsets) {
   std::vector<PlaneByte> out;
   for (int k = 0; k < 4; ++k) {

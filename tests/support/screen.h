@@ -52,6 +52,8 @@ std::ostream& operator<<(std::ostream& o, const PlaneByte& b);  // "plane:offset
 std::vector<PlaneByte> ChangedBytes(const Planes& before, const Planes& after);
 // The same offsets in each plane whose bit is set in `planes`, in the order of ChangedBytes.
 std::vector<PlaneByte> InPlanes(int planes, const std::vector<int>& offsets);
+// Every screen pixel (x, y) whose colour code differs, row by row from the top.
+std::vector<std::pair<int, int>> ChangedPixels(const Planes& before, const Planes& after);
 // "" when the planes agree, else the first differing pixel, its point given relative to screen
 // (pad, pad).
 std::string FirstDifference(const Planes& a, const Planes& b, int pad = 0);
@@ -150,8 +152,11 @@ class MemoryGuard {
   std::vector<u8> copy_;
 };
 
-// Extreme and boundary words for bad-input tests.
-inline constexpr std::array<i16, 16> kExtremes = {-32768, -32767, -640, -9,  -1,  0,     1,    7, 8,
-                                                  9,      399,    400,  639, 640, 16384, 32767};
+// Extreme and boundary words for every bad-input test: the ends of the 16-bit range and their
+// neighbours, the values whose doubling or sum with the screen's size overflows, a byte's and
+// the screen's edges on both sides.
+inline constexpr std::array<i16, 21> kExtremes = {
+    -32768, -32767, -16385, -1000, -640, -9,  -1,   0,     1,     2,    7,
+    8,      9,      399,    400,   639,  640, 1000, 16384, 32766, 32767};
 
 }  // namespace pc98drv::internal::test

@@ -1,6 +1,10 @@
 #include "text/bitmap_text.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "raster/glyph.h"
+#include "raster/image_rows.h"
 #include "raster/write_mode.h"
 #include "support/screen.h"
 
@@ -115,6 +119,49 @@ TEST_F(BitmapTextTest, draw_text_clips_whole_string_by_rows_and_each_character_b
               std::vector<PlaneByte>{});
     EXPECT_EQ(d.state.curX, c.x);
     EXPECT_EQ(d.state.curY, c.y);
+  }
+}
+
+// With the window reaching past the screen's right edge (outside the host's contract), glyphs
+// and image rows placed in the last columns keep to their own rows: the pixels past column 639
+// are dropped, none wraps into the first columns of the next row.
+TEST_F(BitmapTextTest, glyphs_and_image_rows_in_the_last_columns_never_wrap_into_the_next_row) {
+  using Pixels = std::vector<std::pair<int, int>>;
+  SetClipWindow(d, 0, 0, 1000, 399);
+  SetOrigin(d, 0, 0);
+  SetColor(d, 15);
+  auto block = [](int x1, int y1, int x2, int y2) {  // inclusive, on the screen
+    Pixels p;
+    for (int y = y1; y <= y2; ++y) {
+      for (int x = x1; x <= std::min(x2, 639); ++x) p.emplace_back(x, y);
+    }
+    return p;
+  };
+  const FarPtr image = bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});  // 3 rows of 16 pixels
+  for (int x = 624; x <= 639; ++x) {
+    const i16 hx = static_cast<i16>(x);
+    SCOPED_TRACE(testing::Message() << "column " << x);
+    struct Writer {
+      const char* name;
+      std::function<void()> draw;
+      Pixels drawn;
+    };
+    // The solid block, code 7Fh, fills rows 1..7 of its cell: screen rows y - 7 .. y - 1.
+    const Writer writers[] = {
+        {"DrawText", [&] { DrawText(d, lString("\x7F"), hx, 20); }, block(x, 13, x + 7, 19)},
+        {"DrawText, two glyphs", [&] { DrawText(d, lString("\x7F\x7F"), hx, 20); },
+         block(x, 13, x + 15, 19)},
+        {"DrawGlyph8x8", [&] { DrawGlyph8x8(d, 0x7F, hx, 399); }, block(x, 392, x + 7, 398)},
+        {"WriteImageRows", [&] { WriteImageRows(d, image, 3, 2, hx, 30); },
+         block(x, 30, x + 15, 32)},
+    };
+    for (const Writer& w : writers) {
+      SCOPED_TRACE(w.name);
+      ClearPlanes(d);
+      const Planes before = SnapshotPlanes(d);
+      w.draw();
+      EXPECT_EQ(ChangedPixels(before, SnapshotPlanes(d)), w.drawn);
+    }
   }
 }
 

@@ -57,7 +57,17 @@ class StepPlayer {
   // starts after the hand-shake (`initialised`) never performs the runner's default one.
   StepPlayer(const Script& script, Session& session, CallPath& path, std::size_t from = 0,
              bool initialised = false)
-      : script_(script), session_(session), gate_(path, initialised), next_(from) {}
+      : StepPlayer(script, TargetOf(session).memory, TargetOf(session).scratch, path, from,
+                   initialised) {}
+  // The same over any guest memory, the script's data in `scratch`: a driver of the public
+  // interfaces with a CallPath through them.
+  StepPlayer(const Script& script, Memory& memory, ScratchArea scratch, CallPath& path,
+             std::size_t from = 0, bool initialised = false)
+      : script_(script),
+        memory_(memory),
+        scratch_(scratch),
+        gate_(path, initialised),
+        next_(from) {}
 
   bool done() const { return next_ >= script_.statements.size(); }
   std::size_t position() const { return next_; }
@@ -70,8 +80,7 @@ class StepPlayer {
     if (s.kind == Statement::Kind::Block) return;
     Script one{script_.file, {s}, script_.blocks};
     gate_.explicitInit = s.kind == Statement::Kind::Init;
-    RunTarget target = TargetOf(session_);
-    Result<Ok> r = PlayScript(one, RunTarget{gate_, target.memory, target.scratch}, log_);
+    Result<Ok> r = PlayScript(one, RunTarget{gate_, memory_, scratch_}, log_);
     ASSERT_TRUE(r.ok()) << r.error().text();
     if (s.kind == Statement::Kind::Call) ++callsPlayed_;
   }
@@ -108,7 +117,8 @@ class StepPlayer {
   };
 
   const Script& script_;
-  Session& session_;
+  Memory& memory_;
+  ScratchArea scratch_;
   Gate gate_;
   std::size_t next_;
   std::size_t callsPlayed_ = 0;

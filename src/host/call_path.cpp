@@ -1,0 +1,43 @@
+#include "host/call_path.h"
+
+#include <cstdio>
+
+#include "core/image_head.h"
+#include "entries/init_driver.h"
+
+namespace pc98drv::internal {
+
+Result<u16> HostCallPath::init(u16 magic) {
+  memory_->store16(hostSegment_, kHostParamBlock + kParamCallerMagic, magic);
+  const PushedArg block{u32{hostSegment_} << 16 | kHostParamBlock, true};
+  Result<CallOutcome> r =
+      callFar({loadSegment_, kJumpOffset}, std::span<const PushedArg>(&block, 1));
+  if (!r) return r.error();
+  entryTable_ = memory_->loadFar(hostSegment_, kHostParamBlock + kParamEntryTableOff);
+  return r->ax;
+}
+
+FarPtr HostCallPath::entryAddress(int index) const {
+  const FarPtr table =
+      entryTable_.segment != 0 ? entryTable_ : FarPtr{loadSegment_, kEntryTableOffset};
+  return EntryAddress(*memory_, table, index);
+}
+
+Result<CallOutcome> HostCallPath::call(int index, std::span<const PushedArg> args) {
+  if (index < 0 || index >= kEntryCount) {
+    char text[32];
+    std::snprintf(text, sizeof text, "no entry %Xh", static_cast<unsigned>(index));
+    return Error{text};
+  }
+  return callFar(entryAddress(index), args);
+}
+
+Result<CallOutcome> HostCallPath::callUnobserved(int index, std::span<const PushedArg> args) {
+  CallObserver* const observer = callObserver();
+  setCallObserver(nullptr);
+  Result<CallOutcome> r = call(index, args);
+  setCallObserver(observer);
+  return r;
+}
+
+}  // namespace pc98drv::internal

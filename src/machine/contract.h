@@ -1,0 +1,25 @@
+// Contracts in code. PC98DRV_ASSERT(condition) checks a condition that the code after it trusts
+// and that no input can break: a writer's inner loop handed a run that its own clip put on the
+// screen, a walk's set-up, a window inside the 1 MiB. It is checked in the builds made to find
+// faults (debug, sanitizer and fuzz builds define PC98DRV_CONTRACTS) and compiles to nothing in
+// release builds. What input can break (a clip window that the host maps off the screen, a row
+// given right to left) is not a contract but a limit that the code keeps in every build.
+#pragma once
+
+#if defined(PC98DRV_CONTRACTS) && PC98DRV_CONTRACTS
+#include <cstdio>
+#include <cstdlib>
+
+namespace pc98drv::internal {
+[[noreturn]] inline void ContractBroken(const char* condition, const char* file, int line) {
+  std::fprintf(stderr, "%s:%d: contract broken: %s\n", file, line, condition);
+  std::abort();
+}
+}  // namespace pc98drv::internal
+
+#define PC98DRV_ASSERT(condition) \
+  ((condition) ? void(0) : ::pc98drv::internal::ContractBroken(#condition, __FILE__, __LINE__))
+#else
+// Still compiled, never evaluated: a condition that no longer compiles is found in every build.
+#define PC98DRV_ASSERT(condition) static_cast<void>(sizeof(!(condition)))
+#endif
