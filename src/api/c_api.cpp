@@ -389,7 +389,7 @@ namespace {
 extern "C" pc98drv_error pc98drv_call(pc98drv_driver* h, int index, const uint16_t* words,
                                       size_t wordCount, uint32_t* result) {
   if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
-  if (h->busy) [[unlikely]] return PC98DRV_ERROR_BUSY;
+  if (h->busy) return PC98DRV_ERROR_BUSY;
   if (!IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
   // The hot path of an emulator that calls entries itself: the words go to the entry's own
   // reader with nothing built in between; only a recorder needs them as arguments.
