@@ -788,7 +788,8 @@ struct Harness {
       area.width = INT32_MAX - static_cast<u16>(area.width);
     }
     const pc98drv_pixel_format format = how & 1 ? PC98DRV_PIXELS_RGBA : PC98DRV_PIXELS_CODES;
-    const std::size_t stride = pickSize();
+    std::size_t stride = pickSize();
+    if (how & 0x20) stride = SIZE_MAX - stride;  // where stride times the rows wraps size_t
     // The buffer is as large as the caller says, up to what a whole screen in RGBA takes.
     const std::size_t held = std::min<std::size_t>(pickSize(), 640u * 400u * 4u + 64u);
     const std::size_t size = held;
