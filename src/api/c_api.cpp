@@ -312,35 +312,66 @@ extern "C" pc98drv_error pc98drv_init_driver(pc98drv_driver* h, uint16_t blockSe
   return PC98DRV_OK;
 }
 
-extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs) {
-  if (h == nullptr || regs == nullptr) return PC98DRV_ERROR_ARGUMENT;
-  if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
-  Driver& d = *h->driver;
-  const u8 index = d.memory.load8(regs->cs, regs->ip);
-  if (index != kInitDriverIndex && !IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
-  // The trap must be the entry's own: `int F1h` at its code in this image, nowhere else.
-  const u16 trapAt = static_cast<u16>(regs->ip - 2);
-  const u16 expected = TrapOffset(d.memory, d.codeSegment, index);
-  if (Memory::Linear(regs->cs, trapAt) != Memory::Linear(d.codeSegment, expected) ||
-      !IsTrapAt(d.memory, regs->cs, trapAt, index)) {
-    return PC98DRV_ERROR_NOT_AN_ENTRY;
-  }
+namespace {
+
+// The trap of InitDriver, or of an entry with a recorder to tell first: through the dispatcher,
+// the registers as the driver's own. Out of pc98drv_trap's hot path.
+[[gnu::noinline]] pc98drv_error DispatchWithRegisters(pc98drv_driver* h, pc98drv_registers* regs,
+                                                      u8 index) {
   Registers r;
   r.ax = regs->ax, r.bx = regs->bx, r.cx = regs->cx, r.dx = regs->dx, r.si = regs->si;
   r.di = regs->di, r.bp = regs->bp, r.sp = regs->sp, r.cs = regs->cs, r.ds = regs->ds;
   r.es = regs->es, r.ss = regs->ss, r.ip = static_cast<u16>(regs->ip + 1), r.flags = regs->flags;
-  h->interrupts->assume((regs->flags & kInterruptFlagBit) != 0);
   // The recorder is told first, so a failure there leaves the entry unrun.
   bool dispatched = false;
   const pc98drv_error e = Guarded([&] {
-    dispatched = !DispatchTrap(d, index, r, h->recorder.get());
+    dispatched = !DispatchTrap(*h->driver, index, r, h->recorder.get());
     return PC98DRV_OK;
   });
   if (e != PC98DRV_OK) return e;
   if (!dispatched) return PC98DRV_ERROR_NOT_AN_ENTRY;
   regs->ax = r.ax;
   regs->dx = r.dx;
-  regs->ip = r.ip;
+  return PC98DRV_OK;
+}
+
+}  // namespace
+
+extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs) {
+  if (h == nullptr || regs == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
+  Driver& d = *h->driver;
+  const u16 cs = regs->cs, ip = regs->ip;
+  const u8 index = d.memory.load8(cs, ip);
+  if (index != kInitDriverIndex && !IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
+  // The trap must be the entry's own: `int F1h` at its code in this image, nowhere else. The
+  // guest may rewrite its memory between traps, so the bytes are read each time (the index byte
+  // at CS:IP was read above).
+  const u16 trapAt = static_cast<u16>(ip - 2);
+  const u16 expected = TrapOffset(d.memory, d.codeSegment, index);
+  if (Memory::Linear(cs, trapAt) != Memory::Linear(d.codeSegment, expected) ||
+      d.memory.load8(cs, trapAt) != 0xCD ||
+      d.memory.load8(cs, static_cast<u16>(ip - 1)) != kTrapVector) {
+    return PC98DRV_ERROR_NOT_AN_ENTRY;
+  }
+  h->interrupts->assume((regs->flags & kInterruptFlagBit) != 0);
+  if (index == kInitDriverIndex || h->recorder) [[unlikely]] {
+    const pc98drv_error e = DispatchWithRegisters(h, regs, index);
+    if (e != PC98DRV_OK) return e;
+  } else {
+    // An entry with nobody to tell: its argument words from the stack to its own reader.
+    const EntryInfo& e = h->entries[index];
+    u16 words[kMaxEntryBytes / 2];
+    ReadEntryWords(d.guest, e, regs->ss, regs->sp, words);
+    u32 result = 0;
+    try {
+      e.wordsHandler(d, words, &result);
+    } catch (const std::bad_alloc&) {
+      return PC98DRV_ERROR_NO_MEMORY;
+    }
+    PutResult(e.result, result, regs->ax, regs->dx);
+  }
+  regs->ip = static_cast<u16>(ip + 1);
   regs->flags = static_cast<u16>((regs->flags & ~kInterruptFlagBit) |
                                  (h->interrupts->enabled() ? kInterruptFlagBit : 0));
   return PC98DRV_OK;
