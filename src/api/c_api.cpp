@@ -53,9 +53,20 @@ struct pc98drv_driver {
   std::optional<CallbackDisplay> display;
   std::optional<TrackedInterrupts> interrupts;
 
-  const EntryInfo* entries = Entries().data();  // the entry table, kept at hand for calls
-  std::optional<Driver> driver;                 // bound to the image's code segment
-  std::optional<VideoMemory> video;             // the 1 MiB's windows, or the caller's buffers
+  // What a call and a trap need of each entry, in one cache line per four entries: the table's
+  // rows are large (names, meanings), and a call would otherwise reach into a row of its own.
+  struct CallRow {
+    EntryWordsHandler reader;
+    u8 words;  // argument words the entry takes
+  };
+  std::array<CallRow, kEntryCount> calls = [] {
+    std::array<CallRow, kEntryCount> rows{};
+    for (const EntryInfo& e : Entries())
+      rows[e.index] = {e.wordsHandler, static_cast<u8>(e.bytes / 2)};
+    return rows;
+  }();
+  std::optional<Driver> driver;      // bound to the image's code segment
+  std::optional<VideoMemory> video;  // the 1 MiB's windows, or the caller's buffers
   std::optional<ScreenChanges> changes;
 
   // The caller's recorder: its sink behind a CallRecorder that is told of every call first.
@@ -360,12 +371,12 @@ extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs
     if (e != PC98DRV_OK) return e;
   } else {
     // An entry with nobody to tell: its argument words from the stack to its own reader.
-    const EntryInfo& e = h->entries[index];
+    const EntryInfo& e = Entry(index);
     u16 words[kMaxEntryBytes / 2];
     ReadEntryWords(d.guest, e, regs->ss, regs->sp, words);
     u32 result = 0;
     try {
-      e.wordsHandler(d, words, &result);
+      h->calls[index].reader(d, words, &result);
     } catch (const std::bad_alloc&) {
       return PC98DRV_ERROR_NO_MEMORY;
     }
@@ -379,9 +390,11 @@ extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs
 
 namespace {
 
-// Tells the recorder of a call before it runs; kept out of pc98drv_call's hot path.
-[[gnu::noinline]] pc98drv_error RecordCall(pc98drv_driver* h, const EntryInfo& e,
-                                           const uint16_t* words) {
+// Tells the recorder of a call, then makes it; kept out of pc98drv_call's hot path, which then
+// needs no frame of its own.
+[[gnu::noinline]] pc98drv_error RecordAndCall(pc98drv_driver* h, int index, const uint16_t* words,
+                                              uint32_t* result) {
+  const EntryInfo& e = Entry(index);
   EntryArgs args;
   std::size_t at = 0;
   for (int i = 0; i < e.argCount; ++i) {
@@ -392,10 +405,12 @@ namespace {
       args.values[i] = words[at++];
     }
   }
-  return Guarded([&] {
+  const pc98drv_error recorded = Guarded([&] {
     h->recorder->onCall(h->driver->memory, e, args);
     return PC98DRV_OK;
   });
+  if (recorded != PC98DRV_OK) return recorded;
+  return static_cast<pc98drv_error>(h->calls[index].reader(*h->driver, words, result));
 }
 
 }  // namespace
@@ -406,16 +421,14 @@ extern "C" pc98drv_error pc98drv_call(pc98drv_driver* h, int index, const uint16
   if (!IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
   // The hot path of an emulator that calls entries itself: the words go to the entry's own
   // reader with nothing built in between; only a recorder needs them as arguments.
-  const EntryInfo& e = h->entries[index];
-  if (wordCount != e.bytes / 2u) return PC98DRV_ERROR_WORD_COUNT;
+  const pc98drv_driver::CallRow& row = h->calls[static_cast<std::size_t>(index)];
+  if (wordCount != row.words) return PC98DRV_ERROR_WORD_COUNT;
   if (words == nullptr && wordCount != 0) return PC98DRV_ERROR_ARGUMENT;
   if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
-  if (h->recorder) [[unlikely]] {
-    const pc98drv_error recorded = RecordCall(h, e, words);
-    if (recorded != PC98DRV_OK) return recorded;
-  }
+  if (h->recorder) [[unlikely]]
+    return RecordAndCall(h, index, words, result);
   // The entry's reader returns 0, PC98DRV_OK, and is this call's last: made as a jump.
-  return static_cast<pc98drv_error>(e.wordsHandler(*h->driver, words, result));
+  return static_cast<pc98drv_error>(row.reader(*h->driver, words, result));
 }
 
 // ---- the entry table ------------------------------------------------------------------------
