@@ -57,12 +57,13 @@ struct pc98drv_driver {
   // rows are large (names, meanings), and a call would otherwise reach into a row of its own.
   struct CallRow {
     EntryWordsHandler reader;
-    u8 words;  // argument words the entry takes
+    u8 words;           // argument words the entry takes
+    ResultKind result;  // where a trap returns its value
   };
   std::array<CallRow, kEntryCount> calls = [] {
     std::array<CallRow, kEntryCount> rows{};
     for (const EntryInfo& e : Entries())
-      rows[e.index] = {e.wordsHandler, static_cast<u8>(e.bytes / 2)};
+      rows[e.index] = {e.wordsHandler, static_cast<u8>(e.bytes / 2), e.result};
     return rows;
   }();
   std::optional<Driver> driver;      // bound to the image's code segment
@@ -371,16 +372,16 @@ extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs
     if (e != PC98DRV_OK) return e;
   } else {
     // An entry with nobody to tell: its argument words from the stack to its own reader.
-    const EntryInfo& e = Entry(index);
+    const pc98drv_driver::CallRow& row = h->calls[index];
     u16 words[kMaxEntryBytes / 2];
-    ReadEntryWords(d.guest, e, regs->ss, regs->sp, words);
+    ReadEntryWords(d.guest, row.words, regs->ss, regs->sp, words);
     u32 result = 0;
     try {
-      h->calls[index].reader(d, words, &result);
+      row.reader(d, words, &result);
     } catch (const std::bad_alloc&) {
       return PC98DRV_ERROR_NO_MEMORY;
     }
-    PutResult(e.result, result, regs->ax, regs->dx);
+    PutResult(row.result, result, regs->ax, regs->dx);
   }
   regs->ip = static_cast<u16>(ip + 1);
   regs->flags = static_cast<u16>((regs->flags & ~kInterruptFlagBit) |

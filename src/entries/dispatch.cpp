@@ -47,7 +47,7 @@ std::optional<std::string> DispatchTrap(Driver& d, u8 index, Registers& r, CallO
   } else {
     // Nobody needs the arguments as a record: the words go to the entry's own reader of them.
     u16 words[kMaxEntryBytes / 2];
-    ReadEntryWords(d.guest, e, r.ss, r.sp, words);
+    ReadEntryWords(d.guest, e.bytes / 2, r.ss, r.sp, words);
     e.wordsHandler(d, words, &result);
   }
   PutResult(e.result, result, r.ax, r.dx);

@@ -31,13 +31,12 @@ class CallObserver {
 // Reads an entry's arguments from SS:SP, where SP points at the far return address.
 EntryArgs ReadEntryArgs(const GuestMemory& memory, const EntryInfo& entry, u16 ss, u16 sp);
 
-// The same as the argument words in push order (a far address: segment, then offset), the form
-// the entries' word readers take; `words` holds kMaxEntryBytes / 2 of them.
-inline void ReadEntryWords(const GuestMemory& m, const EntryInfo& e, u16 ss, u16 sp, u16* words) {
+// The same as the `count` argument words in push order (a far address: segment, then offset), the
+// form the entries' word readers take; `words` holds kMaxEntryBytes / 2 of them.
+inline void ReadEntryWords(const GuestMemory& m, int count, u16 ss, u16 sp, u16* words) {
   // The first word pushed lies highest, the last next to the return address.
-  const int count = e.bytes / 2;
   const u16 first = static_cast<u16>(sp + 4);
-  if (const u8* const run = m.run(ss, first, e.bytes)) {
+  if (const u8* const run = m.run(ss, first, 2 * static_cast<u32>(count))) {
     for (int j = 0; j < count; ++j) {
       const int at = 2 * (count - 1 - j);
       words[j] = static_cast<u16>(run[at] | run[at + 1] << 8);

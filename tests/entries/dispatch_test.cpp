@@ -36,7 +36,7 @@ TEST(Dispatch, stack_words_are_the_arguments_in_push_order_wherever_the_stack_li
         expected.push_back(static_cast<u16>(args.values[i]));
       }
       std::array<u16, kMaxEntryBytes / 2> words{};
-      ReadEntryWords(guest, e, s.ss, s.sp, words.data());
+      ReadEntryWords(guest, e.bytes / 2, s.ss, s.sp, words.data());
       EXPECT_EQ(std::vector<u16>(words.begin(), words.begin() + e.bytes / 2), expected)
           << name << " at " << std::hex << s.ss << ":" << s.sp;
     }
