@@ -74,6 +74,7 @@ struct Hook {
 	uint64_t timedTraps = 0; // those of them timed (kTimedEvery)
 	uint64_t libraryNs = 0;
 	uint64_t handlerNs = 0;
+	uint64_t clockNs = 0;  // what one reading of the clock costs, taken off the times measured
 	Clock::time_point start = Clock::now();
 };
 
@@ -272,6 +273,11 @@ void TimeMark(uint16_t mark) {
 			return;
 		}
 		fputs("# mark thread_cpu_ns wall_ns timed_traps library_ns handler_ns\n", hook.timing);
+		// On some hosts a reading costs as much as the library's part of a trap.
+		constexpr int kReadings = 1000;
+		const Clock::time_point first = Clock::now();
+		for (int i = 0; i < kReadings; ++i) (void)Clock::now();
+		hook.clockNs = Ns(Clock::now() - first) / (kReadings + 1);
 	}
 	fprintf(hook.timing, "%u %llu %llu %llu %llu %llu\n", mark, (unsigned long long)ThreadNs(),
 	        (unsigned long long)Ns(Clock::now() - hook.start), (unsigned long long)hook.timedTraps,
@@ -348,8 +354,10 @@ Bitu Int_F1(void) {
 	++hook.traps;
 	if (timed) {
 		++hook.timedTraps;
-		hook.libraryNs += Ns(returned - called);
-		hook.handlerNs += Ns(Clock::now() - began);
+		// One reading lies between `called` and `returned`, three between `began` and the end.
+		const uint64_t library = Ns(returned - called), handler = Ns(Clock::now() - began);
+		hook.libraryNs += library > hook.clockNs ? library - hook.clockNs : 0;
+		hook.handlerNs += handler > 3 * hook.clockNs ? handler - 3 * hook.clockNs : 0;
 	}
 	return CBRET_NONE;
 }
