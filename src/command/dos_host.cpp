@@ -210,15 +210,9 @@ Result<std::vector<u8>> BuildDosHost(const Script& script, const DosHostOptions&
 
 int DosHostCommand(const DosHostFiles& files, std::istream& in, std::ostream& out,
                    std::ostream& err) {
-  std::error_code ec;
-  if (files.script != kStandardStream && std::filesystem::is_directory(files.script, ec)) {
-    return err << Error{"is a directory", files.script}.text() << "\n", kExitBadInput;
-  }
-  Result<std::vector<u8>> bytes = ReadInput(files.script, in);
-  if (!bytes) return err << bytes.error().text() << "\n", kExitBadInput;
-  const std::string name =
-      files.script == kStandardStream ? std::string(kStandardInputName) : files.script;
-  Result<Script> script = ParseScript(std::string(bytes->begin(), bytes->end()), name);
+  Result<ScriptInput> input = ReadScriptInput(files.script, in);
+  if (!input) return err << input.error().text() << "\n", kExitBadInput;
+  Result<Script> script = ParseScript(input->text, input->name);
   if (!script) return err << script.error().text() << "\n", kExitBadInput;
   Result<std::vector<u8>> program = BuildDosHost(*script, files.options);
   if (!program) return err << program.error().text() << "\n", kExitBadInput;

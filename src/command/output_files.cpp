@@ -102,4 +102,15 @@ Result<std::vector<u8>> ReadInput(const std::string& path, std::istream& in) {
   return bytes;
 }
 
+Result<ScriptInput> ReadScriptInput(const std::string& path, std::istream& in) {
+  std::error_code ec;
+  if (path != kStandardStream && std::filesystem::is_directory(path, ec)) {
+    return Error{"is a directory", path};
+  }
+  Result<std::vector<u8>> bytes = ReadInput(path, in);
+  if (!bytes) return bytes.error();
+  return ScriptInput{path == kStandardStream ? std::string(kStandardInputName) : path,
+                     std::string(bytes->begin(), bytes->end())};
+}
+
 }  // namespace pc98drv::internal

@@ -29,4 +29,13 @@ Result<Ok> WriteOutputFiles(std::span<const OutputFile> files, std::ostream& out
 // Reads a whole file, or standard input `in` for "-".
 Result<std::vector<u8>> ReadInput(const std::string& path, std::istream& in);
 
+// A call script's text and the name its messages give it ("-" is standard input).
+struct ScriptInput {
+  std::string name;
+  std::string text;
+};
+// Reads the script that `run` and `dos-host` take; a directory is refused by name, since it
+// opens as a stream and fails only on the first read.
+Result<ScriptInput> ReadScriptInput(const std::string& path, std::istream& in);
+
 }  // namespace pc98drv::internal

@@ -133,18 +133,10 @@ int RunCommand(const RunFiles& files, std::istream& in, std::ostream& out, std::
         << "Try 'pc98drv run --help' for more information.\n";
     return kExitUsage;
   }
-  // A directory opens as a stream but fails on the first read with an exception; refuse it here.
-  std::error_code ec;
-  if (files.script != kStandardStream && std::filesystem::is_directory(files.script, ec)) {
-    return err << Error{"is a directory", files.script}.text() << "\n", kExitBadInput;
-  }
-  Result<std::vector<u8>> bytes = ReadInput(files.script, in);
-  if (!bytes) return err << bytes.error().text() << "\n", kExitBadInput;
-  const std::string name =
-      files.script == kStandardStream ? std::string(kStandardInputName) : files.script;
-  const std::string text(bytes->begin(), bytes->end());
+  Result<ScriptInput> input = ReadScriptInput(files.script, in);
+  if (!input) return err << input.error().text() << "\n", kExitBadInput;
   CallRecorder recorder;
-  Result<PlayedScript> played = PlayScriptText(text, name, files.route, files.image,
+  Result<PlayedScript> played = PlayScriptText(input->text, input->name, files.route, files.image,
                                                files.record.empty() ? nullptr : &recorder);
   if (!played) return err << played.error().text() << "\n", kExitBadInput;
   if (files.strict && !played->warnings.empty()) {

@@ -1,7 +1,8 @@
 // Video memory of the caller's through the public interfaces (pc98drv_set_video_memory and
 // Driver::setVideoMemory): every example played through the C interface's calls over separate
 // plane and text buffers gives the planes, text layer, screen, change report and 1 MiB it gives
-// over the 1 MiB's own windows; refusals change nothing. The examples are played by the shared
+// over the 1 MiB's own windows, and its screen in each of an emulator's pixel formats through the
+// emulator's own palette; refusals change nothing. The examples are played by the shared
 // fixture's step player through the C interface (support/public_driver.h).
 #include <gtest/gtest.h>
 #include <pc98drv/pc98drv.h>
@@ -80,6 +81,51 @@ struct Host {
   }
 };
 
+// An emulator's own palette, 8 bits a gun, no two guns alike, so that a channel put in another
+// channel's place shows.
+pc98drv::Palette EmulatorPalette() {
+  pc98drv::Palette p{};
+  p.gun_bits = 8;
+  for (int c = 0; c < 16; ++c) {
+    p.rgb[c][0] = static_cast<std::uint8_t>(0x10 * c + 1);
+    p.rgb[c][1] = static_cast<std::uint8_t>(0xFF - 0x0F * c);
+    p.rgb[c][2] = static_cast<std::uint8_t>(0x35 + 0x0B * c);
+  }
+  return p;
+}
+
+// The screen in `format` through `palette` must be the codes' colours, pixel for pixel, in the
+// byte order the header documents (the packed words in the host's order).
+void ExpectPixelsOfCodes(const pc98drv::Driver& driver, const pc98drv::Palette& palette) {
+  const Bytes codes = driver.screen(pc98drv::PixelFormat::Codes);
+  for (pc98drv::PixelFormat format :
+       {pc98drv::PixelFormat::Xrgb8888, pc98drv::PixelFormat::Bgra8888,
+        pc98drv::PixelFormat::Rgba8888, pc98drv::PixelFormat::Rgb565}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const std::size_t n = pc98drv::PixelBytes(format);
+    const Bytes pixels = driver.screen(format, &palette);
+    ASSERT_EQ(pixels.size(), codes.size() * n);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      const std::uint8_t* rgb = palette.rgb[codes[i]];
+      std::uint8_t want[4] = {};
+      if (format == pc98drv::PixelFormat::Xrgb8888) {
+        const std::uint32_t word =
+            std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+        std::memcpy(want, &word, 4);
+      } else if (format == pc98drv::PixelFormat::Bgra8888) {
+        want[0] = rgb[2], want[1] = rgb[1], want[2] = rgb[0], want[3] = 0xFF;
+      } else if (format == pc98drv::PixelFormat::Rgba8888) {
+        want[0] = rgb[0], want[1] = rgb[1], want[2] = rgb[2], want[3] = 0xFF;
+      } else {
+        const auto word =
+            static_cast<std::uint16_t>((rgb[0] >> 3) << 11 | (rgb[1] >> 2) << 5 | rgb[2] >> 3);
+        std::memcpy(want, &word, 2);
+      }
+      ASSERT_EQ(std::memcmp(pixels.data() + i * n, want, n), 0) << "pixel " << i;
+    }
+  }
+}
+
 TEST(PublicVideoMemory, every_example_over_separate_buffers_matches_the_1mib) {
   for (const std::string& name : ExampleNames()) {
     SCOPED_TRACE(name);
@@ -100,6 +146,7 @@ TEST(PublicVideoMemory, every_example_over_separate_buffers_matches_the_1mib) {
                 Bytes(buffers.window(4).begin(), buffers.window(4).end()));
     EXPECT_TRUE(flat.driver.screen(pc98drv::PixelFormat::Codes) ==
                 apart.driver.screen(pc98drv::PixelFormat::Codes));
+    ExpectPixelsOfCodes(apart.driver, EmulatorPalette());
     const pc98drv::Changes fromFlat = flat.driver.takeChanges();
     const pc98drv::Changes fromApart = apart.driver.takeChanges();
     EXPECT_EQ(fromFlat.area, fromApart.area);
