@@ -84,8 +84,10 @@ class Failure : public std::runtime_error {
 };
 
 namespace detail {
+// The throw is a call of its own, so that a call's success path stays a compare and a branch.
+[[noreturn]] inline void Fail(pc98drv_error e) { throw Failure(static_cast<Error>(e)); }
 inline void Check(pc98drv_error e) {
-  if (e != PC98DRV_OK) throw Failure(static_cast<Error>(e));
+  if (e != PC98DRV_OK) [[unlikely]] Fail(e);
 }
 }  // namespace detail
 

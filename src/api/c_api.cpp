@@ -54,9 +54,21 @@ struct pc98drv_driver {
   std::optional<CallbackDisplay> display;
   std::optional<TrackedInterrupts> interrupts;
 
-  const EntryInfo* entries = Entries().data();  // the entry table, kept at hand for calls
-  std::optional<Driver> driver;                 // bound to the image's code segment
-  std::optional<VideoMemory> video;             // the 1 MiB's windows, or the caller's buffers
+  // What a call and a trap need of each entry, in one cache line per four entries: the table's
+  // rows are large (names, meanings), and a call would otherwise reach into a row of its own.
+  struct CallRow {
+    EntryWordsHandler reader;
+    u8 words;           // argument words the entry takes
+    ResultKind result;  // where a trap returns its value
+  };
+  std::array<CallRow, kEntryCount> calls = [] {
+    std::array<CallRow, kEntryCount> rows{};
+    for (const EntryInfo& e : Entries())
+      rows[e.index] = {e.wordsHandler, static_cast<u8>(e.bytes / 2), e.result};
+    return rows;
+  }();
+  std::optional<Driver> driver;      // bound to the image's code segment
+  std::optional<VideoMemory> video;  // the 1 MiB's windows, or the caller's buffers
   std::optional<ScreenChanges> changes;
 
   // The caller's recorder: its sink behind a CallRecorder that is told of every call first.
@@ -115,12 +127,6 @@ bool IsEntry(int index) {
 u16 TrapOffset(const Memory& m, u16 segment, u8 index) {
   if (index == kInitDriverIndex) return kInitDriverOffset;
   return EntryAddress(m, segment, index).offset;
-}
-
-bool IsTrapAt(const Memory& m, u16 segment, u16 offset, u8 index) {
-  return m.load8(segment, offset) == 0xCD &&
-         m.load8(segment, static_cast<u16>(offset + 1)) == kTrapVector &&
-         m.load8(segment, static_cast<u16>(offset + 2)) == index;
 }
 
 }  // namespace
@@ -328,36 +334,67 @@ extern "C" pc98drv_error pc98drv_init_driver(pc98drv_driver* h, uint16_t blockSe
   return PC98DRV_OK;
 }
 
-extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs) {
-  if (h == nullptr || regs == nullptr) return PC98DRV_ERROR_ARGUMENT;
-  if (h->busy) return PC98DRV_ERROR_BUSY;
-  if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
-  Driver& d = *h->driver;
-  const u8 index = d.memory.load8(regs->cs, regs->ip);
-  if (index != kInitDriverIndex && !IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
-  // The trap must be the entry's own: `int F1h` at its code in this image, nowhere else.
-  const u16 trapAt = static_cast<u16>(regs->ip - 2);
-  const u16 expected = TrapOffset(d.memory, d.codeSegment, index);
-  if (Memory::Linear(regs->cs, trapAt) != Memory::Linear(d.codeSegment, expected) ||
-      !IsTrapAt(d.memory, regs->cs, trapAt, index)) {
-    return PC98DRV_ERROR_NOT_AN_ENTRY;
-  }
+namespace {
+
+// The trap of InitDriver, or of an entry with a recorder to tell first: through the dispatcher,
+// the registers as the driver's own. Out of pc98drv_trap's hot path.
+[[gnu::noinline]] pc98drv_error DispatchWithRegisters(pc98drv_driver* h, pc98drv_registers* regs,
+                                                      u8 index) {
   Registers r;
   r.ax = regs->ax, r.bx = regs->bx, r.cx = regs->cx, r.dx = regs->dx, r.si = regs->si;
   r.di = regs->di, r.bp = regs->bp, r.sp = regs->sp, r.cs = regs->cs, r.ds = regs->ds;
   r.es = regs->es, r.ss = regs->ss, r.ip = static_cast<u16>(regs->ip + 1), r.flags = regs->flags;
-  h->interrupts->assume((regs->flags & kInterruptFlagBit) != 0);
   // The recorder is told first, so a failure there leaves the entry unrun.
   bool dispatched = false;
   const pc98drv_error e = Guarded([&] {
-    dispatched = !DispatchTrap(d, index, r, h->recorder.get());
+    dispatched = !DispatchTrap(*h->driver, index, r, h->recorder.get());
     return PC98DRV_OK;
   });
   if (e != PC98DRV_OK) return e;
   if (!dispatched) return PC98DRV_ERROR_NOT_AN_ENTRY;
   regs->ax = r.ax;
   regs->dx = r.dx;
-  regs->ip = r.ip;
+  return PC98DRV_OK;
+}
+
+}  // namespace
+
+extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs) {
+  if (h == nullptr || regs == nullptr) return PC98DRV_ERROR_ARGUMENT;
+  if (h->busy) return PC98DRV_ERROR_BUSY;
+  if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
+  Driver& d = *h->driver;
+  const u16 cs = regs->cs, ip = regs->ip;
+  const u8 index = d.memory.load8(cs, ip);
+  if (index != kInitDriverIndex && !IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
+  // The trap must be the entry's own: `int F1h` at its code in this image, nowhere else. The
+  // guest may rewrite its memory between traps, so the bytes are read each time (the index byte
+  // at CS:IP was read above).
+  const u16 trapAt = static_cast<u16>(ip - 2);
+  const u16 expected = TrapOffset(d.memory, d.codeSegment, index);
+  if (Memory::Linear(cs, trapAt) != Memory::Linear(d.codeSegment, expected) ||
+      d.memory.load8(cs, trapAt) != 0xCD ||
+      d.memory.load8(cs, static_cast<u16>(ip - 1)) != kTrapVector) {
+    return PC98DRV_ERROR_NOT_AN_ENTRY;
+  }
+  h->interrupts->assume((regs->flags & kInterruptFlagBit) != 0);
+  if (index == kInitDriverIndex || h->recorder) [[unlikely]] {
+    const pc98drv_error e = DispatchWithRegisters(h, regs, index);
+    if (e != PC98DRV_OK) return e;
+  } else {
+    // An entry with nobody to tell: its argument words from the stack to its own reader.
+    const pc98drv_driver::CallRow& row = h->calls[index];
+    u16 words[kMaxEntryBytes / 2];
+    ReadEntryWords(d.guest, row.words, regs->ss, regs->sp, words);
+    u32 result = 0;
+    try {
+      row.reader(d, words, &result);
+    } catch (const std::bad_alloc&) {
+      return PC98DRV_ERROR_NO_MEMORY;
+    }
+    PutResult(row.result, result, regs->ax, regs->dx);
+  }
+  regs->ip = static_cast<u16>(ip + 1);
   regs->flags = static_cast<u16>((regs->flags & ~kInterruptFlagBit) |
                                  (h->interrupts->enabled() ? kInterruptFlagBit : 0));
   return PC98DRV_OK;
@@ -365,9 +402,11 @@ extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs
 
 namespace {
 
-// Tells the recorder of a call before it runs; kept out of pc98drv_call's hot path.
-[[gnu::noinline]] pc98drv_error RecordCall(pc98drv_driver* h, const EntryInfo& e,
-                                           const uint16_t* words) {
+// Tells the recorder of a call, then makes it; kept out of pc98drv_call's hot path, which then
+// needs no frame of its own.
+[[gnu::noinline]] pc98drv_error RecordAndCall(pc98drv_driver* h, int index, const uint16_t* words,
+                                              uint32_t* result) {
+  const EntryInfo& e = Entry(index);
   EntryArgs args;
   std::size_t at = 0;
   for (int i = 0; i < e.argCount; ++i) {
@@ -378,10 +417,12 @@ namespace {
       args.values[i] = words[at++];
     }
   }
-  return Guarded([&] {
+  const pc98drv_error recorded = Guarded([&] {
     h->recorder->onCall(h->driver->guest, e, args);
     return PC98DRV_OK;
   });
+  if (recorded != PC98DRV_OK) return recorded;
+  return static_cast<pc98drv_error>(h->calls[index].reader(*h->driver, words, result));
 }
 
 }  // namespace
@@ -393,16 +434,14 @@ extern "C" pc98drv_error pc98drv_call(pc98drv_driver* h, int index, const uint16
   if (!IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
   // The hot path of an emulator that calls entries itself: the words go to the entry's own
   // reader with nothing built in between; only a recorder needs them as arguments.
-  const EntryInfo& e = h->entries[index];
-  if (wordCount != e.bytes / 2u) return PC98DRV_ERROR_WORD_COUNT;
+  const pc98drv_driver::CallRow& row = h->calls[static_cast<std::size_t>(index)];
+  if (wordCount != row.words) return PC98DRV_ERROR_WORD_COUNT;
   if (words == nullptr && wordCount != 0) return PC98DRV_ERROR_ARGUMENT;
   if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
-  if (h->recorder) [[unlikely]] {
-    const pc98drv_error recorded = RecordCall(h, e, words);
-    if (recorded != PC98DRV_OK) return recorded;
-  }
+  if (h->recorder) [[unlikely]]
+    return RecordAndCall(h, index, words, result);
   // The entry's reader returns 0, PC98DRV_OK, and is this call's last: made as a jump.
-  return static_cast<pc98drv_error>(e.wordsHandler(*h->driver, words, result));
+  return static_cast<pc98drv_error>(row.reader(*h->driver, words, result));
 }
 
 // ---- the entry table ------------------------------------------------------------------------

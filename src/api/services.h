@@ -50,7 +50,7 @@ class CallbackDisplay : public DisplayServices {
 
 // The interrupt flag as the driver leaves it, passed on to the built-in model or the caller's
 // callback. A trap sets it from the guest's FLAGS first and hands it back afterwards.
-class TrackedInterrupts : public InterruptControl {
+class TrackedInterrupts final : public InterruptControl {
  public:
   // Exactly one of the two receives every change; both may be absent. `inCallback` is set
   // while the caller's callback runs.

@@ -39,23 +39,18 @@ std::optional<std::string> DispatchTrap(Driver& d, u8 index, Registers& r, CallO
     return std::string(text);
   }
   const EntryInfo& e = Entry(index);
-  const EntryArgs args = ReadEntryArgs(d.guest, e, r.ss, r.sp);
-  if (observer != nullptr) observer->onCall(d.guest, e, args);
-  const u32 result = e.handler(d, args);
-  switch (e.result) {
-    case ResultKind::None:
-      break;
-    case ResultKind::Byte:
-      r.ax = static_cast<u16>((r.ax & 0xFF00) | (result & 0xFF));
-      break;
-    case ResultKind::Word:
-      r.ax = static_cast<u16>(result);
-      break;
-    case ResultKind::Far:
-      r.ax = static_cast<u16>(result);
-      r.dx = static_cast<u16>(result >> 16);
-      break;
+  u32 result = 0;
+  if (observer != nullptr) [[unlikely]] {
+    const EntryArgs args = ReadEntryArgs(d.guest, e, r.ss, r.sp);
+    observer->onCall(d.guest, e, args);
+    result = e.handler(d, args);
+  } else {
+    // Nobody needs the arguments as a record: the words go to the entry's own reader of them.
+    u16 words[kMaxEntryBytes / 2];
+    ReadEntryWords(d.guest, e.bytes / 2, r.ss, r.sp, words);
+    e.wordsHandler(d, words, &result);
   }
+  PutResult(e.result, result, r.ax, r.dx);
   return std::nullopt;
 }
 

@@ -32,6 +32,40 @@ class CallObserver {
 // Reads an entry's arguments from SS:SP, where SP points at the far return address.
 EntryArgs ReadEntryArgs(const GuestMemory& memory, const EntryInfo& entry, u16 ss, u16 sp);
 
+// The same as the `count` argument words in push order (a far address: segment, then offset), the
+// form the entries' word readers take; `words` holds kMaxEntryBytes / 2 of them.
+inline void ReadEntryWords(const GuestMemory& m, int count, u16 ss, u16 sp, u16* words) {
+  // The first word pushed lies highest, the last next to the return address.
+  const u16 first = static_cast<u16>(sp + 4);
+  if (const u8* const run = m.run(ss, first, 2 * static_cast<u32>(count))) {
+    for (int j = 0; j < count; ++j) {
+      const int at = 2 * (count - 1 - j);
+      words[j] = static_cast<u16>(run[at] | run[at + 1] << 8);
+    }
+    return;
+  }
+  for (int j = 0; j < count; ++j)  // wrapping the segment, or across pieces of memory
+    words[j] = m.load16(ss, static_cast<u16>(first + 2 * (count - 1 - j)));
+}
+
+// Puts an entry's result value where 16-bit far calls return it: AL, AX or DX:AX.
+inline void PutResult(ResultKind kind, u32 result, u16& ax, u16& dx) {
+  switch (kind) {
+    case ResultKind::None:
+      break;
+    case ResultKind::Byte:
+      ax = static_cast<u16>((ax & 0xFF00) | (result & 0xFF));
+      break;
+    case ResultKind::Word:
+      ax = static_cast<u16>(result);
+      break;
+    case ResultKind::Far:
+      ax = static_cast<u16>(result);
+      dx = static_cast<u16>(result >> 16);
+      break;
+  }
+}
+
 // Runs the trap with index byte `index` (an entry index, or FFh for InitDriver). On return AX,
 // and DX for a far address, hold the result. Returns an error text for an index that is none.
 // `observer`, when given, is told of the call first.

@@ -22,8 +22,7 @@ static_assert(!std::is_same_v<pc98drv::Driver, pc98drv::internal::Driver>);
 static_assert(pc98drv::kEntryCount == kEntryCount);
 
 std::string SourceFile(const char* relative) {
-  return test::Slurp(
-      (std::filesystem::path(PC98DRV_SOURCE_DIR) / relative).string());
+  return test::Slurp((std::filesystem::path(PC98DRV_SOURCE_DIR) / relative).string());
 }
 
 TEST(EntrySurface, checked_in_headers_are_what_the_table_generates) {

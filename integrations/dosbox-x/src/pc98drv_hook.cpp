@@ -48,6 +48,10 @@ namespace {
 constexpr uint16_t kMarkerLine = 0x5044;  // 'PD'
 constexpr uint16_t kMarkerTime = 0x5054;  // 'PT'
 
+// With a timing file, one trap in this many is timed: reading the clock three times costs about
+// as much as the library's part of a trap, and the benchmark's loops must not pay it each time.
+constexpr uint64_t kTimedEvery = 16;
+
 using Clock = std::chrono::steady_clock;
 
 struct Hook {
@@ -66,9 +70,11 @@ struct Hook {
 	const char* caller = "init";
 
 	FILE* timing = nullptr;
-	uint64_t traps = 0;
+	uint64_t traps = 0;      // every trap the driver ran
+	uint64_t timedTraps = 0; // those of them timed (kTimedEvery)
 	uint64_t libraryNs = 0;
 	uint64_t handlerNs = 0;
+	uint64_t clockNs = 0;  // what one reading of the clock costs, taken off the times measured
 	Clock::time_point start = Clock::now();
 };
 
@@ -266,10 +272,15 @@ void TimeMark(uint16_t mark) {
 			hook.timingPath.clear();
 			return;
 		}
-		fputs("# mark thread_cpu_ns wall_ns traps library_ns handler_ns\n", hook.timing);
+		fputs("# mark thread_cpu_ns wall_ns timed_traps library_ns handler_ns\n", hook.timing);
+		// On some hosts a reading costs as much as the library's part of a trap.
+		constexpr int kReadings = 1000;
+		const Clock::time_point first = Clock::now();
+		for (int i = 0; i < kReadings; ++i) (void)Clock::now();
+		hook.clockNs = Ns(Clock::now() - first) / (kReadings + 1);
 	}
 	fprintf(hook.timing, "%u %llu %llu %llu %llu %llu\n", mark, (unsigned long long)ThreadNs(),
-	        (unsigned long long)Ns(Clock::now() - hook.start), (unsigned long long)hook.traps,
+	        (unsigned long long)Ns(Clock::now() - hook.start), (unsigned long long)hook.timedTraps,
 	        (unsigned long long)hook.libraryNs, (unsigned long long)hook.handlerNs);
 	fflush(hook.timing);
 }
@@ -289,7 +300,11 @@ bool LeavesScreen(uint8_t index) {
 // The interrupt frame of `int F1h` is on the guest's stack: IP (already past the instruction,
 // at the index byte), CS, FLAGS. The driver's registers are those of the `int` itself.
 Bitu Int_F1(void) {
-	const Clock::time_point began = Clock::now();
+	// The clock is read only for the traps that are timed, the entry's name looked up only
+	// for a trace: neither is part of the trap.
+	const bool timed = !hook.timingPath.empty() && hook.traps % kTimedEvery == 0;
+	Clock::time_point began, called, returned;
+	if (timed) began = Clock::now();
 	const uint16_t stack = SegValue(ss);
 	const uint16_t sp = reg_sp;
 	const uint16_t ip = real_readw(stack, sp);
@@ -311,8 +326,10 @@ Bitu Int_F1(void) {
 		}
 	}
 	const uint8_t index = real_readb(cs, ip);
-	const char* name = index == PC98DRV_INIT_DRIVER ? "init" : pc98drv_entry_name(index);
-	hook.caller = name != nullptr ? name : "?";
+	if (!hook.tracePath.empty()) {
+		const char* name = index == PC98DRV_INIT_DRIVER ? "init" : pc98drv_entry_name(index);
+		hook.caller = name != nullptr ? name : "?";
+	}
 	PointAtVideoMemory();
 
 	pc98drv_registers r;
@@ -320,11 +337,11 @@ Bitu Int_F1(void) {
 	r.si = reg_si; r.di = reg_di; r.bp = reg_bp; r.sp = (uint16_t)(sp + 6);
 	r.cs = cs; r.ds = SegValue(ds); r.es = SegValue(es); r.ss = stack;
 	r.ip = ip; r.flags = flags;
-	const Clock::time_point called = Clock::now();
+	if (timed) called = Clock::now();
 	pc98drv_error e = pc98drv_trap(hook.driver, &r);
 	if (e == PC98DRV_ERROR_NOT_AN_ENTRY && pc98drv_attach_image(hook.driver, cs) == PC98DRV_OK)
 		e = pc98drv_trap(hook.driver, &r);  // another image now lies where the old one lay
-	const Clock::time_point returned = Clock::now();
+	if (timed) returned = Clock::now();
 	if (e != PC98DRV_OK) {
 		LOG_MSG("pc98drv: trap at %04X:%04X refused: %s", cs, (uint16_t)(ip - 2), pc98drv_strerror(e));
 		return CBRET_NONE;
@@ -335,8 +352,13 @@ Bitu Int_F1(void) {
 	real_writew(stack, (uint16_t)(sp + 4), (uint16_t)((flags & ~FLAG_IF) | (r.flags & FLAG_IF)));
 	if (!LeavesScreen(index)) vga.draw.must_complete_frame = true;
 	++hook.traps;
-	hook.libraryNs += Ns(returned - called);
-	hook.handlerNs += Ns(Clock::now() - began);
+	if (timed) {
+		++hook.timedTraps;
+		// One reading lies between `called` and `returned`, three between `began` and the end.
+		const uint64_t library = Ns(returned - called), handler = Ns(Clock::now() - began);
+		hook.libraryNs += library > hook.clockNs ? library - hook.clockNs : 0;
+		hook.handlerNs += handler > 3 * hook.clockNs ? handler - 3 * hook.clockNs : 0;
+	}
 	return CBRET_NONE;
 }
 
