@@ -1,5 +1,7 @@
 // The 16 KB work buffer as its users see it: every access wraps inside the block, and a view of
-// an unallocated buffer reports so instead of touching memory at segment 0.
+// an unallocated buffer reports so instead of touching memory at segment 0. A block that lies in
+// one piece of memory (a DOS block of the 1 MiB, as the driver asks for it) is reached through
+// one pointer; only a block that runs into a video window goes byte by byte through the map.
 #pragma once
 
 #include "core/driver.h"
@@ -10,11 +12,23 @@ namespace pc98drv::internal {
 class WorkBufferView {
  public:
   explicit WorkBufferView(Driver& driver)
-      : memory_(driver.guest), segment_(driver.limits.workBuffer.segment) {}
+      : memory_(driver.guest),
+        segment_(driver.limits.workBuffer.segment),
+        bytes_(segment_ == 0 ? nullptr : memory_.run(segment_, 0, kWorkBufferBytes)) {}
   bool allocated() const { return segment_ != 0; }
   u16 segment() const { return segment_; }
-  u8 load8(u16 off) const { return memory_.load8(segment_, off & (kWorkBufferBytes - 1)); }
-  void store8(u16 off, u8 v) { memory_.store8(segment_, off & (kWorkBufferBytes - 1), v); }
+  u8 load8(u16 off) const {
+    const u16 at = off & (kWorkBufferBytes - 1);
+    return bytes_ != nullptr ? bytes_[at] : memory_.load8(segment_, at);
+  }
+  void store8(u16 off, u8 v) {
+    const u16 at = off & (kWorkBufferBytes - 1);
+    if (bytes_ != nullptr) {
+      bytes_[at] = v;
+    } else {
+      memory_.store8(segment_, at, v);
+    }
+  }
   u16 load16(u16 off) const {
     return static_cast<u16>(load8(off) | load8(static_cast<u16>(off + 1)) << 8);
   }
@@ -26,6 +40,7 @@ class WorkBufferView {
  private:
   const GuestMemory& memory_;
   u16 segment_;
+  u8* bytes_;  // the whole block, when it lies in one piece
 };
 
 }  // namespace pc98drv::internal
