@@ -7,6 +7,7 @@
 
 #include <pc98drv/pc98drv.hpp>
 
+#include "public_driver.h"
 #include "shapes/line.h"
 #include "state/state_entries.h"
 #include "yardstick.h"
@@ -17,24 +18,12 @@ namespace {
 // A public driver in graphics mode, and the register sets of two traps whose frames lie on a
 // stack in a block of the driver's DOS.
 struct TrapDriver {
-  pc98drv::Driver driver;
-  std::uint16_t host = 0;
-  std::uint16_t stack = 0;
+  bench::PublicDriver p;
+  pc98drv::Driver& driver = p.driver;
+  std::uint16_t host = p.host;
+  std::uint16_t stack = driver.allocateBlock(0x100);
 
-  TrapDriver() {
-    const std::vector<std::uint8_t> image = pc98drv::BuildImage();
-    host = driver.allocateBlock(0x100);
-    stack = driver.allocateBlock(0x100);
-    driver.loadImage(image, driver.allocateBlock(pc98drv::ImageParagraphs(image)));
-    driver.memory()[host * 16u + 6] = 0x5A;
-    driver.memory()[host * 16u + 7] = 0xA5;
-    driver.InitDriver({host, 0});
-    driver.OpenGraphics({host, 0x20}, 1, {host, 0x22});
-    driver.SetClipWindow(0, 0, 639, 399);
-    driver.SetOrigin(0, 0);
-    driver.SetColor(15);
-    driver.MoveTo(100, 100);
-  }
+  TrapDriver() { driver.MoveTo(100, 100); }
 
   void poke(std::uint16_t sp, std::uint16_t offset, std::uint16_t word) {
     std::uint8_t* const at = driver.memory().data() + stack * 16u + std::uint16_t(sp + offset);

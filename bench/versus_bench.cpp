@@ -54,6 +54,7 @@
 
 #include <pc98drv/pc98drv.hpp>
 
+#include "public_driver.h"
 #include "raster/pixels.h"
 #include "shapes/line.h"
 #include "shapes/oval.h"
@@ -243,22 +244,10 @@ class DriverCanvas : public Canvas {
   Driver& d_ = session_->driver();
 };
 
-// The driver through its public interfaces, set up as an embedding program sets it up: its own
-// memory and built-in machine, the image, the quiet hand-shake, graphics open, the same state.
+// The driver through its public interfaces, set up as an embedding program sets it up
+// (bench::PublicDriver).
 class PublicCanvas : public Canvas {
  public:
-  PublicCanvas() {
-    const std::vector<std::uint8_t> image = pc98drv::BuildImage();
-    const std::uint16_t host = driver_.allocateBlock(0x100);
-    driver_.loadImage(image, driver_.allocateBlock(pc98drv::ImageParagraphs(image)));
-    driver_.memory()[host * 16u + 6] = 0x5A;  // the caller's magic A55Ah at +6
-    driver_.memory()[host * 16u + 7] = 0xA5;
-    driver_.InitDriver({host, 0});
-    driver_.OpenGraphics({host, 0x20}, 1, {host, 0x22});
-    driver_.SetClipWindow(0, 0, 639, 399);
-    driver_.SetOrigin(0, 0);
-    driver_.SetColor(15);
-  }
   void clear() override { std::memset(plane(), 0, 32000); }
   bool pixel(int x, int y) const override {
     return (plane()[y * 80 + x / 8] >> (7 - x % 8) & 1) != 0;
@@ -266,7 +255,8 @@ class PublicCanvas : public Canvas {
 
  protected:
   std::uint8_t* plane() const { return driver_.memory().data() + 0xA8000; }
-  pc98drv::Driver driver_;
+  bench::PublicDriver public_;
+  pc98drv::Driver& driver_ = public_.driver;
 };
 
 class CApiCanvas : public PublicCanvas {
