@@ -11,7 +11,7 @@
         org     100h
 
 N       equ     20000
-ROUNDS  equ     5               ; the three loops in turn, five times; the fastest round counts
+ROUNDS  equ     20              ; the three loops in turn, twenty times; the fastest round counts
 RETF_8  equ     61h             ; the image's return stub that removes 8 argument bytes
 
         mov     sp, stack_top

@@ -20,6 +20,7 @@
  * marks file of the benchmark).
  */
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -48,9 +49,9 @@ namespace {
 constexpr uint16_t kMarkerLine = 0x5044;  // 'PD'
 constexpr uint16_t kMarkerTime = 0x5054;  // 'PT'
 
-// With a timing file, one trap in this many is timed: reading the clock three times costs about
-// as much as the library's part of a trap, and the benchmark's loops must not pay it each time.
-constexpr uint64_t kTimedEvery = 16;
+// With a timing file, one trap in this many is timed: reading the clock three times costs more
+// than the library's part of a trap, and the benchmark's loops must not pay it each time.
+constexpr uint64_t kTimedEvery = 256;
 
 using Clock = std::chrono::steady_clock;
 
@@ -62,6 +63,7 @@ struct Hook {
 	Bitu callback = 0;
 	pc98drv_driver* driver = nullptr;
 	uint16_t segment = 0;  // where the attached image lies; 0 = none attached
+	uint32_t ram = 0;      // the guest's RAM below A0000h: its conventional memory, read directly
 	uint8_t* planes[4] = {};
 	uint8_t* text = nullptr;
 
@@ -230,6 +232,7 @@ bool CreateDriver() {
 	}
 	hook.segment = 0;
 	hook.text = nullptr;
+	hook.ram = (uint32_t)std::min<Bitu>(MEM_TotalPages() * 4096u, 0xA0000u);
 	return true;
 }
 
@@ -297,6 +300,45 @@ bool LeavesScreen(uint8_t index) {
 	}
 }
 
+// The trap's own reads, of the guest's stack and of the image's code, both in conventional
+// memory: straight from the guest's RAM below A0000h (hook.ram), through DOSBox-X's memory
+// handlers elsewhere.
+uint8_t GuestByte(uint16_t segment, uint16_t offset) {
+	const uint32_t at = ((uint32_t)segment << 4) + offset;
+	if (at < hook.ram) return host_readb(MemBase + at);
+	return real_readb(segment, offset);
+}
+
+uint16_t GuestWord(uint16_t segment, uint16_t offset) {
+	const uint32_t at = ((uint32_t)segment << 4) + offset;
+	if (at + 1 < hook.ram) return host_readw(MemBase + at);
+	return real_readw(segment, offset);
+}
+
+// The trap goes back to the entry's code after the index byte: a near jump to the return stub,
+// a RETF n. In real mode, with no single step and no NMI being served, the callback's IRET, that
+// jump and that RETF are done here, as the CPU would do them: the guest goes on straight at its
+// own return address, three transfers fewer through the CPU core on every call. Code of any
+// other shape takes the IRET as usual.
+bool ReturnedHere(uint16_t stack, uint16_t sp, uint16_t stub, uint16_t ip, uint16_t flags) {
+	if (cpu.pmode || CPU_NMI_active || (flags & FLAG_TF) != 0) return false;
+	uint8_t op = GuestByte(stub, ip);
+	if (op == 0xE9) {  // jmp rel16
+		ip = (uint16_t)(ip + 3 + GuestWord(stub, (uint16_t)(ip + 1)));
+		op = GuestByte(stub, ip);
+	}
+	if (op != 0xCA && op != 0xCB) return false;
+	const uint16_t bytes = op == 0xCA ? GuestWord(stub, (uint16_t)(ip + 1)) : 0;
+	const uint16_t frame = (uint16_t)(sp + 6);  // past the IRET's IP, CS and FLAGS
+	const uint16_t returnIp = GuestWord(stack, frame);
+	const uint16_t returnCs = GuestWord(stack, (uint16_t)(frame + 2));
+	reg_sp = (uint16_t)(frame + 4 + bytes);
+	CPU_SetFlags(flags, FMASK_ALL & 0xffff);
+	SegSet16(cs, returnCs);
+	reg_eip = returnIp;
+	return true;
+}
+
 // The interrupt frame of `int F1h` is on the guest's stack: IP (already past the instruction,
 // at the index byte), CS, FLAGS. The driver's registers are those of the `int` itself.
 Bitu Int_F1(void) {
@@ -307,9 +349,9 @@ Bitu Int_F1(void) {
 	if (timed) began = Clock::now();
 	const uint16_t stack = SegValue(ss);
 	const uint16_t sp = reg_sp;
-	const uint16_t ip = real_readw(stack, sp);
-	const uint16_t cs = real_readw(stack, (uint16_t)(sp + 2));
-	const uint16_t flags = real_readw(stack, (uint16_t)(sp + 4));
+	const uint16_t ip = GuestWord(stack, sp);
+	const uint16_t cs = GuestWord(stack, (uint16_t)(sp + 2));
+	const uint16_t flags = GuestWord(stack, (uint16_t)(sp + 4));
 	if (!CreateDriver()) return CBRET_NONE;
 	if (cs != hook.segment) {
 		if (pc98drv_attach_image(hook.driver, cs) == PC98DRV_OK) {
@@ -325,7 +367,7 @@ Bitu Int_F1(void) {
 			return CBRET_NONE;
 		}
 	}
-	const uint8_t index = real_readb(cs, ip);
+	const uint8_t index = GuestByte(cs, ip);
 	if (!hook.tracePath.empty()) {
 		const char* name = index == PC98DRV_INIT_DRIVER ? "init" : pc98drv_entry_name(index);
 		hook.caller = name != nullptr ? name : "?";
@@ -348,9 +390,12 @@ Bitu Int_F1(void) {
 	}
 	reg_ax = r.ax;
 	reg_dx = r.dx;
-	real_writew(stack, sp, r.ip);
-	real_writew(stack, (uint16_t)(sp + 4), (uint16_t)((flags & ~FLAG_IF) | (r.flags & FLAG_IF)));
+	const uint16_t newFlags = (uint16_t)((flags & ~FLAG_IF) | (r.flags & FLAG_IF));
 	if (!LeavesScreen(index)) vga.draw.must_complete_frame = true;
+	if (!ReturnedHere(stack, sp, cs, r.ip, newFlags)) {
+		real_writew(stack, sp, r.ip);
+		real_writew(stack, (uint16_t)(sp + 4), newFlags);
+	}
 	++hook.traps;
 	if (timed) {
 		++hook.timedTraps;
