@@ -17,7 +17,7 @@
  * before or after a trap.
  *
  * [pc98drv] in the configuration: enabled, trace (the platform trace file), timing (the time
- * marks file of the benchmark).
+ * marks file of the benchmark), state marks (the guest may save and load DOSBox-X's state).
  */
 
 #include <algorithm>
@@ -41,6 +41,8 @@
 
 #include <pc98drv/pc98drv.h>
 
+extern bool noremark_save_state;  // DOSBox-X's: no prompt for a remark when a state is saved
+
 namespace {
 
 // int F1h from code that is not the driver's image, with AX = one of these, is a request to
@@ -48,6 +50,12 @@ namespace {
 // time mark (BX = the mark's number) in the timing file.
 constexpr uint16_t kMarkerLine = 0x5044;  // 'PD'
 constexpr uint16_t kMarkerTime = 0x5054;  // 'PT'
+// With `state marks`, the program may also save DOSBox-X's state into slot BX and load it again:
+// the tests of the driver's part of a save state. A save answers AX = 0; the program then
+// resumes from the load with AX = 1 at the same place, after the save's int F1h. AX = FFFFh is
+// a refusal.
+constexpr uint16_t kMarkerSave = 0x5053;  // 'PS'
+constexpr uint16_t kMarkerLoad = 0x504C;  // 'PL'
 
 // With a timing file, one trap in this many is timed: reading the clock three times costs more
 // than the library's part of a trap, and the benchmark's loops must not pay it each time.
@@ -59,6 +67,8 @@ struct Hook {
 	bool enabled = false;
 	std::string tracePath;
 	std::string timingPath;
+	bool stateMarks = false;
+	bool savedSlots[SaveState::SLOT_COUNT * SaveState::MAX_PAGE] = {};
 	bool haveCallback = false;
 	Bitu callback = 0;
 	pc98drv_driver* driver = nullptr;
@@ -288,6 +298,33 @@ void TimeMark(uint16_t mark) {
 	fflush(hook.timing);
 }
 
+// A save or a load of DOSBox-X's whole state, asked for by the guest, without the remark prompt.
+// Only a slot this session saved is loaded (DOSBox-X answers a missing one with a message box).
+// A load puts the CPU back where the save left it, inside this handler with AX = 5053h: the
+// program goes on after the save's int F1h, told by AX = 1.
+void StateMark(bool save, uint16_t slot) {
+	if (slot >= SaveState::SLOT_COUNT * SaveState::MAX_PAGE || (!save && !hook.savedSlots[slot])) {
+		reg_ax = 0xFFFF;
+		return;
+	}
+	const bool remark = noremark_save_state;
+	noremark_save_state = true;
+	try {
+		if (save) {
+			SaveState::instance().save(slot);
+			hook.savedSlots[slot] = true;
+			reg_ax = 0;
+		} else {
+			SaveState::instance().load(slot);
+			reg_ax = reg_ax == kMarkerSave ? 1 : 0xFFFF;
+		}
+	} catch (const SaveState::Error& e) {
+		LOG_MSG("pc98drv: the state mark failed: %s", e.c_str());
+		reg_ax = 0xFFFF;
+	}
+	noremark_save_state = remark;
+}
+
 // Entries that neither draw nor write through a far address the guest gave (which may lie in
 // the planes): after them the screen needs no new frame.
 bool LeavesScreen(uint8_t index) {
@@ -362,6 +399,9 @@ Bitu Int_F1(void) {
 		} else if (reg_ax == kMarkerTime) {
 			TimeMark(reg_bx);
 			return CBRET_NONE;
+		} else if (hook.stateMarks && (reg_ax == kMarkerSave || reg_ax == kMarkerLoad)) {
+			StateMark(reg_ax == kMarkerSave, reg_bx);
+			return CBRET_NONE;
 		} else {
 			LOG_MSG("pc98drv: int F1h at %04X:%04X outside a driver image", cs, (uint16_t)(ip - 2));
 			return CBRET_NONE;
@@ -424,6 +464,7 @@ void ReadConfig() {
 	hook.enabled = section->Get_bool("enabled");
 	hook.tracePath = section->Get_string("trace");
 	hook.timingPath = section->Get_string("timing");
+	hook.stateMarks = section->Get_bool("state marks");
 }
 
 void ForgetDriver() {

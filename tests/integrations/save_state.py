@@ -1,0 +1,84 @@
+"""A DOSBox-X save state carries the driver's state: save_state/save_state.asm inside DOSBox-X.
+
+    save_state.py TOOL DOSBOX_X FOLDER OUTDIR
+
+The program saves DOSBox-X's state between two lines, draws elsewhere in another colour, and
+loads the state again; its planes must be those `pc98drv run` draws for FOLDER/expected.calls.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+CONFIG = """\
+[sdl]
+output=surface
+[dosbox]
+machine=pc98
+memsize=4
+captures={work}/captures
+[cpu]
+cycles=max
+[pc98drv]
+enabled=true
+state marks=true
+[autoexec]
+mount c "{work}/c"
+c:
+SAVE.COM
+exit
+"""
+
+PLANES = ("A800h", "B000h", "B800h", "E000h")
+
+
+def main():
+    tool, dosbox, folder, outdir = sys.argv[1:5]
+    os.makedirs(outdir, exist_ok=True)
+    skip = os.environ.get("PC98DRV_SKIP_MISSING")
+    if skip and not os.access(dosbox, os.X_OK):
+        print("DOSBox-X is not built (make dosbox-x)", file=sys.stderr)
+        return int(skip)
+    expected_planes = os.path.join(outdir, "run.planes")
+    subprocess.run([tool, "run", os.path.join(folder, "expected.calls"), "--planes",
+                    expected_planes, "--log", os.path.join(outdir, "run.log")], check=True)
+    with tempfile.TemporaryDirectory(prefix="pc98drv-save-state-") as work:
+        drive = os.path.join(work, "c")
+        os.makedirs(drive)
+        os.makedirs(os.path.join(work, "captures"))
+        subprocess.run(["nasm", "-f", "bin", "-o", os.path.join(drive, "SAVE.COM"),
+                        os.path.join(folder, "save_state.asm")], check=True)
+        subprocess.run([tool, "image", "-o", os.path.join(drive, "PC98DRV.EXE")], check=True)
+        config = os.path.join(work, "dosbox-x.conf")
+        with open(config, "w") as f:
+            f.write(CONFIG.format(work=work))
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+        subprocess.run([dosbox, "-conf", config, "-nomenu", "-fastlaunch", "-nogui",
+                        "-time-limit", "60"], env=env, cwd=work,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        status_path = os.path.join(drive, "STATUS.TXT")
+        status = open(status_path).read().strip() if os.path.exists(status_path) else "no status"
+        saved = os.path.exists(os.path.join(work, "save", "1.sav"))
+        planes = open(os.path.join(drive, "PLANES.DAT"), "rb").read() if status == "ok" else b""
+    if status != "ok":
+        print(f"save_state.asm: {status} (1 loading the image, 2 the save, 3 the load)",
+              file=sys.stderr)
+        return 1
+    if not saved:
+        print("save_state.asm: DOSBox-X wrote no save state (save/1.sav)", file=sys.stderr)
+        return 1
+    with open(os.path.join(outdir, "dosbox-x.planes"), "wb") as f:
+        f.write(planes)
+    expected = open(expected_planes, "rb").read()
+    if planes != expected:
+        at = next(i for i in range(min(len(planes), len(expected))) if planes[i] != expected[i])
+        plane, offset = divmod(at, 0x8000)
+        print(f"save_state.asm: the planes differ from expected.calls's, first in plane "
+              f"{PLANES[plane]} at row {offset // 80}, x {offset % 80 * 8}..{offset % 80 * 8 + 7}: "
+              f"{expected[at]:08b} expected, {planes[at]:08b} after the load", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
