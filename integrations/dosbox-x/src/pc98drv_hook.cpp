@@ -42,6 +42,7 @@
 #include <pc98drv/pc98drv.h>
 
 extern bool noremark_save_state;  // DOSBox-X's: no prompt for a remark when a state is saved
+void DestroyConditionFlags(void);  // DOSBox-X's (cpu/lazyflags.h): FLAGS as set, not as computed
 
 namespace {
 
@@ -370,7 +371,10 @@ bool ReturnedHere(uint16_t stack, uint16_t sp, uint16_t stub, uint16_t ip, uint1
 	const uint16_t returnIp = GuestWord(stack, frame);
 	const uint16_t returnCs = GuestWord(stack, (uint16_t)(frame + 2));
 	reg_sp = (uint16_t)(frame + 4 + bytes);
+	// As the IRET would: the flags are those of the frame, whatever the driver's requests to the
+	// guest's DOS and BIOS left in the CPU's lazily computed ones.
 	CPU_SetFlags(flags, FMASK_ALL & 0xffff);
+	DestroyConditionFlags();
 	SegSet16(cs, returnCs);
 	reg_eip = returnIp;
 	return true;
