@@ -135,8 +135,9 @@ std::string MainHelp() {
   text +=
       "\n"
       "'pc98drv COMMAND --help' describes a command's options. The call-script format\n"
-      "is in docs/call-scripts.md, a first script in docs/first-script.md, every entry\n"
-      "in docs/entries.md; see also pc98drv(1).\n";
+      "is in call-scripts.md, a first script in first-script.md, every entry in\n"
+      "entries.md: installed in share/doc/pc98drv of the prefix, and in docs/ of the\n"
+      "source tree; see also pc98drv(1).\n";
   return text;
 }
 
