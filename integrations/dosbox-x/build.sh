@@ -82,7 +82,8 @@ sync "$out/lib/include/pc98drv/version.h" "$tree/src/pc98drv/include/pc98drv/ver
 
 say "building (the first build takes minutes; make's output: $out/make.log)"
 if ! make -C "$tree" -j"$jobs" >"$out/make.log" 2>&1; then
-  grep -E "error|Error" "$out/make.log" | head -30 >&2
+  # The compiler's and linker's errors, not the command lines (their -Wno-error=... flags).
+  grep -m 30 -E "error:|undefined reference|\*\*\*" "$out/make.log" >&2 || true
   exit 1
 fi
 objcopy --strip-debug "$tree/src/dosbox-x" "$out/dosbox-x.new"
