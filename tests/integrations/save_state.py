@@ -1,9 +1,10 @@
-"""A DOSBox-X save state carries the driver's state: save_state/save_state.asm inside DOSBox-X.
+"""A DOSBox-X save state carries the driver's state: a guest program plays it inside DOSBox-X.
 
-    save_state.py TOOL DOSBOX_X FOLDER OUTDIR
+    save_state.py TOOL DOSBOX_X PROGRAM EXPECTED OUTDIR
 
-The program saves DOSBox-X's state between two lines, draws elsewhere in another colour, and
-loads the state again; its planes must be those `pc98drv run` draws for FOLDER/expected.calls.
+PROGRAM (integrations/dosbox-x/guest/save_state.asm) saves DOSBox-X's state between two lines,
+draws elsewhere in another colour, and loads the state again; its planes must be those
+`pc98drv run` draws for the call script EXPECTED.
 """
 import os
 import subprocess
@@ -33,21 +34,21 @@ PLANES = ("A800h", "B000h", "B800h", "E000h")
 
 
 def main():
-    tool, dosbox, folder, outdir = sys.argv[1:5]
+    tool, dosbox, program, expected_calls, outdir = sys.argv[1:6]
     os.makedirs(outdir, exist_ok=True)
     skip = os.environ.get("PC98DRV_SKIP_MISSING")
     if skip and not os.access(dosbox, os.X_OK):
         print("DOSBox-X is not built (make dosbox-x)", file=sys.stderr)
         return int(skip)
     expected_planes = os.path.join(outdir, "run.planes")
-    subprocess.run([tool, "run", os.path.join(folder, "expected.calls"), "--planes",
+    subprocess.run([tool, "run", expected_calls, "--planes",
                     expected_planes, "--log", os.path.join(outdir, "run.log")], check=True)
     with tempfile.TemporaryDirectory(prefix="pc98drv-save-state-") as work:
         drive = os.path.join(work, "c")
         os.makedirs(drive)
         os.makedirs(os.path.join(work, "captures"))
-        subprocess.run(["nasm", "-f", "bin", "-o", os.path.join(drive, "SAVE.COM"),
-                        os.path.join(folder, "save_state.asm")], check=True)
+        subprocess.run(["nasm", "-f", "bin", "-i", os.path.dirname(os.path.abspath(program)) + "/",
+                        "-o", os.path.join(drive, "SAVE.COM"), program], check=True)
         subprocess.run([tool, "image", "-o", os.path.join(drive, "PC98DRV.EXE")], check=True)
         config = os.path.join(work, "dosbox-x.conf")
         with open(config, "w") as f:
@@ -61,8 +62,8 @@ def main():
         saved = os.path.exists(os.path.join(work, "save", "1.sav"))
         planes = open(os.path.join(drive, "PLANES.DAT"), "rb").read() if status == "ok" else b""
     if status != "ok":
-        print(f"save_state.asm: {status} (1 loading the image, 2 the save, 3 the load)",
-              file=sys.stderr)
+        print(f"{os.path.basename(program)}: {status} (1 loading the image, 2 the save, "
+              f"3 the load)", file=sys.stderr)
         return 1
     if not saved:
         print("save_state.asm: DOSBox-X wrote no save state (save/1.sav)", file=sys.stderr)
@@ -70,10 +71,15 @@ def main():
     with open(os.path.join(outdir, "dosbox-x.planes"), "wb") as f:
         f.write(planes)
     expected = open(expected_planes, "rb").read()
+    if len(planes) != len(expected):
+        print(f"{os.path.basename(program)}: PLANES.DAT holds {len(planes)} bytes, "
+              f"{len(expected)} expected", file=sys.stderr)
+        return 1
     if planes != expected:
         at = next(i for i in range(min(len(planes), len(expected))) if planes[i] != expected[i])
         plane, offset = divmod(at, 0x8000)
-        print(f"save_state.asm: the planes differ from expected.calls's, first in plane "
+        print(f"{os.path.basename(program)}: the planes differ from those of "
+              f"{os.path.basename(expected_calls)}, first in plane "
               f"{PLANES[plane]} at row {offset // 80}, x {offset % 80 * 8}..{offset % 80 * 8 + 7}: "
               f"{expected[at]:08b} expected, {planes[at]:08b} after the load", file=sys.stderr)
         return 1

@@ -14,58 +14,11 @@ N       equ     20000
 ROUNDS  equ     20              ; the three loops in turn, twenty times; the fastest round counts
 RETF_8  equ     61h             ; the image's return stub that removes 8 argument bytes
 
-        mov     sp, stack_top
-        mov     bx, (stack_top - $$ + 100h + 15) / 16
-        mov     ah, 4Ah
-        int     21h
-        ; The image file, loaded as an overlay into a block of its own.
-        mov     bx, 1300
-        mov     ah, 48h
-        int     21h
+        call    load_driver
         jc      fail
-        mov     [overlay], ax
-        mov     [overlay+2], ax
-        mov     [target+2], ax
-        mov     dx, image_name
-        mov     bx, overlay
-        mov     ax, 4B03h
-        int     21h
-        push    ds
-        pop     es
-        jc      fail
-        ; Hand-shake, then the screen opened and a colour chosen.
-        mov     word [param+6], 0A55Ah
-        push    ds
-        mov     ax, param
-        push    ax
-        mov     word [target], 0
-        call    far [target]
-        mov     al, 0                   ; OpenGraphics * 1 *
-        call    entry
-        push    ds
-        mov     ax, cell
-        push    ax
-        mov     ax, 1
-        push    ax
-        push    ds
-        mov     ax, cell + 2
-        push    ax
-        call    far [target]
-        mov     al, 8                   ; SetColor 15
-        call    entry
         mov     ax, 15
-        push    ax
-        call    far [target]
-        mov     al, 11                  ; SetClipWindow 0 0 639 399
-        call    entry
-        xor     ax, ax
-        push    ax
-        push    ax
-        mov     ax, 639
-        push    ax
-        mov     ax, 399
-        push    ax
-        call    far [target]
+        call    set_color
+        call    whole_screen
 
         mov     al, 28                  ; Line
         call    entry
@@ -120,24 +73,9 @@ mark:
         pop     cx
         ret
 
-; [target] := entry AL of the table the hand-shake handed over.
-entry:
-        les     bx, [param+2]
-        xor     ah, ah
-        add     ax, ax
-        add     bx, ax
-        mov     ax, [es:bx]
-        mov     [target], ax
-        push    ds
-        pop     es
-        ret
+%include "driver.inc"
 
-image_name      db      "PC98DRV.EXE", 0
         align   2
-overlay         dw      0, 0
-target          dw      0, 0
-param           times 12 db 0
-cell            dw      0, 0
 line_at         dw      0
 round           dw      0
 mark_number     dw      0

@@ -1,63 +1,20 @@
+; SPDX-License-Identifier: GPL-2.0-or-later
 ; A DOSBox-X save state carries the driver's state. The program draws a line, moves to its second
 ; line's start and has the hook save DOSBox-X's state (int F1h, AX = 5053h); it then changes the
 ; colour and the position, draws elsewhere and has the state loaded (AX = 504Ch). The load puts
 ; the program back after the save, told by AX = 1, and it draws its second line from where the
 ; driver stood at the save, in the colour it had then. The planes it writes to PLANES.DAT must be
-; those of expected.calls: both lines in colour 2, nothing of what came between. STATUS.TXT
-; says "ok", or "failed N" at the step N that went wrong.
+; those of tests/integrations/save_state/expected.calls: both lines in colour 2, nothing of what
+; came between. STATUS.TXT says "ok", or "failed N" at the step N that went wrong.
         cpu     8086
         org     100h
 
-        mov     sp, stack_top
-        mov     bx, (stack_top - $$ + 100h + 15) / 16
-        mov     ah, 4Ah
-        int     21h
-        ; The image file, loaded as an overlay into a block of its own.
         mov     byte [step], 1
-        mov     bx, 1300
-        mov     ah, 48h
-        int     21h
+        call    load_driver
         jc      fail
-        mov     [overlay], ax
-        mov     [overlay+2], ax
-        mov     [target+2], ax
-        mov     dx, image_name
-        mov     bx, overlay
-        mov     ax, 4B03h
-        int     21h
-        push    ds
-        pop     es
-        jc      fail
-        ; Hand-shake, graphics opened, colour 2 over the whole screen.
-        mov     word [param+6], 0A55Ah
-        push    ds
-        mov     ax, param
-        push    ax
-        mov     word [target], 0
-        call    far [target]
-        mov     al, 0                   ; OpenGraphics * 1 *
-        call    entry
-        push    ds
-        mov     ax, cell
-        push    ax
-        mov     ax, 1
-        push    ax
-        push    ds
-        mov     ax, cell + 2
-        push    ax
-        call    far [target]
         mov     ax, 2
         call    set_color
-        mov     al, 11                  ; SetClipWindow 0 0 639 399
-        call    entry
-        xor     ax, ax
-        push    ax
-        push    ax
-        mov     ax, 639
-        push    ax
-        mov     ax, 399
-        push    ax
-        call    far [target]
+        call    whole_screen
 
         mov     ax, 10                  ; the first line, then the second's start
         mov     bx, 10
@@ -107,16 +64,6 @@ fail:
         mov     ax, 4C01h
         int     21h
 
-; SetColor AX.
-set_color:
-        push    ax
-        mov     al, 8
-        call    entry
-        pop     ax
-        push    ax
-        call    far [target]
-        ret
-
 ; MoveTo AX BX.
 move_to:
         push    ax
@@ -139,18 +86,6 @@ line_100:
         xor     ax, ax
         push    ax
         call    far [target]
-        ret
-
-; [target] := entry AL of the table the hand-shake handed over.
-entry:
-        les     bx, [param+2]
-        xor     ah, ah
-        add     ax, ax
-        add     bx, ax
-        mov     ax, [es:bx]
-        mov     [target], ax
-        push    ds
-        pop     es
         ret
 
 ; 16-colour operation (which maps E000h), then the four planes' 32 KB windows to PLANES.DAT.
@@ -207,7 +142,8 @@ create_file:
         mov     ax, 4C02h
         int     21h
 
-image_name      db      "PC98DRV.EXE", 0
+%include "driver.inc"
+
 planes_name     db      "PLANES.DAT", 0
 status_name     db      "STATUS.TXT", 0
 ok_text         db      "ok", 13, 10
@@ -217,10 +153,6 @@ failed_step     db      "0", 13, 10
 failed_length   equ     $ - failed_text
         align   2
 plane_segments  dw      0A800h, 0B000h, 0B800h, 0E000h
-overlay         dw      0, 0
-target          dw      0, 0
-param           times 12 db 0
-cell            dw      0, 0
 file            dw      0
 step            db      0
         align   2
