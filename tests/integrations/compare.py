@@ -5,6 +5,7 @@
                                                         DOSBox-X alone, memory nearly full
     compare.py TOOL RUN SCRIPT OUTDIR --runs N          the DOS program run N times in one
                                                         DOSBox-X session: each run as the one
+    compare.py TOOL RUN SCRIPT OUTDIR --core NAME       on DOSBox-X's CPU core NAME
 
 The planes and the work buffer must be the same bytes; the log and the platform trace the same
 lines but for the values DOSBox-X's DOS chose (segments, and sizes that follow from its free
@@ -129,6 +130,7 @@ def main():
     parser.add_argument("--fill-memory", type=int)
     parser.add_argument("--expect-log")
     parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--core", help="DOSBox-X's CPU core (run --core)")
     args = parser.parse_args()
     os.makedirs(args.outdir, exist_ok=True)
     # Under ctest, a missing DOSBox-X skips the test (make dosbox-x builds it).
@@ -146,6 +148,8 @@ def main():
         inside += ["--fill-memory", str(args.fill_memory)]
     if args.runs != 1:
         inside += ["--runs", str(args.runs)]
+    if args.core:
+        inside += ["--core", args.core]
     ran_inside = subprocess.run(inside, capture_output=True, text=True)
 
     if args.expect_log:
