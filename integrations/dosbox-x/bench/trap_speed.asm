@@ -11,7 +11,8 @@
         org     100h
 
 N       equ     20000
-ROUNDS  equ     20              ; the three loops in turn, twenty times; the fastest round counts
+ROUNDS  equ     20              ; the three loops in turn, twenty times: the fastest round gives
+                                ; the times, the median of the rounds the ratios
 RETF_8  equ     61h             ; the image's return stub that removes 8 argument bytes
 
         call    load_driver
