@@ -33,29 +33,31 @@ void CodeRect(const Driver& d, int begin, int end, u64 left, u64 right, int whol
   // library call per row.
   u64 full = ~u64{0};
   OptimiserBarrier(full);
-  ForEachPlane<Code>([&](auto k) {
-    u8* const base = d.video.plane(decltype(k)::value).base();
+  ForEachPlane<Code>(d, [&](auto k) {
+    const PlaneView base = d.video.plane(k);
     if constexpr (Shape == RowShape::WholeRows) {
-      for (u8* b = base + begin; b < base + end; ++b) *b = Op::apply(*b, u8{0xFF});
+      for (int b = begin; b < end; ++b) base.write<u8>(b, Op::apply(base.read<u8>(b), u8{0xFF}));
       return;
     }
     for (int row = begin; row < end; row += kPitch) {
       // The opaque row keeps each loop a row at a time: vectorised, two rows' words would be
       // gathered through the stack and wait there.
       OptimiserBarrier(row);
-      u8* const p = base + row;
+      auto combine = [&](int at, u64 mask) {
+        base.write<u64>(at, Op::apply(base.read<u64>(at), mask));
+      };
       if constexpr (Shape == RowShape::OneWord) {
-        Store64(p, Op::apply(Load64(p), left));
+        combine(row, left);
       } else if constexpr (Shape == RowShape::TwoWords) {
-        Store64(p, Op::apply(Load64(p), left));
-        Store64(p + 8, Op::apply(Load64(p + 8), right));
+        combine(row, left);
+        combine(row + 8, right);
       } else {
         // Written out on the one plane base: through WordSpan::write's array of plane
         // pointers, squares of side 256 took a third longer.
-        Store64(p, Op::apply(Load64(p), left));
-        int i = 8;
-        for (int w = 0; w < whole; ++w, i += 8) Store64(p + i, Op::apply(Load64(p + i), full));
-        Store64(p + i, Op::apply(Load64(p + i), right));
+        combine(row, left);
+        int i = row + 8;
+        for (int w = 0; w < whole; ++w, i += 8) combine(i, full);
+        combine(i, right);
       }
     }
   });
@@ -99,8 +101,8 @@ void WritePixelWith(Driver& d, i16 x, i16 y) {
   const u8 code = d.color.hwColor;
   for (int k = 0; k < 4; ++k) {
     if (code >> k & 1) {
-      u8& b = d.video.plane(k)[offset];
-      b = Op::apply(b, bit);
+      const PlaneView& p = d.video.plane(k);
+      p.store(offset, Op::apply(p.load(offset), bit));
     }
   }
 }
