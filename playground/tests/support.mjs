@@ -1,10 +1,11 @@
-// What the browser tests share: the site served on 127.0.0.1, Chromium, `pc98drv run` of a
-// script in a folder of its own, PNG pictures decoded by libpng (png_dump), and readers for what
-// the page shows.
+// What the browser tests share: the site served on 127.0.0.1 and Chromium, started once per test
+// file; `pc98drv run` of a script in a folder of its own, PNG pictures decoded by libpng
+// (png_dump) and animated GIFs by giflib (gif_dump), and readers for what the page shows.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, dirname, join } from 'node:path';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const kWidth = 640;
@@ -20,6 +21,7 @@ function setting(name) {
 export const site = setting('PC98DRV_PLAYGROUND_SITE');
 const tool = setting('PC98DRV_TOOL');
 const pngDump = setting('PC98DRV_PNG_DUMP');
+const gifDump = setting('PC98DRV_GIF_DUMP');
 
 // The example scripts, read from examples/ (the tests run from the top of the tree).
 export function examples() {
@@ -86,6 +88,27 @@ export function launchBrowser() {
       '--no-first-run',
     ],
   });
+}
+
+// The start-up of a test file: before its tests the site is served and Chromium launched, and
+// with `viewport` a page of that size opens the site and waits for its first run; after them
+// both stop. Returns { server, browser, page }, filled in once the tests begin.
+export function startUp({ viewport } = {}) {
+  const up = { server: null, browser: null, page: null };
+  before(async () => {
+    up.server = await startServer();
+    up.browser = await launchBrowser();
+    if (viewport) {
+      up.page = await newPage(up.browser, viewport);
+      await up.page.goto(up.server.url);
+      await settled(up.page);
+    }
+  });
+  after(async () => {
+    await up.browser?.close();
+    await up.server?.stop();
+  });
+  return up;
 }
 
 // A page whose errors fail the test that reads `page.problems`.
@@ -163,6 +186,23 @@ export function decodePng(path) {
   const palette = [];
   for (let i = 0; i < colours; ++i) palette.push([...body.subarray(3 * i, 3 * i + 3)]);
   return { width, height, palette, codes: body.subarray(3 * colours) };
+}
+
+// An animated GIF as giflib decodes it: { width, height, loops (-1: no loop block), palette:
+// [[r, g, b], ...], delays: [hundredths of a second, ...], frames: [codes of the whole picture
+// as each frame shows it, ...] }.
+export function decodeGif(path) {
+  const out = execFileSync(gifDump, [path], { maxBuffer: 512 << 20 });
+  const first = out.indexOf(0x0a);
+  const second = out.indexOf(0x0a, first + 1);
+  const [width, height, colours, count, loops] = out.subarray(0, first).toString().split(' ').map(Number);
+  const delays = out.subarray(first + 1, second).toString().split(' ').filter(Boolean).map(Number);
+  let at = second + 1;
+  const palette = [];
+  for (let i = 0; i < colours; ++i, at += 3) palette.push([...out.subarray(at, at + 3)]);
+  const frames = [];
+  for (let i = 0; i < count; ++i, at += width * height) frames.push(out.subarray(at, at + width * height));
+  return { width, height, loops, palette, delays, frames };
 }
 
 // `pc98drv run NAME --png --planes --log --trace` with the script written to NAME in a fresh
