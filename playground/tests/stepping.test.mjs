@@ -5,12 +5,15 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
+  callLines,
   canvasBytes,
+  changedBytes,
   clickAndSettle,
   examples,
   firstLines,
   firstScreenDifference,
   markedLine,
+  outlinedArea,
   putCaret,
   runTool,
   settled,
@@ -20,16 +23,6 @@ import {
 const up = startUp({ viewport: { width: 1400, height: 1000 } });
 
 const byName = Object.fromEntries(examples().map((e) => [e.name, e]));
-
-// The lines that call the driver: every statement but comments, blank lines and block definitions.
-function callLines(text) {
-  const lines = [];
-  text.split('\n').forEach((line, k) => {
-    const word = line.replace(/#.*/, '').trim().split(/\s+/)[0];
-    if (word && word !== 'data' && word !== 'words') lines.push(k + 1);
-  });
-  return lines;
-}
 
 async function pick(name) {
   await up.page.evaluate(() => {
@@ -155,4 +148,40 @@ test('a call that fails heads the state with its line', async () => {
     'Line 3 failed: GetColor. The state after the calls before it:',
   );
   assert.match(await stateRow('colour'), /^3 → code 5 /);
+});
+
+// Calls of the showcase that change the screen in different shapes, and one that changes
+// nothing: the outline in step mode marks the plane bytes that differ between the picture before
+// the call and after it, at each zoom.
+test('step mode outlines what the call changed, and the status says it', async () => {
+  const { text } = byName['showcase.calls'];
+  const calls = callLines(text);
+  const lineOf = (statement) => text.split('\n').findIndex((l) => l.startsWith(statement)) + 1;
+  await pick('showcase.calls');
+  assert.equal(await outlinedArea(up.page), null, 'no outline after the whole script');
+  for (const [statement, zoom] of [
+    ['DrawArc 224 146 234 146 224 156 28 9', '1'],
+    ['FillRect 370 46 440 88', '2'],
+    ['SetXorMode', '1'],
+    ['DrawText "LINES" 8 14', '3'],
+  ]) {
+    const line = lineOf(statement);
+    assert.ok(calls.includes(line), statement);
+    await up.page.selectOption('#zoom', zoom);
+    await putCaret(up.page, line);
+    assert.equal(await clickAndSettle(up.page, '#run-to-line'), 'done');
+    const before = runTool(firstLines(text, calls[calls.indexOf(line) - 1])).png.codes;
+    const after = runTool(firstLines(text, line)).png.codes;
+    const want = changedBytes(before, after);
+    assert.deepEqual(await outlinedArea(up.page), want, `${statement} at ${zoom}x`);
+    const status = await up.page.textContent('#position');
+    if (want === null) {
+      assert.ok(status.endsWith('It changed nothing on the screen.'), status);
+    } else {
+      const [x1, y1] = [want.x + want.width - 1, want.y + want.height - 1];
+      assert.ok(status.endsWith(`It changed x ${want.x}–${x1}, y ${want.y}–${y1} (outlined).`), status);
+    }
+  }
+  await up.page.selectOption('#zoom', '1');
+  assert.deepEqual(up.page.problems, []);
 });

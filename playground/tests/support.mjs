@@ -175,6 +175,39 @@ export async function markedLine(page, kind) {
   }, kind);
 }
 
+// Where an element lies in the viewport ({ left, top, right, bottom }), whether all of it is
+// inside the viewport, and whether it is what shows at its centre (nothing covers it).
+export async function placement(page, selector) {
+  return page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    const inside = r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+    const top = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return {
+      box: { left: r.left, top: r.top, right: r.right, bottom: r.bottom },
+      inView: inside && r.width > 0 && r.height > 0,
+      onTop: top !== null && e.contains(top),
+    };
+  });
+}
+
+// The rectangle the change outline marks, in screen pixels ({ x, y, width, height }), or null
+// when it is hidden.
+export async function outlinedArea(page) {
+  return page.evaluate(() => {
+    const box = document.querySelector('#changed');
+    if (box.hidden) return null;
+    const canvas = document.querySelector('#screen').getBoundingClientRect();
+    const r = box.getBoundingClientRect();
+    const scale = canvas.width / 640;
+    return {
+      x: Math.round((r.left - canvas.left) / scale),
+      y: Math.round((r.top - canvas.top) / scale),
+      width: Math.round(r.width / scale),
+      height: Math.round(r.height / scale),
+    };
+  });
+}
+
 // ---- The command and its pictures ----------------------------------------------------------
 
 // A palette-indexed PNG as libpng decodes it: { width, height, palette: [[r, g, b], ...], codes }.
@@ -262,12 +295,53 @@ export function entryFacts(name) {
   return facts;
 }
 
+// The lines that call the driver: every statement but comments, blank lines and block definitions.
+export function callLines(text) {
+  const lines = [];
+  text.split('\n').forEach((line, k) => {
+    const word = line.replace(/#.*/, '').trim().split(/\s+/)[0];
+    if (word && word !== 'data' && word !== 'words') lines.push(k + 1);
+  });
+  return lines;
+}
+
 // The text up to and including line `line`.
 export function firstLines(text, line) {
   return text.split('\n').slice(0, line).join('\n') + '\n';
 }
 
 // ---- Comparisons -------------------------------------------------------------------------
+
+// The smallest rectangle of whole plane bytes (8 pixels wide, from a multiple of 8) that holds
+// every pixel whose code differs between two pictures' codes; null when none does.
+export function changedBytes(before, after) {
+  let [x0, y0, x1, y1] = [kWidth, kHeight, -1, -1];
+  for (let i = 0; i < kWidth * kHeight; ++i) {
+    if (before[i] === after[i]) continue;
+    const [x, y] = [i % kWidth, Math.floor(i / kWidth)];
+    [x0, y0, x1, y1] = [Math.min(x0, x), Math.min(y0, y), Math.max(x1, x), Math.max(y1, y)];
+  }
+  if (x1 < 0) return null;
+  const left = x0 & ~7;
+  return { x: left, y: y0, width: (x1 | 7) + 1 - left, height: y1 - y0 + 1 };
+}
+
+// The frames `run` gives of a script, one per call that changed the screen, each found as the
+// picture of the script cut after that call: [{ line, codes }, ...]. A script whose calls change
+// nothing gives the one picture it leaves.
+export function framesOfCalls(text) {
+  const frames = [];
+  let shown = new Uint8Array(kWidth * kHeight);
+  let last = null;
+  for (const line of callLines(text)) {
+    const cut = runTool(firstLines(text, line));
+    if (cut.status !== 0) throw new Error(`line ${line}: ${cut.stderr}`);
+    last = cut.png.codes;
+    if (changedBytes(shown, last) !== null) frames.push({ line, codes: last });
+    shown = last;
+  }
+  return frames.length ? frames : [{ line: 0, codes: last ?? shown }];
+}
 
 // The first pixel at which the canvas differs from the picture's colours, or null.
 export function firstScreenDifference(rgba, png) {
