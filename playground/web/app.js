@@ -402,9 +402,15 @@ class Page {
   // script's error shown, when the script does not run to its end.
   gifBytes() {
     const gif = GIFEncoder();
-    const frame = (codes) =>
-      gif.writeFrame(codes, kWidth, kHeight, { palette: this.palette, delay: kGifFrameMs, colorDepth: 4 });
     let frames = 0;
+    // The palette goes once, as the global colour table: given again, it would be written as a
+    // table of each frame's own.
+    const frame = (codes) =>
+      gif.writeFrame(codes, kWidth, kHeight, {
+        palette: frames === 0 ? this.palette : undefined,
+        delay: kGifFrameMs,
+        colorDepth: 4,
+      });
     const result = this.playground.animate(this.editor.value, this.scriptName(), (codes) => {
       frame(codes);
       ++frames;

@@ -1,0 +1,92 @@
+// Download GIF: the script as an animation, one frame per call that changed the screen, each the
+// whole screen in the 16 colours, looping; decoded by giflib and held frame by frame against the
+// pictures `pc98drv run --png` draws of the script cut after each call.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import {
+  clickAndSettle,
+  decodeGif,
+  examples,
+  framesOfCalls,
+  linkTo,
+  runTool,
+  settled,
+  startUp,
+} from './support.mjs';
+
+const up = startUp({ viewport: { width: 1400, height: 1000 } });
+const byName = Object.fromEntries(examples().map((e) => [e.name, e]));
+
+async function downloadedGif(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-gif')]);
+  return { name: download.suggestedFilename(), gif: decodeGif(await download.path()) };
+}
+
+const kCases = [
+  {
+    what: 'calls that change nothing make no frame; an XOR that draws back makes one',
+    text: [
+      'OpenGraphics * 1 *',
+      'SetClipWindow 0 0 639 399',
+      'SetColor 12',
+      'FillRect 0 0 15 15',
+      'SetColor 9      # changes nothing',
+      'FillRect 8 8 23 23',
+      'SetXorMode',
+      'FillRect 8 8 23 23',
+      'FillRect 8 8 23 23   # and back',
+      '',
+    ].join('\n'),
+    frameLines: [4, 6, 8, 9],
+  },
+  { what: 'a script whose calls change nothing gives one frame', text: 'SetColor 3\nGetColor\n', frameLines: [0] },
+  { what: 'an example', text: byName['house.calls'].text, example: 'house.calls' },
+];
+
+for (const c of kCases) {
+  test(`the GIF: ${c.what}`, async () => {
+    const want = framesOfCalls(c.text);
+    if (c.frameLines) assert.deepEqual(want.map((f) => f.line), c.frameLines);
+    const { palette } = runTool(c.text).png;
+    // A link to the page already open only changes the address's hash: the page runs it then.
+    await up.page.evaluate(() => {
+      document.body.dataset.state = 'loading';
+    });
+    if (c.example) {
+      await up.page.selectOption('#example', c.example);
+    } else {
+      await up.page.goto(linkTo(up.server.url, c.text));
+    }
+    assert.equal(await settled(up.page), 'done');
+    const { name, gif } = await downloadedGif(up.page);
+    assert.equal(name, c.example ? c.example.replace(/\.calls$/, '.gif') : 'script.gif');
+    assert.deepEqual([gif.width, gif.height, gif.loops], [640, 400, 0]);
+    assert.deepEqual(gif.palette, palette);
+    assert.deepEqual(gif.delays, want.map(() => 10));
+    assert.equal(gif.frames.length, want.length, `frames after lines ${want.map((f) => f.line)}`);
+    want.forEach((frame, k) => {
+      assert.ok(Buffer.compare(gif.frames[k], frame.codes) === 0, `frame ${k}, after line ${frame.line}`);
+    });
+    assert.deepEqual(up.page.problems, []);
+  });
+}
+
+test('the GIF of a script that does not run to its end is refused with its error', async () => {
+  await up.page.goto(up.server.url);
+  await settled(up.page);
+  await up.page.fill('#script', 'SetColor 3\nFillRect 0 0 9 9\nFrobnicate 1\n');
+  let downloaded = false;
+  up.page.on('download', () => {
+    downloaded = true;
+  });
+  await up.page.click('#download-gif');
+  assert.equal(
+    await up.page.textContent('#message'),
+    "the editor:3: error: unknown entry or directive 'Frobnicate'",
+  );
+  assert.equal(await up.page.isVisible('#message'), true);
+  // A run after it downloads nothing either: the page waited for no file.
+  assert.equal(await clickAndSettle(up.page, '#run'), 'error');
+  assert.equal(downloaded, false);
+});
