@@ -14,6 +14,7 @@ import {
   firstScreenDifference,
   linkTo,
   newPage,
+  placement,
   putCaret,
   runTool,
   settled,
@@ -59,7 +60,9 @@ test('a link draws its script at once, and Run puts the script in the address', 
 });
 
 test('the reference describes the entry under the caret, in any case', async () => {
-  const script = 'fillrect 1 2 3 4\n# a comment\nOpenGraphics * 1 *\nwords pts 1 2\nDrawText "x" 3 4\n';
+  const script =
+    'fillrect 1 2 3 4\n# a comment\nOpenGraphics * 1 *\nwords pts 1 2\nDrawText "x" 3 4\n' +
+    'data b 1 "x"\ninit 0xA55A\nData c 1   # directives are lower case only\n';
   const page = await newPage(up.browser);
   await page.goto(linkTo(up.server.url, script));
   await settled(page);
@@ -96,6 +99,18 @@ test('the reference describes the entry under the caret, in any case', async () 
     'word',
     'word',
   ]);
+
+  // The directives, described as the module's copy of the parser's description has them.
+  for (const [line, usage, meaning] of [
+    [6, 'data NAME item ...', /^defines a block of bytes; /],
+    [7, 'init MAGIC', /^calls the hand-shake at offset 0 /],
+  ]) {
+    await putCaret(page, line);
+    assert.equal(await page.textContent('#help .usage'), usage);
+    assert.match(await page.textContent('#help p'), meaning);
+  }
+  await putCaret(page, 8);
+  assert.match(await page.textContent('#help'), /cursor on a call/);
   assert.deepEqual(page.problems, []);
   await page.close();
 });
@@ -196,15 +211,19 @@ async function screenFit(page) {
   });
 }
 
-test('the screen stays in view at 1x to 3x on a laptop window and fits a phone', async () => {
+test('the screen and the status under it stay in view at 1x to 3x on a laptop window and a phone', async () => {
   const shots = dirname(process.env.PC98DRV_SCREENSHOT);
   for (const viewport of [
     { width: 1366, height: 768 },
     { width: 390, height: 844 },
   ]) {
     const page = await newPage(up.browser, viewport);
+    // The showcase with an error on a line of its own, so that the status holds the error over
+    // the line saying where the screen stands.
     await page.goto(up.server.url);
     await settled(page);
+    await page.fill('#script', `${await page.inputValue('#script')}GetColor 1\n`);
+    assert.equal(await clickAndSettle(page, '#run'), 'error');
     for (const factor of ['1', '2', '3']) {
       await page.selectOption('#zoom', factor);
       const fit = await screenFit(page);
@@ -215,6 +234,10 @@ test('the screen stays in view at 1x to 3x on a laptop window and fits a phone',
       assert.ok(Math.abs(fit.size[0] * 400 - fit.size[1] * 640) <= 640, `square pixels, ${where}`);
       assert.ok(fit.size[0] <= 640 * factor, where);
       assert.equal(fit.rendering, 'pixelated');
+      for (const status of ['#message', '#position']) {
+        const at = await placement(page, status);
+        assert.ok(at.inView && at.onTop, `${status} in view, ${where}: ${JSON.stringify(at.box)}`);
+      }
       await page.screenshot({ path: join(shots, `playground-${viewport.width}x${viewport.height}-zoom${factor}.png`) });
     }
     // At 1x the laptop's window shows the screen at its own size.

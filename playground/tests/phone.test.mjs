@@ -33,6 +33,7 @@ async function assertInView(page, selector, where) {
 }
 
 const kGood = byName['house.calls'].text;
+const kDrawn = 'OpenGraphics * 1 *\nSetClipWindow 0 0 639 399\nSetColor 12\nFillRect 0 0 99 99\n';
 
 // An edit that breaks the script, and the picture the screen then shows: the last one drawn
 // when nothing can run, the calls before the failing one otherwise.
@@ -41,8 +42,8 @@ const kBroken = [
   { what: 'a wrong number of arguments', text: `FillRect 1 2 3\n${kGood}`, shows: kGood },
   {
     what: 'a call that cannot complete',
-    text: 'OpenGraphics * 1 *\nSetColor 12\nFillRect 0 0 99 99\nGetScreenLimits 1102:0081 1102:0083\nGetColor\n',
-    shows: firstLines('OpenGraphics * 1 *\nSetColor 12\nFillRect 0 0 99 99\n', 3),
+    text: `${kDrawn}GetScreenLimits 1102:0081 1102:0083\nGetColor\n`,
+    shows: kDrawn,
   },
 ];
 

@@ -177,8 +177,9 @@ class Page {
   }
 
   // The screen enlarged by the zoom chosen, but never past the window: on a small window it is
-  // scaled down to the width there is and to the height below the controls, so that the whole
-  // screen stays in view; pixels stay square either way.
+  // scaled down to the width there is and to the height below the controls, less room for the
+  // status under it (an error's first line and the line saying where the screen stands), so that
+  // the whole screen and what a run says of it stay in view; pixels stay square either way.
   zoom() {
     const factor = Number($('zoom').value);
     const screen = $('screen');
@@ -186,12 +187,13 @@ class Page {
     const frame = box.offsetWidth - box.clientWidth; // the box's border
     const top = box.getBoundingClientRect().top + window.scrollY;
     const margin = 16;
+    const statusRoom = 64;
     const width = Math.max(
       0,
       Math.min(
         kWidth * factor,
         document.documentElement.clientWidth - 2 * margin - frame,
-        ((window.innerHeight - top - margin - frame) * kWidth) / kHeight,
+        ((window.innerHeight - top - statusRoom - frame) * kWidth) / kHeight,
       ),
     );
     const scale = Math.max(width / kWidth, 0.25);
@@ -311,7 +313,7 @@ class Page {
     if (lastLine > 0) this.editor.reveal(lastLine);
     const statement = (line) => this.editor.lineText(line).replace(/#.*/, '').trim();
     if (!result.ran) {
-      where.textContent = 'Nothing ran: the script has an error. The screen still shows the last picture drawn.';
+      where.textContent = 'Nothing ran: the script has an error. The screen keeps the last picture.';
     } else if (!result.ok) {
       where.textContent = `Line ${result.errorLine} failed: ${statement(result.errorLine)}. The state after the calls before it:`;
     } else if (lastLine === 0) {

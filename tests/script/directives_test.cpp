@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "script/script.h"
@@ -33,6 +36,18 @@ TEST(Directives, EachDescribedDirectiveIsOneTheParserTakes) {
     EXPECT_TRUE(
         std::ranges::any_of(kDirectives, [&](const DirectiveInfo& d) { return d.name == name; }))
         << name << " is a directive the description leaves out";
+  }
+}
+
+// The guide to the script format lists each directive by the usage the playground shows.
+TEST(Directives, TheGuideListsEachByItsUsage) {
+  std::ifstream in(std::filesystem::path(PC98DRV_SOURCE_DIR) / "docs" / "call-scripts.md");
+  ASSERT_TRUE(in);
+  std::stringstream guide;
+  guide << in.rdbuf();
+  for (const DirectiveInfo& d : kDirectives) {
+    EXPECT_NE(guide.str().find("\n- `" + std::string(d.usage) + "` "), std::string::npos)
+        << d.usage;
   }
 }
 
