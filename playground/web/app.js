@@ -18,7 +18,11 @@ const kWidth = 640;
 const kHeight = 400;
 const kLinkPrefix = '#script=';
 // Each frame of the animated GIF stands this long, as `pc98drv run --gif` shows it by default.
-const kGifFrameMs = 100;
+const kGifFrameMs = 200;
+// The outline that marks what each call changed in the GIF (as `run --gif-mark` draws it): the
+// colour code after the screen's 16, orange, a colour the power-on palette does not have.
+const kMarkCode = 16;
+const kMarkColour = [0xff, 0x88, 0x00];
 // What errors and warnings name a script by that is not an example as it stands: one typed,
 // edited or opened from a link.
 const kEditorName = 'the editor';
@@ -69,6 +73,38 @@ const kPlaneColours = [
   [0x50, 0xe0, 0x50],
   [0xff, 0xff, 0xff],
 ];
+
+// The smallest rectangle { x0, y0, x1, y1 } (corners included) holding every pixel whose code
+// differs between two screens; null when none does.
+function differences(before, after) {
+  let [x0, y0, x1, y1] = [kWidth, kHeight, -1, -1];
+  for (let y = 0; y < kHeight; ++y) {
+    for (let x = 0, i = y * kWidth; x < kWidth; ++x, ++i) {
+      if (before[i] === after[i]) continue;
+      if (x < x0) x0 = x;
+      if (x > x1) x1 = x;
+      if (y < y0) y0 = y;
+      y1 = y;
+    }
+  }
+  return x1 < 0 ? null : { x0, y0, x1, y1 };
+}
+
+// Draws in `codes` the outline one pixel outside `box`, leaving out what lies off the screen, so
+// that it never covers what changed.
+function outline(codes, box) {
+  const put = (x, y) => {
+    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) codes[y * kWidth + x] = kMarkCode;
+  };
+  for (let x = box.x0 - 1; x <= box.x1 + 1; ++x) {
+    put(x, box.y0 - 1);
+    put(x, box.y1 + 1);
+  }
+  for (let y = box.y0; y <= box.y1; ++y) {
+    put(box.x0 - 1, y);
+    put(box.x1 + 1, y);
+  }
+}
 
 function paint(canvas, codes, colourOf) {
   const context = canvas.getContext('2d');
@@ -400,21 +436,33 @@ class Page {
 
   // The whole script as `pc98drv run --gif` writes it: one frame per call that changed the
   // screen, each the whole screen in the 16 colours of the power-on palette, looping; a script
-  // whose calls change nothing gives one frame of the screen as it stands. Null, with the
+  // whose calls change nothing gives one frame of the screen as it stands. With `mark`, as with
+  // `--gif-mark`, each frame outlines what its call changed in a 17th colour. Null, with the
   // script's error shown, when the script does not run to its end.
-  gifBytes() {
+  gifBytes(mark) {
     const gif = GIFEncoder();
+    const palette = mark ? [...this.palette, kMarkColour] : this.palette;
     let frames = 0;
     // The palette goes once, as the global colour table: given again, it would be written as a
     // table of each frame's own.
     const frame = (codes) =>
       gif.writeFrame(codes, kWidth, kHeight, {
-        palette: frames === 0 ? this.palette : undefined,
+        palette: frames === 0 ? palette : undefined,
         delay: kGifFrameMs,
-        colorDepth: 4,
+        colorDepth: mark ? 5 : 4,
       });
+    let before = new Uint8Array(kWidth * kHeight); // a fresh session's screen: code 0
     const result = this.playground.animate(this.editor.value, this.scriptName(), (codes) => {
-      frame(codes);
+      if (mark) {
+        const after = codes.slice();
+        const shown = after.slice();
+        const changed = differences(before, after);
+        if (changed) outline(shown, changed);
+        before = after;
+        frame(shown);
+      } else {
+        frame(codes);
+      }
       ++frames;
     });
     if (!result.ok) {
@@ -446,7 +494,7 @@ class Page {
   }
 
   downloadGif() {
-    const bytes = this.gifBytes();
+    const bytes = this.gifBytes($('gif-mark').checked);
     if (bytes) this.save(bytes, 'image/gif', `${this.fileBase()}.gif`);
   }
 }
