@@ -116,3 +116,18 @@ for (const c of kBrokenLinks) {
     await page.close();
   });
 }
+
+test('a link that cannot be read, opened on the page, says so and leaves the script as it is', async () => {
+  const page = await newPage(up.browser, kPhone);
+  await page.goto(linkTo(up.server.url, kGood));
+  assert.equal(await settled(page), 'done');
+  await page.evaluate(() => {
+    location.hash = '#script=%%%';
+  });
+  await page.waitForSelector('#notice:not([hidden])');
+  assert.match(await page.textContent('#notice'), /^The script in this address cannot be read: /);
+  await assertInView(page, '#notice', 'after the address changed');
+  assert.equal(await page.inputValue('#script'), kGood);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
