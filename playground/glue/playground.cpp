@@ -5,7 +5,7 @@
 //
 //   CallLines     the script lines the step mode stops at
 //   EntryRecord   one entry of the entry table, with the facts `pc98drv entries NAME` prints
-//   Directives    the script's directives, as the reference shows them
+//   DirectiveList the script's directives, as the reference shows them
 //   Playground    the bound class: run, animate, screen, planes, state
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
