@@ -1,8 +1,10 @@
 #include "command/run_command.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
+#include "command/command_line.h"
 #include "command/output_files.h"
 #include "command/pictures.h"
 #include "command/png.h"
@@ -163,6 +165,89 @@ int RunCommand(const RunFiles& files, std::istream& in, std::ostream& out, std::
 
 int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err) {
   return RunCommand(files, std::cin, out, err);
+}
+
+int RunMain(int argc, char** argv) {
+  enum : int {
+    kPng = 1,
+    kPlanes,
+    kWorkBuffer,
+    kLog,
+    kCpu,
+    kImage,
+    kTrace,
+    kPngZoom,
+    kPngPlanes,
+    kRecord,
+    kStrict
+  };
+  const option options[] = {{"png", required_argument, nullptr, kPng},
+                            {"png-zoom", required_argument, nullptr, kPngZoom},
+                            {"png-planes", required_argument, nullptr, kPngPlanes},
+                            {"planes", required_argument, nullptr, kPlanes},
+                            {"workbuffer", required_argument, nullptr, kWorkBuffer},
+                            {"log", required_argument, nullptr, kLog},
+                            {"trace", required_argument, nullptr, kTrace},
+                            {"cpu", no_argument, nullptr, kCpu},
+                            {"image", required_argument, nullptr, kImage},
+                            {"record", required_argument, nullptr, kRecord},
+                            {"strict", no_argument, nullptr, kStrict},
+                            {"help", no_argument, nullptr, 'h'},
+                            {nullptr, 0, nullptr, 0}};
+  RunFiles files;
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
+    switch (c) {
+      case 'h':
+        return PrintHelp("run");
+      case kPng:
+        files.png = optarg;
+        break;
+      case kPngZoom: {
+        const std::optional<int> zoom = WholeNumber(optarg);
+        if (!zoom || *zoom < 1 || *zoom > kMaxPngZoom) {
+          return UsageError("run", "--png-zoom takes a whole number from 1 to " +
+                                       std::to_string(kMaxPngZoom) + ", not '" + optarg + "'");
+        }
+        files.pngZoom = *zoom;
+        break;
+      }
+      case kPngPlanes:
+        files.pngPlanes = optarg;
+        break;
+      case kPlanes:
+        files.planes = optarg;
+        break;
+      case kWorkBuffer:
+        files.workBuffer = optarg;
+        break;
+      case kLog:
+        files.log = optarg;
+        break;
+      case kTrace:
+        files.trace = optarg;
+        break;
+      case kCpu:
+        files.route = CallRoute::Cpu;
+        break;
+      case kImage:
+        files.image = optarg;
+        break;
+      case kRecord:
+        files.record = optarg;
+        break;
+      case kStrict:
+        files.strict = true;
+        break;
+      default:
+        return UsageError("run", OptionProblem(c, argv, options));
+    }
+  }
+  if (optind == argc) return UsageError("run", "missing SCRIPT");
+  if (optind + 1 != argc)
+    return UsageError("run", "unexpected argument '" + std::string(argv[optind + 1]) + "'");
+  files.script = argv[optind];
+  return RunCommand(files, std::cin, std::cout, std::cerr);
 }
 
 }  // namespace pc98drv::internal

@@ -59,4 +59,7 @@ int RunCommand(const RunFiles& files, std::istream& in, std::ostream& out, std::
 // The same with standard input as `in`.
 int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err);
 
+// `pc98drv run`: reads the options and arguments (argv[0] is the command's name) and runs it.
+int RunMain(int argc, char** argv);
+
 }  // namespace pc98drv::internal

@@ -8,7 +8,6 @@
 //
 //   ScriptWarnings     the watcher the runner tells of each call
 //   WarningText        FILE:LINE: warning: MESSAGE
-//   NearestEntryNames  the entries a misspelt name was probably meant to be
 #pragma once
 
 #include <string>
@@ -63,9 +62,5 @@ class ScriptWarnings : public CallWatcher {
 
 // FILE:LINE: warning: MESSAGE, as Error::text() writes errors.
 std::string WarningText(const Error& warning);
-
-// The entry names closest to `name` (by edits, ignoring case), nearest first; none when nothing
-// is close enough to be a slip of the keyboard.
-std::vector<std::string_view> NearestEntryNames(std::string_view name);
 
 }  // namespace pc98drv::internal

@@ -131,6 +131,25 @@ TEST(ScriptWarnings, a_misspelt_entry_gets_the_nearest_names) {
   EXPECT_EQ(error("SetColour 4\n"),
             "t.calls:1: error: unknown entry or directive 'SetColour'; did you mean SetColor?");
   EXPECT_EQ(error("Paint 1\n"), "t.calls:1: error: unknown entry or directive 'Paint'");
+  // Words people use for a figure lead to the entry that draws it, in its relative form for Rel.
+  const struct {
+    const char* name;
+    const char* entries;
+  } figures[] = {
+      {"Circle", "DrawOval"},
+      {"DrawCircle", "DrawOval"},
+      {"fillellipse", "DrawOval"},
+      {"FillRectangle", "FillRect"},
+      {"DrawBox", "FillRect"},
+      {"CircleRel", "DrawOvalRel"},
+      {"DrawString", "DrawText or DrawCText"},
+      {"PutPixel", "PlotPoints"},
+  };
+  for (const auto& f : figures) {
+    EXPECT_EQ(error((std::string(f.name) + "\n").c_str()),
+              "t.calls:1: error: unknown entry or directive '" + std::string(f.name) +
+                  "'; did you mean " + f.entries + "?");
+  }
 }
 
 }  // namespace
