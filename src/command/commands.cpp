@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "command/diff_command.h"
 #include "command/dos_host.h"
 #include "command/entries_command.h"
 #include "command/help.h"
@@ -14,7 +15,7 @@
 namespace pc98drv::internal {
 namespace {
 
-constexpr std::array<Command, 7> kCommands = {{
+constexpr std::array<Command, 8> kCommands = {{
     {"image", "image -o FILE", "write the driver image (a DOS MZ executable)",
      "Write the driver image that this build makes, a DOS MZ executable, to FILE.\n"
      "\n"
@@ -109,6 +110,21 @@ constexpr std::array<Command, 7> kCommands = {{
      "                        0,0,80,25)\n"
      "  -h, --help            print this help and exit\n",
      ShowMain},
+    {"diff", "diff A B [OPTION]...", "compare two screens, from plane dumps or scripts",
+     "Compare the screens A and B pixel by pixel and print whether they differ, how\n"
+     "many pixels do and the smallest rectangle that holds them, as X,Y,W,H. Each of\n"
+     "A and B is a dump written by run --planes or a call script, played as run plays\n"
+     "it; one of them may be - for standard input.\n"
+     "\n"
+     "Options:\n"
+     "  --png FILE            a picture of the differences, in orange over B dimmed; -\n"
+     "                        is standard output, in place of the report\n"
+     "  --png-zoom N          enlarge the picture N times, nearest neighbour (1 to 8)\n"
+     "  -h, --help            print this help and exit\n"
+     "\n"
+     "Exit status, as cmp's: 0 the same screen, 1 different screens, 2 trouble (a\n"
+     "usage error, a file that cannot be read or written, a script that fails).\n",
+     DiffMain},
     {"help", "help [COMMAND]", "print this help, or the help of COMMAND",
      "Print the overview of all commands, or the help of COMMAND.\n", HelpMain},
 }};

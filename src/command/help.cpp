@@ -33,6 +33,7 @@ std::string MainHelp() {
   for (const ExitCode& e : kExitCodes) {
     text += "  " + std::to_string(e.status) + "  " + std::string(e.meaning) + "\n";
   }
+  text += "diff exits as cmp does: 0 the same screen, 1 different screens, 2 trouble.\n";
   text +=
       "\n"
       "'pc98drv COMMAND --help' describes a command's options. The call-script format\n"
