@@ -68,10 +68,10 @@ constexpr std::array<Command, 8> kCommands = {{
      "\n"
      "A call that the driver takes but that draws or changes nothing, for a reason the\n"
      "script can fix (no clip window set, a colour above 15, a divisor above the\n"
-     "maxScale given, the work buffer not yet allocated, a figure wholly outside the\n"
-     "window, a cursor taken away over a changed picture), gets a warning on standard\n"
-     "error, FILE:LINE: warning: MESSAGE. Warnings change no output and no exit\n"
-     "status (docs/common-mistakes.md).\n",
+     "maxScale given, the work buffer not yet allocated, an empty clip window, a\n"
+     "figure wholly outside the window, a cursor taken away over a changed picture),\n"
+     "gets a warning on standard error, FILE:LINE: warning: MESSAGE. Warnings change\n"
+     "no output and no exit status (docs/common-mistakes.md).\n",
      RunMain},
     {"dos-host", "dos-host SCRIPT -o FILE [OPTION]...", "write a call script as a DOS program",
      "Write the call script SCRIPT (- reads standard input) as a real-mode DOS .COM\n"

@@ -181,7 +181,7 @@ void ScriptWarnings::after(const Statement& call, bool completed) {
     openedBy_ = call.entry->name;
     maxScale_ = static_cast<u16>(Word(call, 1).value_or(1));
   }
-  if (Named(call, "SetClipWindow")) windowSet_ = true;
+  if (Named(call, "SetClipWindow")) windowSet_ = true, emptyWindowWarned_ = false;
 }
 
 // Settings the driver ignores: a colour index or a divisor it has no table for.
@@ -250,7 +250,8 @@ void ScriptWarnings::checkNeeds(const Statement& call) {
   }
 }
 
-// Figures that cannot reach the clip window: a window never set, or a figure wholly outside it.
+// Figures that cannot reach the clip window: a window never set, an empty one, or a figure wholly
+// outside it.
 void ScriptWarnings::checkWindow(const Statement& call) {
   if (!DrawsThroughWindow(*call.entry) || stateBefore_.graphicsOn == 0) return;
   if (!windowSet_ && IsPointWindow(stateBefore_)) {
@@ -263,6 +264,17 @@ void ScriptWarnings::checkWindow(const Statement& call) {
     return;
   }
   if (planesChanged()) return;
+  const GraphicsState& g = stateBefore_;
+  if (g.clipXMin > g.clipXMax || g.clipYMin > g.clipYMax) {
+    // Every figure is clipped away: said once for each such window.
+    if (!emptyWindowWarned_) {
+      emptyWindowWarned_ = true;
+      warn(call, std::string(call.entry->name) + " draws nothing: the clip window " + Window(g) +
+                     " is empty, its minimum beyond its maximum (SetClipWindow takes xmin ymin "
+                     "xmax ymax)");
+    }
+    return;
+  }
   const std::optional<Extent> figure = FigureExtent(script_, call, stateBefore_);
   if (figure && !figure->meets(stateBefore_)) {
     warn(call, std::string(call.entry->name) + " lies wholly outside the clip window " +
