@@ -24,7 +24,10 @@ class Rect(ctypes.Structure):  # pc98drv_rect
 
 
 def open_library(path):
-    lib = ctypes.CDLL(path or ctypes.util.find_library("pc98drv"))
+    name = path or ctypes.util.find_library("pc98drv")
+    if name is None:
+        sys.exit("python_screen: no libpc98drv is installed; give the library's path")
+    lib = ctypes.CDLL(name)
     driver_p = ctypes.c_void_p
     lib.pc98drv_strerror.restype = ctypes.c_char_p
     lib.pc98drv_create.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p,

@@ -4,7 +4,7 @@
 // statuses (command/exit_codes.h), and man/pc98drv.1 says the same at more length.
 //
 // A usage error prints one line naming the problem and one pointing to the help, on standard
-// error, and exits with 1.
+// error, and exits with 1 (`diff`, whose statuses are cmp's, with 2).
 #include <pc98drv/version.h>
 
 #include <cstdio>
