@@ -181,7 +181,10 @@ void ScriptWarnings::after(const Statement& call, bool completed) {
     openedBy_ = call.entry->name;
     maxScale_ = static_cast<u16>(Word(call, 1).value_or(1));
   }
-  if (Named(call, "SetClipWindow")) windowSet_ = true, emptyWindowWarned_ = false;
+  if (Named(call, "SetClipWindow")) {
+    windowSet_ = true;
+    emptyWarned_ = false;
+  }
 }
 
 // Settings the driver ignores: a colour index or a divisor it has no table for.
@@ -267,8 +270,8 @@ void ScriptWarnings::checkWindow(const Statement& call) {
   const GraphicsState& g = stateBefore_;
   if (g.clipXMin > g.clipXMax || g.clipYMin > g.clipYMax) {
     // Every figure is clipped away: said once for each such window.
-    if (!emptyWindowWarned_) {
-      emptyWindowWarned_ = true;
+    if (!emptyWarned_) {
+      emptyWarned_ = true;
       warn(call, std::string(call.entry->name) + " draws nothing: the clip window " + Window(g) +
                      " is empty, its minimum beyond its maximum (SetClipWindow takes xmin ymin "
                      "xmax ymax)");

@@ -42,17 +42,17 @@ class ScriptWarnings : public CallWatcher {
   const Script& script_;
   const Driver& driver_;
   std::vector<Error> warnings_;
-  std::vector<u8> planesBefore_;    // the four 32 KB plane windows before the call
-  GraphicsState stateBefore_;       // the state before the call
-  bool bufferBefore_ = false;       // a work buffer was allocated before the call
-  bool windowSet_ = false;          // SetClipWindow has been called
-  bool windowWarned_ = false;       // the unset window has been reported
-  bool emptyWindowWarned_ = false;  // the window set last is empty and has been reported
-  bool graphicsWarned_ = false;     // drawing without graphics mode has been reported
-  int closedLine_ = 0;              // line of the last CloseGraphics; 0 none
-  int openLine_ = 0;                // line of the last OpenGraphics or OpenBuffers; 0 none
-  std::string openedBy_;            // which of the two it was
-  u16 maxScale_ = 1;                // the maxScale it gave
+  std::vector<u8> planesBefore_;  // the four 32 KB plane windows before the call
+  GraphicsState stateBefore_;     // the state before the call
+  bool bufferBefore_ = false;     // a work buffer was allocated before the call
+  bool windowSet_ = false;        // SetClipWindow has been called
+  bool windowWarned_ = false;     // the unset window has been reported
+  bool emptyWarned_ = false;      // the window set last is empty and has been reported
+  bool graphicsWarned_ = false;   // drawing without graphics mode has been reported
+  int closedLine_ = 0;            // line of the last CloseGraphics; 0 none
+  int openLine_ = 0;              // line of the last OpenGraphics or OpenBuffers; 0 none
+  std::string openedBy_;          // which of the two it was
+  u16 maxScale_ = 1;              // the maxScale it gave
   struct CursorByte {
     u32 at;   // plane << 15 | offset
     u8 bits;  // the bits of it the cursor's removal puts back or inverts
