@@ -6,6 +6,10 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "command/exit_codes.h"
 #include "command/run_command.h"
 #include "support/output_dir.h"
