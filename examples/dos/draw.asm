@@ -8,7 +8,7 @@
 ;
 ; Exit status: 0 when it drew, 1 when the image could not be loaded, 2 when OpenGraphics
 ; reported no memory.
-        cpu     186                     ; push with an immediate word (V30 and later)
+        cpu     186                     ; push with an immediate word (80186, V30 and later)
         org     100h
 
 ; Entry numbers: the word of each in the entry table (`pc98drv entries` lists them all).
