@@ -109,7 +109,7 @@ def main():
     calls = [c for c in open(expected_calls).read().split("\n") if c and not c.startswith("#")]
     if "\n".join("    " + c for c in calls) not in page:
         check.fail("docs/dos-program.md does not show the calls of dos_program/expected.calls")
-    if "    nasm -f bin -o DRAW.COM examples/dos/draw.asm\n" not in page:
+    if "    nasm -f bin -o draw/DRAW.COM examples/dos/draw.asm\n" not in page:
         check.fail("docs/dos-program.md does not show the nasm command the test runs")
 
     expected_png = os.path.join(outdir, "expected.png")
