@@ -90,10 +90,6 @@ def play(check, what, config, dosbox, program, image, expected, outdir):
 def main():
     tool, dosbox, source, outdir = sys.argv[1:5]
     os.makedirs(outdir, exist_ok=True)
-    skip = os.environ.get("PC98DRV_SKIP_MISSING")
-    if skip and not os.access(dosbox, os.X_OK):
-        print("DOSBox-X is not built (make dosbox-x)", file=sys.stderr)
-        return int(skip)
     check = Check()
     page_path = os.path.join(source, "docs", "dos-program.md")
     page = open(page_path).read()
@@ -119,6 +115,12 @@ def main():
     if codes_of_png(os.path.join(source, "docs", "dos-program.png")) != expected:
         check.fail("docs/dos-program.png is not the picture of dos_program/expected.calls "
                    "(pc98drv run dos_program/expected.calls --png docs/dos-program.png)")
+
+    # The page's own parts are checked above without DOSBox-X; what follows needs it.
+    skip = os.environ.get("PC98DRV_SKIP_MISSING")
+    if skip and not os.access(dosbox, os.X_OK):
+        print("DOSBox-X is not built (make dosbox-x)", file=sys.stderr)
+        return 1 if check.failures else int(skip)
 
     program_path = os.path.join(outdir, "DRAW.COM")
     subprocess.run(["nasm", "-f", "bin", "-o", program_path, example_path], check=True)
