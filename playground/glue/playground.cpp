@@ -6,6 +6,7 @@
 //   CallLines     the script lines the step mode stops at
 //   EntryRecord   one entry of the entry table, with the facts `pc98drv entries NAME` prints
 //   DirectiveList the script's directives, as the reference shows them
+//   GifLook       the frame delay and change mark of `run --gif`, which the page's GIF shares
 //   Playground    the bound class: run, animate, screen, planes, state
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "api/screen_view.h"
+#include "command/gif.h"
 #include "display/screen.h"
 #include "entries/entry_table.h"
 #include "host/session.h"
@@ -96,6 +98,20 @@ val Area(const ScreenRect& r) {
   area.set("width", r.width);
   area.set("height", r.height);
   return area;
+}
+
+// `run --gif`'s frame time by default and the code and colour of its change mark (the GIF writer
+// itself, on giflib, is not built here: the page writes its GIF in JavaScript).
+val GifLook() {
+  val look = val::object();
+  look.set("delayMs", GifOptions{}.delay * 10);
+  look.set("markCode", kMarkCode);
+  val rgb = val::array();
+  rgb.call<void>("push", kMarkColor.r);
+  rgb.call<void>("push", kMarkColor.g);
+  rgb.call<void>("push", kMarkColor.b);
+  look.set("markColour", rgb);
+  return look;
 }
 
 val PowerOnPalette() {
@@ -276,5 +292,6 @@ EMSCRIPTEN_BINDINGS(pc98drv_playground) {
       .function("state", &Playground::state);
   emscripten::function("entries", &pc98drv::internal::EntryList);
   emscripten::function("directives", &pc98drv::internal::DirectiveList);
+  emscripten::function("gifLook", &pc98drv::internal::GifLook);
   emscripten::function("palette", &pc98drv::internal::PowerOnPalette);
 }

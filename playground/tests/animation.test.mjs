@@ -1,7 +1,8 @@
 // Download GIF: the script as an animation, one frame per call that changed the screen, each the
 // whole screen in the 16 colours, 200 ms a frame, looping; decoded by giflib and held frame by
-// frame against the pictures `pc98drv run --png` draws of the script cut after each call. With
-// "mark changes" each frame outlines what its call changed.
+// frame against the pictures `pc98drv run --png` draws of the script cut after each call, and
+// against `pc98drv run --gif`. With "mark changes" each frame outlines what its call changed, as
+// `--gif-mark` does.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -11,6 +12,7 @@ import {
   examples,
   framesOfCalls,
   linkTo,
+  runGif,
   runTool,
   settled,
   startUp,
@@ -23,6 +25,16 @@ async function downloadedGif(page, mark = false) {
   await page.setChecked('#gif-mark', mark);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-gif')]);
   return { name: download.suggestedFilename(), gif: decodeGif(await download.path()) };
+}
+
+// The page's GIF shows what `run --gif` shows: the same colours, delays, loop and pictures frame
+// by frame (the files differ: run writes only the rectangle each frame changes).
+function assertSameGif(page, run) {
+  const { frames, ...facts } = page;
+  const { frames: runFrames, ...runFacts } = run;
+  assert.deepEqual(facts, runFacts);
+  assert.equal(frames.length, runFrames.length);
+  frames.forEach((f, k) => assert.ok(Buffer.compare(f, runFrames[k]) === 0, `frame ${k} differs from run's`));
 }
 
 const kCases = [
@@ -70,9 +82,26 @@ for (const c of kCases) {
     want.forEach((frame, k) => {
       assert.ok(Buffer.compare(gif.frames[k], frame.codes) === 0, `frame ${k}, after line ${frame.line}`);
     });
+    assertSameGif(gif, runGif(c.text));
     assert.deepEqual(up.page.problems, []);
   });
 }
+
+test('every example gives the GIF run gives, plain and marked', async () => {
+  for (const { name, text } of examples()) {
+    await up.page.evaluate(() => {
+      document.body.dataset.state = 'picked';
+    });
+    await up.page.selectOption('#example', name);
+    assert.equal(await settled(up.page), 'done');
+    for (const mark of [false, true]) {
+      const { gif } = await downloadedGif(up.page, mark);
+      assertSameGif(gif, runGif(text, mark));
+    }
+  }
+  await up.page.setChecked('#gif-mark', false);
+  assert.deepEqual(up.page.problems, []);
+});
 
 test('the GIF of a script that does not run to its end is refused with its error', async () => {
   await up.page.goto(up.server.url);
@@ -147,6 +176,7 @@ test('the GIF with its changes marked outlines what each call changed, just outs
     '.9..o.',
     '9...o.',
   ]);
+  assertSameGif(gif, runGif(script, true));
   await up.page.setChecked('#gif-mark', false);
   assert.deepEqual(up.page.problems, []);
 });

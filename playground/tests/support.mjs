@@ -264,6 +264,21 @@ export function runTool(text, name = 'script.calls') {
   }
 }
 
+// The animation `pc98drv run NAME --gif` writes of a script (with `--gif-mark` when `mark`), as
+// decodeGif reads it.
+export function runGif(text, mark = false) {
+  const dir = mkdtempSync(join(tmpdir(), 'pc98drv-playground-'));
+  try {
+    writeFileSync(join(dir, 'script.calls'), text);
+    const args = ['run', 'script.calls', '--gif', 'out.gif', ...(mark ? ['--gif-mark'] : [])];
+    const r = spawnSync(tool, args, { cwd: dir, encoding: 'utf8' });
+    if (r.status !== 0) throw new Error(`pc98drv ${args.join(' ')}: ${r.stderr}`);
+    return decodeGif(join(dir, 'out.gif'));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 // What `pc98drv entries NAME` says of one entry, its wrapped lines joined:
 //   { name, index, bytes, file, summary, usage, args: [{ name, kind, meaning }], result }
 // where `result` is the whole "Result: ..." line.

@@ -17,12 +17,6 @@ import { Reference } from './reference.js';
 const kWidth = 640;
 const kHeight = 400;
 const kLinkPrefix = '#script=';
-// Each frame of the animated GIF stands this long, as `pc98drv run --gif` shows it by default.
-const kGifFrameMs = 200;
-// The outline that marks what each call changed in the GIF (as `run --gif-mark` draws it): the
-// colour code after the screen's 16, orange, a colour the power-on palette does not have.
-const kMarkCode = 16;
-const kMarkColour = [0xff, 0x88, 0x00];
 // What errors and warnings name a script by that is not an example as it stands: one typed,
 // edited or opened from a link.
 const kEditorName = 'the editor';
@@ -90,11 +84,11 @@ function differences(before, after) {
   return x1 < 0 ? null : { x0, y0, x1, y1 };
 }
 
-// Draws in `codes` the outline one pixel outside `box`, leaving out what lies off the screen, so
-// that it never covers what changed.
-function outline(codes, box) {
+// Draws in `codes` the outline one pixel outside `box` in code `mark`, leaving out what lies off
+// the screen, so that it never covers what changed.
+function outline(codes, box, mark) {
   const put = (x, y) => {
-    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) codes[y * kWidth + x] = kMarkCode;
+    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) codes[y * kWidth + x] = mark;
   };
   for (let x = box.x0 - 1; x <= box.x1 + 1; ++x) {
     put(x, box.y0 - 1);
@@ -126,6 +120,8 @@ class Page {
   constructor(module) {
     this.playground = new module.Playground();
     this.palette = module.palette();
+    // The frame time and the change mark of `run --gif`: { delayMs, markCode, markColour }.
+    this.gifLook = module.gifLook();
     this.reference = new Reference(module.entries(), module.directives());
     this.editor = new Editor($('editor'));
     this.example = null; // the example the editor was loaded with; null: from the address
@@ -441,14 +437,15 @@ class Page {
   // script's error shown, when the script does not run to its end.
   gifBytes(mark) {
     const gif = GIFEncoder();
-    const palette = mark ? [...this.palette, kMarkColour] : this.palette;
+    const { delayMs, markCode, markColour } = this.gifLook;
+    const palette = mark ? [...this.palette, markColour] : this.palette;
     let frames = 0;
     // The palette goes once, as the global colour table: given again, it would be written as a
     // table of each frame's own.
     const frame = (codes) =>
       gif.writeFrame(codes, kWidth, kHeight, {
         palette: frames === 0 ? palette : undefined,
-        delay: kGifFrameMs,
+        delay: delayMs,
         colorDepth: mark ? 5 : 4,
       });
     let before = new Uint8Array(kWidth * kHeight); // a fresh session's screen: code 0
@@ -457,7 +454,7 @@ class Page {
         const after = codes.slice();
         const shown = after.slice();
         const changed = differences(before, after);
-        if (changed) outline(shown, changed);
+        if (changed) outline(shown, changed, markCode);
         before = after;
         frame(shown);
       } else {
