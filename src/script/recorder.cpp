@@ -178,7 +178,8 @@ void CallRecorder::onInit(u16 magic) {
   emit(std::move(line));
 }
 
-void CallRecorder::onCall(const GuestMemory& m, const EntryInfo& e, const EntryArgs& a) {
+void CallRecorder::onCall(const GuestMemory& m, const EntryInfo& e, const u16* words) {
+  const EntryArgs a = ArgsOfWords(e, words);
   std::string line(e.name);
   bool partly = false;  // data partly in video memory: the replay may read or write otherwise
   for (int k = 0; k < e.argCount; ++k) {
