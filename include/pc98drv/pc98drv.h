@@ -342,8 +342,14 @@ typedef enum pc98drv_entry {
   PC98DRV_ENTRY_RESTORE_RECT = 50,
   PC98DRV_ENTRY_DUMP_BAND = 51,
 } pc98drv_entry;
-/* ---- end of the entry constants ---- */
 #define PC98DRV_ENTRY_COUNT 52
+/* int F1h from a guest program outside the image with AX = a marker: a request to an
+ * emulator's hook (the DOSBox-X hook answers them). */
+#define PC98DRV_MARKER_LINE 0x5044 /* BX = the script line about to run */
+#define PC98DRV_MARKER_TIME 0x5054 /* BX = a time mark's number */
+#define PC98DRV_MARKER_SAVE 0x5053 /* save the emulator's state into slot BX */
+#define PC98DRV_MARKER_LOAD 0x504C /* load it from slot BX */
+/* ---- end of the entry constants ---- */
 
 typedef enum pc98drv_argument_kind {
   PC98DRV_ARGUMENT_WORD = 0,         /* a 16-bit value */
@@ -375,6 +381,11 @@ PC98DRV_API int pc98drv_entry_argument_kind(int index, int argument);
 PC98DRV_API int pc98drv_entry_bytes(int index);
 /* Its result kind (pc98drv_result_kind), or -1. */
 PC98DRV_API int pc98drv_entry_result(int index);
+/* 1 when the entry may change the screen: it draws, or writes through a far address the caller
+ * gave (which may lie in the planes). 0 when it leaves the screen as it was (GetColor, SetColor,
+ * MoveTo, the write modes, ...), and for PC98DRV_INIT_DRIVER; -1 for no entry. An emulator that
+ * presents a new frame only when the screen changed asks this after a trap. */
+PC98DRV_API int pc98drv_entry_changes_screen(int index);
 
 /* ---- the screen ------------------------------------------------------------------------ */
 

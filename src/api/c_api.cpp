@@ -426,27 +426,23 @@ extern "C" int pc98drv_entry_argument_count(int index) {
   return IsEntry(index) ? Entry(index).argCount : -1;
 }
 
+// The internal kinds are numbered as the C interface numbers them.
+static_assert(static_cast<int>(ArgKind::Word) == PC98DRV_ARGUMENT_WORD &&
+              static_cast<int>(ArgKind::LowByte) == PC98DRV_ARGUMENT_LOW_BYTE &&
+              static_cast<int>(ArgKind::FarData) == PC98DRV_ARGUMENT_FAR_DATA &&
+              static_cast<int>(ArgKind::FarLString) == PC98DRV_ARGUMENT_FAR_LSTRING &&
+              static_cast<int>(ArgKind::FarCString) == PC98DRV_ARGUMENT_FAR_CSTRING &&
+              static_cast<int>(ArgKind::FarOutByte) == PC98DRV_ARGUMENT_FAR_OUT_BYTE &&
+              static_cast<int>(ArgKind::FarOutWord) == PC98DRV_ARGUMENT_FAR_OUT_WORD &&
+              static_cast<int>(ArgKind::FarOutBand) == PC98DRV_ARGUMENT_FAR_OUT_BAND);
+static_assert(static_cast<int>(ResultKind::None) == PC98DRV_RESULT_NONE &&
+              static_cast<int>(ResultKind::Word) == PC98DRV_RESULT_WORD &&
+              static_cast<int>(ResultKind::Byte) == PC98DRV_RESULT_BYTE &&
+              static_cast<int>(ResultKind::Far) == PC98DRV_RESULT_FAR);
+
 extern "C" int pc98drv_entry_argument_kind(int index, int argument) {
   if (!IsEntry(index) || argument < 0 || argument >= Entry(index).argCount) return -1;
-  switch (Entry(index).args[argument]) {
-    case ArgKind::Word:
-      return PC98DRV_ARGUMENT_WORD;
-    case ArgKind::LowByte:
-      return PC98DRV_ARGUMENT_LOW_BYTE;
-    case ArgKind::FarData:
-      return PC98DRV_ARGUMENT_FAR_DATA;
-    case ArgKind::FarLString:
-      return PC98DRV_ARGUMENT_FAR_LSTRING;
-    case ArgKind::FarCString:
-      return PC98DRV_ARGUMENT_FAR_CSTRING;
-    case ArgKind::FarOutByte:
-      return PC98DRV_ARGUMENT_FAR_OUT_BYTE;
-    case ArgKind::FarOutWord:
-      return PC98DRV_ARGUMENT_FAR_OUT_WORD;
-    case ArgKind::FarOutBand:
-      return PC98DRV_ARGUMENT_FAR_OUT_BAND;
-  }
-  return -1;
+  return static_cast<int>(Entry(index).args[argument]);
 }
 
 extern "C" int pc98drv_entry_bytes(int index) {
@@ -454,18 +450,12 @@ extern "C" int pc98drv_entry_bytes(int index) {
 }
 
 extern "C" int pc98drv_entry_result(int index) {
-  if (!IsEntry(index)) return -1;
-  switch (Entry(index).result) {
-    case ResultKind::None:
-      return PC98DRV_RESULT_NONE;
-    case ResultKind::Word:
-      return PC98DRV_RESULT_WORD;
-    case ResultKind::Byte:
-      return PC98DRV_RESULT_BYTE;
-    case ResultKind::Far:
-      return PC98DRV_RESULT_FAR;
-  }
-  return -1;
+  return IsEntry(index) ? static_cast<int>(Entry(index).result) : -1;
+}
+
+extern "C" int pc98drv_entry_changes_screen(int index) {
+  if (index == PC98DRV_INIT_DRIVER) return 0;
+  return IsEntry(index) ? (Entry(index).changesScreen ? 1 : 0) : -1;
 }
 
 // ---- the screen -----------------------------------------------------------------------------

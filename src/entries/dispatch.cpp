@@ -1,9 +1,8 @@
 #include "entries/dispatch.h"
 
-#include <cstdio>
-
 #include "core/image_head.h"
 #include "entries/init_driver.h"
+#include "machine/hex.h"
 
 namespace pc98drv::internal {
 
@@ -31,9 +30,7 @@ std::optional<std::string> DispatchTrap(Driver& d, u8 index, Registers& r, CallO
     return std::nullopt;
   }
   if (index >= kEntryCount) {
-    char text[40];
-    std::snprintf(text, sizeof text, "trap index %02Xh is no entry", static_cast<unsigned>(index));
-    return std::string(text);
+    return "trap index " + HexByte(index) + " is no entry";
   }
   DispatchEntryTrap(d, index, r.ss, r.sp, r.ax, r.dx, observer);
   return std::nullopt;

@@ -88,6 +88,7 @@ struct EntryBinding<F> {
 inline void ArgumentKindsDisagreeWithTheHandler() {}
 inline void ResultMeaningDisagreesWithTheHandler() {}
 inline void EveryArgumentNeedsANameAndAMeaning() {}
+inline void AnEntryThatWritesThroughAFarAddressMayChangeTheScreen() {}
 
 // One argument of a row: its kind, the name the reference gives it and its meaning in one line.
 struct RowArg {
@@ -127,6 +128,16 @@ consteval EntryInfo Row(std::string_view name, std::string_view file, std::strin
     bytes += ArgBytes(a.kind);
   }
   e.bytes = static_cast<u8>(bytes);
+  return e;
+}
+
+// A row whose entry draws nothing and writes through no far address: it leaves the screen as it
+// was.
+consteval EntryInfo KeepsScreen(EntryInfo e) {
+  for (int i = 0; i < e.argCount; ++i) {
+    if (OutputBytes(e.args[i]) != 0) AnEntryThatWritesThroughAFarAddressMayChangeTheScreen();
+  }
+  e.changesScreen = false;
   return e;
 }
 

@@ -16,15 +16,16 @@ namespace pc98drv::internal {
 
 class Driver;
 
+// Numbered as the C interface numbers them (PC98DRV_ARGUMENT_*), which hands them out as they are.
 enum class ArgKind : u8 {
-  Word,        // 16-bit value
-  LowByte,     // 16-bit word of which only the low 8 bits count
-  FarData,     // far address of data the entry only reads (image, point list)
-  FarLString,  // far address of a length-prefixed string
-  FarCString,  // far address of a NUL-terminated string
-  FarOutByte,  // far address of a byte the entry writes (status)
-  FarOutWord,  // far address of a word the entry writes
-  FarOutBand,  // far address of a 6-byte band descriptor the entry writes
+  Word = 0,        // 16-bit value
+  LowByte = 1,     // 16-bit word of which only the low 8 bits count
+  FarData = 2,     // far address of data the entry only reads (image, point list)
+  FarLString = 3,  // far address of a length-prefixed string
+  FarCString = 4,  // far address of a NUL-terminated string
+  FarOutByte = 5,  // far address of a byte the entry writes (status)
+  FarOutWord = 6,  // far address of a word the entry writes
+  FarOutBand = 7,  // far address of a 6-byte band descriptor the entry writes
 };
 
 constexpr bool IsFar(ArgKind k) {
@@ -41,7 +42,29 @@ constexpr int OutputBytes(ArgKind k) {
                                     : 0;
 }
 
-enum class ResultKind : u8 { None, Word, Byte, Far };
+// Numbered as the C interface (PC98DRV_RESULT_*) and the DOS host's entry list number them.
+enum class ResultKind : u8 { None = 0, Word = 1, Byte = 2, Far = 3 };
+
+// A result kind as the entry reference names it and as the C++ interface types it: the one place
+// that tells the kinds apart by name.
+struct ResultKindNames {
+  std::string_view reference;  // "word"
+  std::string_view cppType;    // "std::uint16_t"
+  std::string_view constant;   // "PC98DRV_RESULT_WORD", in C and in assembly
+};
+constexpr ResultKindNames NamesOf(ResultKind kind) {
+  switch (kind) {
+    case ResultKind::Word:
+      return {"word", "std::uint16_t", "PC98DRV_RESULT_WORD"};
+    case ResultKind::Byte:
+      return {"byte", "std::uint8_t", "PC98DRV_RESULT_BYTE"};
+    case ResultKind::Far:
+      return {"far address", "FarPtr", "PC98DRV_RESULT_FAR"};
+    case ResultKind::None:
+      break;
+  }
+  return {"none", "void", "PC98DRV_RESULT_NONE"};
+}
 
 inline constexpr int kMaxEntryArgs = 8;
 
@@ -82,6 +105,9 @@ struct EntryInfo {
   std::array<ArgInfo, kMaxEntryArgs> argInfo;  // name and meaning of each argument
   std::string_view resultMeaning;              // empty when the entry returns nothing
   u8 signedWords = 0;  // bit i: argument i is a signed word (coordinates, sizes, counts)
+  // False for an entry that draws nothing and writes through no far address the caller gave
+  // (which may lie in the planes): after it an emulator's screen needs no new frame.
+  bool changesScreen = true;
 };
 
 // InitDriver is no entry of the table; it removes the far address of the parameter block.

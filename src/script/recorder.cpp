@@ -11,6 +11,7 @@
 #include "core/text_state.h"
 #include "core/video_memory.h"
 #include "image/put_image.h"
+#include "machine/hex.h"
 #include "shapes/points.h"
 
 namespace pc98drv::internal {
@@ -91,12 +92,6 @@ u32 ImageBytes(const EntryArgs& a) {
   if (rows <= 0) return 0;
   if (bytesPerRow <= 0) return kSegmentBytes;
   return std::min<u32>(u32(rows) * u32(bytesPerRow), kSegmentBytes);
-}
-
-std::string Hex4(u16 v) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(v));
-  return text;
 }
 
 std::string AddressToken(FarPtr p) {

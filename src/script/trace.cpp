@@ -1,18 +1,8 @@
 #include "script/trace.h"
 
-#include <cstdio>
+#include "machine/hex.h"
 
 namespace pc98drv::internal {
-namespace {
-
-std::string Hex(unsigned value, int digits) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
-
-}  // namespace
-
 // Each display BIOS function shows the registers it reads besides AH; a function the driver
 // never calls shows all that the model records.
 std::string BiosCallText(const BiosCall& c) {

@@ -250,6 +250,14 @@ static void entry_table_describes_every_entry(void** state) {
   assert_int_equal(pc98drv_entry_argument_count(52), -1);
   assert_int_equal(pc98drv_entry_bytes(-1), -1);
   assert_int_equal(pc98drv_entry_result(99), -1);
+  /* Whether an entry may change the screen: drawing ones and those with a far output do. */
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_ENTRY_LINE), 1);
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_ENTRY_GET_SCREEN_LIMITS), 1);
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_ENTRY_SET_COLOR), 0);
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_ENTRY_GET_WORK_BUFFER), 0);
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_INIT_DRIVER), 0);
+  assert_int_equal(pc98drv_entry_changes_screen(52), -1);
+  assert_int_equal(pc98drv_entry_changes_screen(-1), -1);
   int total = 0;
   for (int i = 0; i < PC98DRV_ENTRY_COUNT; ++i) total += pc98drv_entry_bytes(i);
   assert_int_equal(total, 312);

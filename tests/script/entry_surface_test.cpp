@@ -42,6 +42,18 @@ TEST(EntrySurface, checked_in_headers_are_what_the_table_generates) {
   }
 }
 
+TEST(EntrySurface, checked_in_assembly_include_is_what_the_table_generates) {
+  EXPECT_TRUE(SourceFile("src/entries/entries.inc") == EntryConstantsAsm())
+      << "src/entries/entries.inc is out of date with src/entries/entry_table.cpp: `make docs` "
+         "writes it again";
+  const std::string text = EntryConstantsAsm();
+  for (const char* line : {"PC98DRV_ENTRY_LINE equ 28\n", "PC98DRV_BYTES_PUT_IMAGE_REL equ 18\n",
+                           "PC98DRV_RESULT_FAR equ 3\n", "PC98DRV_PARAM_CALLER_MAGIC equ 6 ",
+                           "PC98DRV_MARKER_LINE equ 5044h ", "PC98DRV_TRAP_VECTOR equ 0F1h\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+}
+
 TEST(EntrySurface, constants_and_methods_follow_the_rows) {
   EXPECT_EQ(EntryConstantName(*FindEntry("DrawCTextSizedRel")),
             "PC98DRV_ENTRY_DRAW_C_TEXT_SIZED_REL");
