@@ -72,6 +72,9 @@ struct Hook {
 	uint32_t ram = 0;      // the guest's RAM below A0000h: its conventional memory, read directly
 	uint8_t* planes[4] = {};
 	uint8_t* text = nullptr;
+	// By trap index: whether the entry may change the screen (pc98drv_entry_changes_screen),
+	// asked once instead of on every trap.
+	bool changesScreen[256] = {};
 
 	FILE* trace = nullptr;
 	int line = 0;
@@ -92,19 +95,25 @@ uint64_t Ns(Clock::duration d) {
 	return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
 }
 
+// An output file of the configuration, made when first written, its first line `head`: true
+// when `file` is open. A file that cannot be made is logged and not tried again (`path` cleared).
+bool Opened(FILE*& file, std::string& path, const char* what, const char* head) {
+	if (file != nullptr) return true;
+	if (path.empty()) return false;
+	file = fopen(path.c_str(), "w");
+	if (file == nullptr) {
+		LOG_MSG("pc98drv: cannot write the %s file %s", what, path.c_str());
+		path.clear();
+		return false;
+	}
+	fputs(head, file);
+	return true;
+}
+
 // One event of the platform trace, in the library's own words for it (those of `pc98drv run
 // --trace`).
 void Trace(const pc98drv_trace_event& event) {
-	if (hook.tracePath.empty()) return;
-	if (hook.trace == nullptr) {
-		hook.trace = fopen(hook.tracePath.c_str(), "w");
-		if (hook.trace == nullptr) {
-			LOG_MSG("pc98drv: cannot write the trace file %s", hook.tracePath.c_str());
-			hook.tracePath.clear();
-			return;
-		}
-		fputs(pc98drv_trace_header(), hook.trace);
-	}
+	if (!Opened(hook.trace, hook.tracePath, "trace", pc98drv_trace_header())) return;
 	char text[160];
 	const size_t length = pc98drv_trace_line(&event, hook.line, hook.caller, text, sizeof text);
 	if (length == 0) return;
@@ -235,6 +244,7 @@ bool CreateDriver() {
 	hook.segment = 0;
 	hook.text = nullptr;
 	hook.ram = (uint32_t)std::min<Bitu>(MEM_TotalPages() * 4096u, 0xA0000u);
+	for (int i = 0; i < 256; ++i) hook.changesScreen[i] = pc98drv_entry_changes_screen(i) > 0;
 	return true;
 }
 
@@ -269,15 +279,10 @@ uint64_t ThreadNs() {
 }
 
 void TimeMark(uint16_t mark) {
-	if (hook.timingPath.empty()) return;
 	if (hook.timing == nullptr) {
-		hook.timing = fopen(hook.timingPath.c_str(), "w");
-		if (hook.timing == nullptr) {
-			LOG_MSG("pc98drv: cannot write the timing file %s", hook.timingPath.c_str());
-			hook.timingPath.clear();
+		if (!Opened(hook.timing, hook.timingPath, "timing",
+		            "# mark thread_cpu_ns wall_ns timed_traps library_ns handler_ns\n"))
 			return;
-		}
-		fputs("# mark thread_cpu_ns wall_ns timed_traps library_ns handler_ns\n", hook.timing);
 		// On some hosts a reading costs as much as the library's part of a trap.
 		constexpr int kReadings = 1000;
 		const Clock::time_point first = Clock::now();
@@ -442,7 +447,7 @@ void Resume(const pc98drv_registers& r, uint8_t index, uint16_t stack, uint16_t 
 	reg_ax = r.ax;
 	reg_dx = r.dx;
 	const uint16_t newFlags = (uint16_t)((flags & ~FLAG_IF) | (r.flags & FLAG_IF));
-	if (pc98drv_entry_changes_screen(index) != 0) vga.draw.must_complete_frame = true;
+	if (hook.changesScreen[index]) vga.draw.must_complete_frame = true;
 	if (!ReturnedHere(stack, sp, r.cs, r.ip, newFlags)) {
 		real_writew(stack, sp, r.ip);
 		real_writew(stack, (uint16_t)(sp + 4), newFlags);
