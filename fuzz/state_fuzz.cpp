@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/image_head.h"
-#include "entries/dispatch.h"
+#include "entries/call_entry.h"
 #include "entries/entry_table.h"
 #include "entries/save_state.h"
 #include "raster/write_mode.h"

@@ -26,7 +26,7 @@
 #include "core/driver.h"
 #include "core/image_head.h"
 #include "display/screen.h"
-#include "entries/dispatch.h"
+#include "entries/call_entry.h"
 #include "entries/entry_table.h"
 #include "entries/init_driver.h"
 #include "entries/save_state.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "entries/dispatch.h"
+#include "entries/call_entry.h"
 #include "host/session.h"
 
 namespace pc98drv::internal {
