@@ -561,7 +561,7 @@ typedef enum pc98drv_trace_kind {
 } pc98drv_trace_kind;
 
 typedef struct pc98drv_trace_event {
-  pc98drv_trace_kind kind;
+  int kind;                  /* a pc98drv_trace_kind */
   uint8_t function;          /* AH */
   uint16_t bx, cx, dx;       /* the registers the function reads */
   uint16_t segment;          /* DS of int 18h and of DOS 09h, ES of DOS 49h and 4Ah */

@@ -1150,7 +1150,7 @@ static void trace_lines_are_those_of_run(void** state) {
   assert_int_equal(pc98drv_trace_line(&cases[0].event, 7, "init", NULL, 0), strlen(cases[0].line));
   assert_int_equal(pc98drv_trace_line(NULL, 7, "init", text, sizeof text), 0);
   pc98drv_trace_event unknown = cases[0].event;
-  unknown.kind = (pc98drv_trace_kind)9;
+  unknown.kind = 9;
   assert_int_equal(pc98drv_trace_line(&unknown, 7, "init", text, sizeof text), 0);
 }
 

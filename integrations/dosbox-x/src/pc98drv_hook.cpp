@@ -121,7 +121,7 @@ void Trace(const pc98drv_trace_event& event) {
 	fflush(hook.trace);
 }
 
-pc98drv_trace_event TraceEvent(pc98drv_trace_kind kind) {
+pc98drv_trace_event TraceEvent(int kind) {
 	pc98drv_trace_event event;
 	memset(&event, 0, sizeof event);
 	event.kind = kind;
