@@ -24,6 +24,7 @@
  *                               pc98drv_read_screen, pc98drv_take_changes
  *   save states                 pc98drv_state_size, pc98drv_save_state, pc98drv_restore_state
  *   recording                   pc98drv_set_recorder
+ *   the platform trace          pc98drv_trace_event, pc98drv_trace_header, pc98drv_trace_line
  *
  * Threads: a driver is used by one thread at a time (calls on one driver from two threads at
  * once need the caller's lock); callbacks (services and the recorder) run on that thread, inside
@@ -342,8 +343,14 @@ typedef enum pc98drv_entry {
   PC98DRV_ENTRY_RESTORE_RECT = 50,
   PC98DRV_ENTRY_DUMP_BAND = 51,
 } pc98drv_entry;
-/* ---- end of the entry constants ---- */
 #define PC98DRV_ENTRY_COUNT 52
+/* int F1h from a guest program outside the image with AX = a marker: a request to an
+ * emulator's hook (the DOSBox-X hook answers them). */
+#define PC98DRV_MARKER_LINE 0x5044 /* BX = the script line about to run */
+#define PC98DRV_MARKER_TIME 0x5054 /* BX = a time mark's number */
+#define PC98DRV_MARKER_SAVE 0x5053 /* save the emulator's state into slot BX */
+#define PC98DRV_MARKER_LOAD 0x504C /* load it from slot BX */
+/* ---- end of the entry constants ---- */
 
 typedef enum pc98drv_argument_kind {
   PC98DRV_ARGUMENT_WORD = 0,         /* a 16-bit value */
@@ -375,6 +382,11 @@ PC98DRV_API int pc98drv_entry_argument_kind(int index, int argument);
 PC98DRV_API int pc98drv_entry_bytes(int index);
 /* Its result kind (pc98drv_result_kind), or -1. */
 PC98DRV_API int pc98drv_entry_result(int index);
+/* 1 when the entry may change the screen: it draws, or writes through a far address the caller
+ * gave (which may lie in the planes). 0 when it leaves the screen as it was (GetColor, SetColor,
+ * MoveTo, the write modes, ...), and for PC98DRV_INIT_DRIVER; -1 for no entry. An emulator that
+ * presents a new frame only when the screen changed asks this after a trap. */
+PC98DRV_API int pc98drv_entry_changes_screen(int index);
 
 /* ---- the screen ------------------------------------------------------------------------ */
 
@@ -532,6 +544,45 @@ typedef void (*pc98drv_line_sink)(void* user, const char* line, size_t length);
  */
 PC98DRV_API pc98drv_error pc98drv_set_recorder(pc98drv_driver* driver, pc98drv_line_sink sink,
                                                void* user);
+
+/* ---- the platform trace ---------------------------------------------------------------- */
+
+/*
+ * The text of the platform trace that `pc98drv run --trace` writes (docs/call-scripts.md), for
+ * an emulator that traces the requests its services answer in the same form: one line for each
+ * display BIOS call, port write, DOS request and change of the interrupt flag, with the script
+ * line and the entry that caused it.
+ */
+typedef enum pc98drv_trace_kind {
+  PC98DRV_TRACE_DISPLAY_BIOS = 0,  /* int 18h: function, bx, cx (CH counts), segment (DS) */
+  PC98DRV_TRACE_PORT_OUT = 1,      /* port, value */
+  PC98DRV_TRACE_DOS = 2,           /* int 21h: function, bx, segment, dx, result */
+  PC98DRV_TRACE_INTERRUPT_FLAG = 3 /* enabled */
+} pc98drv_trace_kind;
+
+typedef struct pc98drv_trace_event {
+  int kind;                  /* a pc98drv_trace_kind */
+  uint8_t function;          /* AH */
+  uint16_t bx, cx, dx;       /* the registers the function reads */
+  uint16_t segment;          /* DS of int 18h and of DOS 09h, ES of DOS 49h and 4Ah */
+  uint16_t port;             /* the port written */
+  uint8_t value;             /* the byte written to it */
+  int enabled;               /* the interrupt flag: nonzero after sti, 0 after cli */
+  pc98drv_dos_result result; /* what DOS answered (AL for 09h) */
+} pc98drv_trace_event;
+
+/* The trace's first line, with its line feed. Never NULL. */
+PC98DRV_API const char* pc98drv_trace_header(void);
+
+/*
+ * One event's line, "LINE: CALLER: EVENT" and its line feed, into `text` (`size` bytes, always
+ * NUL-terminated when size > 0; text may be NULL when size is 0). `caller` names the entry (the
+ * table's name, "init" for the hand-shake). Returns the length of the whole line without the NUL,
+ * as snprintf does: a return of size or more means the line was cut. 0 for a NULL event or
+ * caller, or an unknown kind.
+ */
+PC98DRV_API size_t pc98drv_trace_line(const pc98drv_trace_event* event, int line,
+                                      const char* caller, char* text, size_t size);
 
 #ifdef __cplusplus
 }

@@ -250,6 +250,14 @@ static void entry_table_describes_every_entry(void** state) {
   assert_int_equal(pc98drv_entry_argument_count(52), -1);
   assert_int_equal(pc98drv_entry_bytes(-1), -1);
   assert_int_equal(pc98drv_entry_result(99), -1);
+  /* Whether an entry may change the screen: drawing ones and those with a far output do. */
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_ENTRY_LINE), 1);
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_ENTRY_GET_SCREEN_LIMITS), 1);
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_ENTRY_SET_COLOR), 0);
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_ENTRY_GET_WORK_BUFFER), 0);
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_INIT_DRIVER), 0);
+  assert_int_equal(pc98drv_entry_changes_screen(52), -1);
+  assert_int_equal(pc98drv_entry_changes_screen(-1), -1);
   int total = 0;
   for (int i = 0; i < PC98DRV_ENTRY_COUNT; ++i) total += pc98drv_entry_bytes(i);
   assert_int_equal(total, 312);
@@ -1101,9 +1109,55 @@ static void recorder_hands_each_call_to_its_sink_as_a_script_line(void** state) 
   assert_int_equal(pc98drv_set_recorder(NULL, Record, &recording), PC98DRV_ERROR_ARGUMENT);
 }
 
+/* The platform trace's lines as `run --trace` writes them, from the events an emulator's services
+ * see: each kind with the registers its functions read. */
+static void trace_lines_are_those_of_run(void** state) {
+  (void)state;
+  static const struct {
+    pc98drv_trace_event event;
+    const char* line;
+  } cases[] = {
+      {{PC98DRV_TRACE_DISPLAY_BIOS, 0x40, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0}},
+       "7: init: int 18h AH=40\n"},
+      {{PC98DRV_TRACE_DISPLAY_BIOS, 0x42, 0, 0xC012, 0, 0, 0, 0, 0, {0, 0, 0}},
+       "7: init: int 18h AH=42 CH=C0\n"},
+      {{PC98DRV_TRACE_DISPLAY_BIOS, 0x43, 0x0040, 0, 0, 0x1234, 0, 0, 0, {0, 0, 0}},
+       "7: init: int 18h AH=43 DS:BX=1234:0040\n"},
+      {{PC98DRV_TRACE_PORT_OUT, 0, 0, 0, 0, 0, 0x6A, 0x01, 0, {0, 0, 0}},
+       "7: init: out 6Ah, 01h\n"},
+      {{PC98DRV_TRACE_PORT_OUT, 0, 0, 0, 0, 0, 0x1A6, 0xFF, 0, {0, 0, 0}},
+       "7: init: out 01A6h, FFh\n"},
+      {{PC98DRV_TRACE_DOS, 0x48, 0x0400, 0, 0, 0, 0, 0, 0, {1, 8, 0x0123}},
+       "7: init: int 21h AH=48 BX=0400 -> CF=1 AX=0008 BX=0123\n"},
+      {{PC98DRV_TRACE_DOS, 0x49, 0, 0, 0, 0x2000, 0, 0, 0, {0, 0x2000, 0}},
+       "7: init: int 21h AH=49 ES=2000 -> CF=0 AX=2000\n"},
+      {{PC98DRV_TRACE_DOS, 0x09, 0, 0, 0x0007, 0x3000, 0, 0, 0, {0, 0x0924, 0}},
+       "7: init: int 21h AH=09 DS:DX=3000:0007 -> AL=24\n"},
+      {{PC98DRV_TRACE_INTERRUPT_FLAG, 0, 0, 0, 0, 0, 0, 0, 1, {0, 0, 0}}, "7: init: sti\n"},
+  };
+  char text[80];
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const size_t n = pc98drv_trace_line(&cases[i].event, 7, "init", text, sizeof text);
+    assert_string_equal(text, cases[i].line);
+    assert_int_equal(n, strlen(cases[i].line));
+  }
+  assert_string_equal(pc98drv_trace_header(), "# pc98drv platform trace, format 1\n");
+  /* Cut to the buffer, the whole length still told; nothing for no event or an unknown kind. */
+  char small[6];
+  assert_int_equal(pc98drv_trace_line(&cases[0].event, 7, "init", small, sizeof small),
+                   strlen(cases[0].line));
+  assert_string_equal(small, "7: in");
+  assert_int_equal(pc98drv_trace_line(&cases[0].event, 7, "init", NULL, 0), strlen(cases[0].line));
+  assert_int_equal(pc98drv_trace_line(NULL, 7, "init", text, sizeof text), 0);
+  pc98drv_trace_event unknown = cases[0].event;
+  unknown.kind = 9;
+  assert_int_equal(pc98drv_trace_line(&unknown, 7, "init", text, sizeof text), 0);
+}
+
 int main(void) {
   const struct CMUnitTest tests[] = {
       cmocka_unit_test(error_texts_and_version),
+      cmocka_unit_test(trace_lines_are_those_of_run),
       cmocka_unit_test(entry_table_describes_every_entry),
       cmocka_unit_test(create_checks_its_arguments),
       cmocka_unit_test(own_memory_and_builtin_dos),
