@@ -752,6 +752,36 @@ static void recorder_names_video_memory_by_its_address(void** state) {
   pc98drv_set_recorder(f->driver, NULL, NULL);
 }
 
+/* A recording of an image 8,193 bytes wide at divisor 7FFFh, blank so that the planes do not
+ * change: its extent passes 2^31 host units, which is no reason for a warning, and `pc98drv run
+ * --strict` replays it as the recorder promises. */
+static void WriteLine(void* user, const char* line, size_t length) {
+  fwrite(line, 1, length, (FILE*)user);
+  fputc('\n', (FILE*)user);
+}
+
+static void recording_of_a_wide_image_at_a_large_divisor_replays_strictly(void** state) {
+  Fixture* f = *state;
+  const char* path = PC98DRV_TEST_OUTPUT "/wide_image.calls";
+  FILE* out = fopen(path, "w");
+  assert_non_null(out);
+  assert_int_equal(pc98drv_set_recorder(f->driver, WriteLine, out), PC98DRV_OK);
+  const uint16_t open[] = {HOST, 0x0008, 0, HOST, 0x000A}; /* the largest scale table */
+  Call(f->driver, "OpenGraphics", open, 5);
+  const uint16_t clip[] = {0, 0, 639, 399};
+  Call(f->driver, "SetClipWindow", clip, 4);
+  const uint16_t scale[] = {0x7FFF};
+  Call(f->driver, "SetScale", scale, 1);
+  memset(f->memory + Linear(HOST, 0x0100), 0, 8193);
+  const uint16_t image[] = {HOST, 0x0100, 1, 8193, 100, 100, 0, 0, 0};
+  Call(f->driver, "PutImageRel", image, 9);
+  assert_int_equal(pc98drv_set_recorder(f->driver, NULL, NULL), PC98DRV_OK);
+  fclose(out);
+  char command[1024];
+  snprintf(command, sizeof command, "'%s' run '%s' --strict >/dev/null", PC98DRV_TOOL, path);
+  assert_int_equal(system(command), 0);
+}
+
 int main(void) {
   const struct CMUnitTest tests[] = {
       cmocka_unit_test_setup_teardown(put_image_orients_only_within_the_limit_taken_in_full,
@@ -768,6 +798,8 @@ int main(void) {
       cmocka_unit_test(state_with_a_scale_table_granted_at_segment_0_restores),
       cmocka_unit_test_setup_teardown(recorder_names_video_memory_by_its_address, SetUp,
                                       TearDown),
+      cmocka_unit_test_setup_teardown(
+          recording_of_a_wide_image_at_a_large_divisor_replays_strictly, SetUp, TearDown),
   };
   return cmocka_run_group_tests(tests, NULL, NULL);
 }
