@@ -136,8 +136,8 @@ std::string MainHelp() {
       "\n"
       "'pc98drv COMMAND --help' describes a command's options. The call-script format\n"
       "is in call-scripts.md, a first script in first-script.md, every entry in\n"
-      "entries.md: installed in share/doc/pc98drv of the prefix, and in docs/ of the\n"
-      "source tree; see also pc98drv(1).\n";
+      "entries.md: installed in share/doc/pc98drv/docs of the prefix, and in docs/ of\n"
+      "the source tree; see also pc98drv(1).\n";
   return text;
 }
 
