@@ -147,9 +147,10 @@ typedef struct pc98drv_dos_result {
  *     the driver's writes land there. Where they overwrite the image's code, pc98drv_trap of the
  *     entries whose trap is gone returns PC98DRV_ERROR_NOT_AN_ENTRY; pc98drv_call goes on. Where
  *     a work buffer lies over a plane (at A800h, say), SaveRect and RestoreRect copy each row as
- *     the driver's forward string move does, one byte after the other from the first, so a byte
- *     read after the copy has written it reads the copy; DumpBand clears the band before it
- *     reads the rows, as the driver does, and then reads what the clear left;
+ *     the driver's forward string move does, one byte after the other from the first: where a
+ *     row's source and target overlap, a byte the copy wrote is what it reads further on, as on
+ *     the 8086. DumpBand clears the band before it reads the rows, as the driver does, and then
+ *     reads what the clear left;
  *   - a success with segment 0 stands for no block, as 0 does in the driver's state: a scale
  *     table is filled there first, and the block is never freed (a state saved then restores
  *     as any other); a refusal (carry set) with AX 0 is a refusal, reported in the status byte
