@@ -9,6 +9,7 @@
 // - the result is one of the codes the header documents for that function;
 // - on an error nothing changed: not a byte of the guest memory, not the driver's state, not an
 //   output argument (but the sizes the header names);
+// - on success the state the driver saves is one it restores;
 // - on success no byte of the guest memory changed outside what the call may write: the planes
 //   and text layer, the blocks the services granted, the built-in DOS's blocks and control
 //   blocks, the call's output cells, the hand-shake's parameter block, the image placed by a load;
@@ -299,6 +300,10 @@ struct Harness {
     if (entryWrites) addDriverWrites(set, own);
     for (const auto& r : own.ranges()) set.add(r.first, r.second);
     expectWritesIn(set);
+    // Whatever the call left, the state the driver saves now is one it takes back.
+    const std::vector<u8> now = state(driver());
+    if (!now.empty() && pc98drv_restore_state(driver(), now.data(), now.size()) != PC98DRV_OK)
+      fail("the driver refused the state it had just saved");
     return e;
   }
 

@@ -305,15 +305,20 @@ class Api:
     def open(self):
         return self.call("OpenGraphics", self.host(0x100), self.word(1), self.host(0x102))
 
-    def open_granting(self, segment_pick):
-        """OpenGraphics on the driver of hostile services, which answer the probe with 9000h
-        paragraphs free, the spacer at 5000h and the work buffer at the segment picked."""
-        self.open()
-        self.data += bytes([1, 1, 0x00, 0xA0, 0x00, 0x90])  # the probe fails: BX 9000h
-        self.data += bytes([1, 0, 0x0F, 0x00])  # the spacer at 5000h
-        self.data += bytes([1, 0, segment_pick, 0x00])  # the work buffer
-        self.data += bytes([0])  # the spacer freed
+    def grant(self, segment_pick):
+        """Answers of hostile services to one block placed at the top: the probe fails with
+        9000h paragraphs free, the spacer lands at 5000h, the block at the segment picked, and
+        the spacer is freed."""
+        self.data += bytes([1, 1, 0x00, 0xA0, 0x00, 0x90])
+        self.data += bytes([1, 0, 0x0F, 0x00])
+        self.data += bytes([1, 0, segment_pick, 0x00])
+        self.data += bytes([0])
         return self
+
+    def open_granting(self, segment_pick):
+        """OpenGraphics on the driver of hostile services, the work buffer at the segment
+        picked."""
+        return self.open().grant(segment_pick)
 
     def rect_moves(self):
         """SaveRect and RestoreRect of full-width rows and of a part, DumpBand at the bottom."""
@@ -407,6 +412,11 @@ def api_regressions():
     # The work buffer at A800h, over the plane it saves: rows moved onto themselves.
     over = Api(1)
     over.op(13).open_granting(0x05).rect_moves()
+    # The scale table granted at segment 0: the driver's state keeps its size, and restores.
+    table_at_0 = Api(1)
+    table_at_0.op(13).call("OpenGraphics", h(0x100), w(2), h(0x102))
+    table_at_0.grant(0x00).grant(0x0F)
+    table_at_0.call("SetScale", w(2))
     # Formats past the range of the enum's values, read as that enum.
     unlisted = Api().open().read_pixels(9, 0).read_pixels(10, 2)
     return {
@@ -416,6 +426,7 @@ def api_regressions():
         "services-size-cuts-a-member": cut.data,
         "refused-allocation-joins-nothing": refused.data,
         "work-buffer-over-a-plane": over.data,
+        "scale-table-granted-at-segment-0": table_at_0.data,
         "read-pixels-format-past-the-enum": unlisted.data,
     }
 
