@@ -93,8 +93,8 @@ static void put_image_orients_only_within_the_limit_taken_in_full(void** state) 
     uint16_t lastColumn, lastRow;
     int turned;
   } cases[] = {
-      {68, 842, 1},       /* 77 x 851 = 65527, the limit itself */
-      {0, 7272, 0},       /* 9 x 7281 = 65529 */
+      {68, 842, 1},        /* 77 x 851 = 65527, the limit itself */
+      {0, 7272, 0},        /* 9 x 7281 = 65529 */
       {0xFFF0, 0xFFFF, 0}, /* 65529 x 65544, 65480 in 32 bits */
       {0xFFFF, 0xFFF6, 0}, /* 65544 x 65535 */
       {0xFFFF, 0xFFFF, 0},
@@ -105,8 +105,8 @@ static void put_image_orients_only_within_the_limit_taken_in_full(void** state) 
       const uint32_t wb = WorkBufferLinear(f->driver);
       memset(f->memory + wb, 0xA5, 16384);
       memcpy(planes, f->memory, MEMORY_SIZE);
-      const uint16_t words[] = {HOST, 0x0100, 1, 1, 0, 0, cases[i].lastColumn, cases[i].lastRow,
-                                (uint16_t)orientation};
+      const uint16_t words[] = {
+          HOST, 0x0100, 1, 1, 0, 0, cases[i].lastColumn, cases[i].lastRow, (uint16_t)orientation};
       Call(f->driver, "PutImageRel", words, 9);
       int changed = memcmp(planes, f->memory, MEMORY_SIZE) != 0;
       assert_int_equal(changed, cases[i].turned);
@@ -179,9 +179,9 @@ static void services_size_must_end_on_a_whole_member(void** state) {
   } cases[] = {
       {sizeof(pc98drv_services), PC98DRV_OK, 1},
       {sizeof(pc98drv_services) + 8, PC98DRV_OK, 1}, /* a newer header's table */
-      {allocate, PC98DRV_OK, 0},                      /* no callback at all */
-      {freeAt, PC98DRV_OK, 1},                        /* dos_allocate alone */
-      {allocate + 4, PC98DRV_ERROR_ARGUMENT, 0},      /* half of dos_allocate */
+      {allocate, PC98DRV_OK, 0},                     /* no callback at all */
+      {freeAt, PC98DRV_OK, 1},                       /* dos_allocate alone */
+      {allocate + 4, PC98DRV_ERROR_ARGUMENT, 0},     /* half of dos_allocate */
       {freeAt + 1, PC98DRV_ERROR_ARGUMENT, 0},
       {sizeof(pc98drv_services) - 1, PC98DRV_ERROR_ARGUMENT, 0},
       {allocate - 1, PC98DRV_ERROR_ARGUMENT, 0},
@@ -259,8 +259,7 @@ static void attach_refuses_what_load_refuses(void** state) {
     /* Not relocated: a copy moved from elsewhere is no image of this segment. */
     if (cases[i].expected == PC98DRV_OK) {
       f->memory[at + 5] = (uint8_t)(name + 1);
-      assert_int_equal(pc98drv_attach_image(f->driver, cases[i].segment),
-                       PC98DRV_ERROR_BAD_IMAGE);
+      assert_int_equal(pc98drv_attach_image(f->driver, cases[i].segment), PC98DRV_ERROR_BAD_IMAGE);
     }
     free(before);
     free(file);
@@ -303,9 +302,9 @@ typedef struct Reentry {
   pc98drv_driver* other;
   uint8_t* image;
   size_t imageSize;
-  int calls;   /* callbacks made */
-  int refused; /* calls of `self` from them that returned PC98DRV_ERROR_BUSY */
-  int wrong;   /* calls of `self` that returned anything else, or of `other` that failed */
+  int calls;     /* callbacks made */
+  int refused;   /* calls of `self` from them that returned PC98DRV_ERROR_BUSY */
+  int wrong;     /* calls of `self` that returned anything else, or of `other` that failed */
   uint16_t next; /* where the next block is granted */
 } Reentry;
 
@@ -542,21 +541,39 @@ static void refusal_with_ax_0_is_no_block_at_segment_0(void** state) {
 /* ---- a work buffer anywhere ---------------------------------------------------------------- */
 
 /* The 8086's view of the 1 MiB: SaveRect, RestoreRect and DumpBand as the driver's forward
- * string moves make them, one byte after the other, each byte read and written where the linear
- * address (wrapping at 1 MiB) lies at that moment. */
+ * string moves make them, one byte after the other, each byte read and written where its linear
+ * address (wrapping at 1 MiB) lies at that moment: in the memory, or in the video buffers of
+ * the emulator's own when there are any (the planes back to back, then the text layer). */
+#define VIDEO_SIZE (4 * 0x8000 + 0x4000)
+
 typedef struct Model {
   uint8_t* memory;
+  uint8_t* video;  /* NULL: the video windows are the memory's own */
   uint32_t buffer; /* the work buffer's linear address */
   uint16_t offset, bytes, rows;
   int valid;
 } Model;
 
-static uint8_t* ModelBuffer(Model* m, uint32_t at) {
-  return &m->memory[(m->buffer + at) & (MEMORY_SIZE - 1)];
+static uint8_t* ModelAt(const Model* m, uint32_t linear) {
+  linear &= MEMORY_SIZE - 1;
+  if (m->video != NULL) {
+    if (linear >= 0xA0000 && linear < 0xA4000) return m->video + 4 * 0x8000 + (linear - 0xA0000);
+    if (linear >= 0xA8000 && linear < 0xC0000) return m->video + (linear - 0xA8000);
+    if (linear >= 0xE0000 && linear < 0xE8000) return m->video + 3 * 0x8000 + (linear - 0xE0000);
+  }
+  return m->memory + linear;
+}
+
+static uint8_t* ModelBuffer(const Model* m, uint32_t at) {
+  return ModelAt(m, m->buffer + at);
 }
 
 static const uint32_t kPlaneLinear[3] = {0xA8000, 0xB0000, 0xB8000};
 static const int kSavedOrder[3] = {2, 1, 0}; /* B800h, B000h, A800h */
+
+static uint8_t* ModelPlane(const Model* m, int k, uint32_t offset) {
+  return ModelAt(m, kPlaneLinear[k] + offset);
+}
 
 static void ModelSaveRect(Model* m, int x1, int y1, int x2, int y2) {
   x1 &= ~7;
@@ -568,7 +585,7 @@ static void ModelSaveRect(Model* m, int x1, int y1, int x2, int y2) {
   for (int k = 0; k < 3; ++k)
     for (uint32_t r = 0; r < m->rows; ++r)
       for (uint32_t j = 0; j < m->bytes; ++j)
-        *ModelBuffer(m, at++) = m->memory[kPlaneLinear[kSavedOrder[k]] + m->offset + 80 * r + j];
+        *ModelBuffer(m, at++) = *ModelPlane(m, kSavedOrder[k], m->offset + 80 * r + j);
 }
 
 static void ModelRestoreRect(Model* m) {
@@ -578,7 +595,7 @@ static void ModelRestoreRect(Model* m) {
   for (int k = 0; k < 3; ++k)
     for (uint32_t r = 0; r < m->rows; ++r)
       for (uint32_t j = 0; j < m->bytes; ++j)
-        m->memory[kPlaneLinear[kSavedOrder[k]] + m->offset + 80 * r + j] = *ModelBuffer(m, at++);
+        *ModelPlane(m, kSavedOrder[k], m->offset + 80 * r + j) = *ModelBuffer(m, at++);
 }
 
 static void ModelDumpBand(Model* m, int y, int rows, uint32_t descriptor) {
@@ -591,15 +608,18 @@ static void ModelDumpBand(Model* m, int y, int rows, uint32_t descriptor) {
   const int n = y + rows > 400 ? 400 - y : rows;
   for (uint32_t i = 0; i < 80u * n; ++i) {
     const uint32_t at = 80u * y + i;
-    *ModelBuffer(m, i) = (uint8_t)(m->memory[kPlaneLinear[0] + at] | m->memory[kPlaneLinear[1] + at] |
-                                   m->memory[kPlaneLinear[2] + at]);
+    *ModelBuffer(m, i) =
+        (uint8_t)(*ModelPlane(m, 0, at) | *ModelPlane(m, 1, at) | *ModelPlane(m, 2, at));
   }
 }
 
-/* Fresh bytes in the video windows, and in every place a work buffer of the cases lies. */
-static void Scribble(uint8_t* memory, uint32_t seed) {
-  static const uint32_t ranges[][2] = {{0x00000, 0x04000}, {0x50000, 0x54000},
-                                       {0x9F000, 0xC0000}, {0xE0000, 0xE8000},
+/* Fresh bytes in the video windows, in every place a work buffer of the cases lies, and in the
+ * video buffers. */
+static void Scribble(uint8_t* memory, uint8_t* video, uint32_t seed) {
+  static const uint32_t ranges[][2] = {{0x00000, 0x04000},
+                                       {0x50000, 0x54000},
+                                       {0x9F000, 0xC0000},
+                                       {0xE0000, 0xE8000},
                                        {0xFFFF0, 0x100000}};
   uint32_t x = seed * 2654435761u + 1;
   for (size_t r = 0; r < sizeof ranges / sizeof ranges[0]; ++r) {
@@ -608,67 +628,94 @@ static void Scribble(uint8_t* memory, uint32_t seed) {
       memory[at] = (uint8_t)x;
     }
   }
+  for (uint32_t at = 0; at < VIDEO_SIZE; ++at) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    video[at] = (uint8_t)x;
+  }
+}
+
+static void ExpectSame(const uint8_t* got, const uint8_t* expected, uint32_t size,
+                       const char* where, uint16_t segment, int separate, size_t call) {
+  for (uint32_t at = 0; at < size; ++at) {
+    if (got[at] != expected[at])
+      fail_msg("work buffer at %04X%s, call %zu: %s byte %05X is %02X, not %02X", segment,
+               separate ? " with video buffers" : "", call, where, at, got[at], expected[at]);
+  }
 }
 
 /* A work buffer that DOS granted across the edge of a video window (the text layer's, a plane's,
  * two planes'), past the end of the 1 MiB, or over a plane itself saves, restores and dumps as
- * the 8086 addresses it: every byte of the 1 MiB afterwards is the model's. Over a plane the
- * moves read what they have just written, as a forward move does; full-width rectangles of rows
- * 15 to 24 and 25 to 34 are copied from below and from above the place they go to at A800h. */
+ * the 8086 addresses it, on the memory's own windows and on video buffers of the emulator's own:
+ * every byte of the 1 MiB and of the buffers afterwards is the model's. Over a plane the moves
+ * read what they have just written, as a forward move does; full-width rectangles of rows 15 to
+ * 24 and 25 to 34 are copied from below and from above the place they go to at A800h. */
 static void work_buffer_anywhere_moves_bytes_as_the_8086_does(void** state) {
   (void)state;
   size_t size = 0;
   uint8_t* image = BuildImage(&size);
   uint8_t* memory = calloc(MEMORY_SIZE, 1);
   uint8_t* expected = malloc(MEMORY_SIZE);
-  const uint16_t segments[] = {0x5000, 0x9F00, 0xA7F0, 0xAE00, 0xB7F0, 0xA800, 0xAC00, 0xFFFF};
+  uint8_t* video = calloc(VIDEO_SIZE, 1);
+  uint8_t* expectedVideo = malloc(VIDEO_SIZE);
+  const uint16_t segments[] = {0x5000, 0x9F00, 0xA3F0, 0xA7F0, 0xAE00,
+                               0xB7F0, 0xA800, 0xAC00, 0xE7F0, 0xFFFF};
   const uint16_t descriptor = 0x0020; /* in the host block */
-  for (size_t i = 0; i < sizeof segments / sizeof segments[0]; ++i) {
-    memset(memory, 0, MEMORY_SIZE);
-    Liar liar = {segments[i]};
-    pc98drv_services s;
-    memset(&s, 0, sizeof s);
-    s.size = sizeof s;
-    s.user = &liar;
-    s.dos_allocate = LieAllocate;
-    pc98drv_driver* d = NULL;
-    assert_int_equal(pc98drv_create(memory, MEMORY_SIZE, &s, &d), PC98DRV_OK);
-    assert_int_equal(pc98drv_load_image(d, image, size, IMAGE), PC98DRV_OK);
-    Open(d);
-    Model m = {expected, (uint32_t)segments[i] << 4, 0, 0, 0, 0};
-    const struct {
-      const char* name;
-      int a, b, c, e;
-    } calls[] = {
-        {"SaveRect", 0, 15, 639, 24}, {"RestoreRect", 0, 0, 0, 0}, {"SaveRect", 0, 25, 639, 34},
-        {"RestoreRect", 0, 0, 0, 0},  {"SaveRect", 13, 3, 290, 40}, {"RestoreRect", 0, 0, 0, 0},
-        {"DumpBand", 390, 20, 0, 0},  {"DumpBand", 5, 30, 0, 0},
-    };
-    for (size_t k = 0; k < sizeof calls / sizeof calls[0]; ++k) {
-      Scribble(memory, (uint32_t)(i * 16 + k));
-      memcpy(expected, memory, MEMORY_SIZE);
-      const char* name = calls[k].name;
-      if (strcmp(name, "SaveRect") == 0) {
-        const uint16_t words[] = {(uint16_t)calls[k].a, (uint16_t)calls[k].b, (uint16_t)calls[k].c,
-                                  (uint16_t)calls[k].e};
-        Call(d, name, words, 4);
-        ModelSaveRect(&m, calls[k].a, calls[k].b, calls[k].c, calls[k].e);
-      } else if (strcmp(name, "RestoreRect") == 0) {
-        Call(d, name, NULL, 0);
-        ModelRestoreRect(&m);
-      } else {
-        const uint16_t words[] = {(uint16_t)calls[k].a, (uint16_t)calls[k].b, HOST, descriptor};
-        Call(d, name, words, 4);
-        ModelDumpBand(&m, calls[k].a, calls[k].b, Linear(HOST, descriptor));
+  const struct {
+    const char* name;
+    int a, b, c, e;
+  } calls[] = {
+      {"SaveRect", 0, 15, 639, 24}, {"RestoreRect", 0, 0, 0, 0},  {"SaveRect", 0, 25, 639, 34},
+      {"RestoreRect", 0, 0, 0, 0},  {"SaveRect", 13, 3, 290, 40}, {"RestoreRect", 0, 0, 0, 0},
+      {"DumpBand", 390, 20, 0, 0},  {"DumpBand", 5, 30, 0, 0},
+  };
+  for (int separate = 0; separate <= 1; ++separate) {
+    for (size_t i = 0; i < sizeof segments / sizeof segments[0]; ++i) {
+      memset(memory, 0, MEMORY_SIZE);
+      Liar liar = {segments[i]};
+      pc98drv_services s;
+      memset(&s, 0, sizeof s);
+      s.size = sizeof s;
+      s.user = &liar;
+      s.dos_allocate = LieAllocate;
+      pc98drv_driver* d = NULL;
+      assert_int_equal(pc98drv_create(memory, MEMORY_SIZE, &s, &d), PC98DRV_OK);
+      assert_int_equal(pc98drv_load_image(d, image, size, IMAGE), PC98DRV_OK);
+      if (separate) {
+        pc98drv_video_memory v;
+        memset(&v, 0, sizeof v);
+        v.size = sizeof v;
+        for (int k = 0; k < 4; ++k) v.planes[k] = video + k * 0x8000;
+        v.text = video + 4 * 0x8000;
+        assert_int_equal(pc98drv_set_video_memory(d, &v), PC98DRV_OK);
       }
-      for (uint32_t at = 0; at < MEMORY_SIZE; ++at) {
-        if (memory[at] != expected[at])
-          fail_msg("work buffer at %04X, %s (call %zu): linear %05X is %02X, not %02X",
-                   segments[i], name, k, at, memory[at], expected[at]);
+      Open(d);
+      Model m = {expected, separate ? expectedVideo : NULL, (uint32_t)segments[i] << 4, 0, 0, 0, 0};
+      for (size_t k = 0; k < sizeof calls / sizeof calls[0]; ++k) {
+        Scribble(memory, video, (uint32_t)(i * 16 + k));
+        memcpy(expected, memory, MEMORY_SIZE);
+        memcpy(expectedVideo, video, VIDEO_SIZE);
+        const char* name = calls[k].name;
+        if (strcmp(name, "SaveRect") == 0) {
+          const uint16_t words[] = {(uint16_t)calls[k].a, (uint16_t)calls[k].b,
+                                    (uint16_t)calls[k].c, (uint16_t)calls[k].e};
+          Call(d, name, words, 4);
+          ModelSaveRect(&m, calls[k].a, calls[k].b, calls[k].c, calls[k].e);
+        } else if (strcmp(name, "RestoreRect") == 0) {
+          Call(d, name, NULL, 0);
+          ModelRestoreRect(&m);
+        } else {
+          const uint16_t words[] = {(uint16_t)calls[k].a, (uint16_t)calls[k].b, HOST, descriptor};
+          Call(d, name, words, 4);
+          ModelDumpBand(&m, calls[k].a, calls[k].b, Linear(HOST, descriptor));
+        }
+        ExpectSame(memory, expected, MEMORY_SIZE, "linear", segments[i], separate, k);
+        ExpectSame(video, expectedVideo, VIDEO_SIZE, "video buffer", segments[i], separate, k);
       }
+      pc98drv_destroy(d);
     }
-    pc98drv_destroy(d);
   }
+  free(expectedVideo);
+  free(video);
   free(expected);
   free(memory);
   free(image);
@@ -784,8 +831,8 @@ static void recording_of_a_wide_image_at_a_large_divisor_replays_strictly(void**
 
 int main(void) {
   const struct CMUnitTest tests[] = {
-      cmocka_unit_test_setup_teardown(put_image_orients_only_within_the_limit_taken_in_full,
-                                      SetUp, TearDown),
+      cmocka_unit_test_setup_teardown(put_image_orients_only_within_the_limit_taken_in_full, SetUp,
+                                      TearDown),
       cmocka_unit_test_setup_teardown(recorder_copies_only_what_a_turn_reads, SetUp, TearDown),
       cmocka_unit_test(services_size_must_end_on_a_whole_member),
       cmocka_unit_test_setup_teardown(attach_refuses_what_load_refuses, SetUp, TearDown),
@@ -796,10 +843,9 @@ int main(void) {
       cmocka_unit_test(refusal_with_ax_0_is_no_block_at_segment_0),
       cmocka_unit_test(work_buffer_anywhere_moves_bytes_as_the_8086_does),
       cmocka_unit_test(state_with_a_scale_table_granted_at_segment_0_restores),
-      cmocka_unit_test_setup_teardown(recorder_names_video_memory_by_its_address, SetUp,
-                                      TearDown),
-      cmocka_unit_test_setup_teardown(
-          recording_of_a_wide_image_at_a_large_divisor_replays_strictly, SetUp, TearDown),
+      cmocka_unit_test_setup_teardown(recorder_names_video_memory_by_its_address, SetUp, TearDown),
+      cmocka_unit_test_setup_teardown(recording_of_a_wide_image_at_a_large_divisor_replays_strictly,
+                                      SetUp, TearDown),
   };
   return cmocka_run_group_tests(tests, NULL, NULL);
 }
