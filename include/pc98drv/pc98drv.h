@@ -433,9 +433,11 @@ PC98DRV_API const pc98drv_palette* pc98drv_power_on_palette(void);
  * Reads the screen as the display shows it in 16-colour mode: each pixel's code from the four
  * planes (A800h bit 0, B000h bit 1, B800h bit 2, E000h bit 3), written in `format` through
  * `palette` (NULL: the power-on palette; codes ignore it). `area` NULL is the whole screen;
- * otherwise it must lie on the screen, and a rectangle of pc98drv_take_changes is one. Row r of
- * the area goes to pixels + r * stride; stride 0 means width times the pixel's bytes, and a
- * stride below that is PC98DRV_ERROR_ARGUMENT. `size` must reach the end of the last row, else
+ * otherwise it must lie on the screen (no side negative, x + width <= 640, y + height <= 400,
+ * else PC98DRV_ERROR_ARGUMENT: nothing is read from the bytes behind the screen's last row),
+ * and a rectangle of pc98drv_take_changes is one. Row r of the area goes to pixels + r *
+ * stride; stride 0 means width times the pixel's bytes, and a stride below that is
+ * PC98DRV_ERROR_ARGUMENT. `size` must reach the end of the last row, else
  * PC98DRV_ERROR_BUFFER_SIZE (for any stride: the check cannot overflow). A format that is none
  * of pc98drv_pixel_format's (any other integer), a palette whose gun_bits is not 4 or 8, or one
  * with a 4-bit level above 15, is PC98DRV_ERROR_ARGUMENT. It changes nothing, so a callback may
