@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "api/screen_view.h"
 #include "api/services.h"
@@ -106,6 +107,17 @@ bool WholeMembers(std::size_t size) {
   return std::find(std::begin(kEnds), std::end(kEnds), size) != std::end(kEnds);
 }
 
+// The integer a C caller passed for an enum. C lets any int stand for a C enum, but a C++ load
+// of a value outside the enum's range is undefined; the argument's bytes are read as the integer
+// they hold, so that an unlisted value is compared as the number it is.
+template <class E>
+std::underlying_type_t<E> CodeOf(const E& value) {
+  std::underlying_type_t<E> code;
+  static_assert(sizeof code == sizeof value);
+  std::memcpy(&code, &value, sizeof code);
+  return code;
+}
+
 bool IsEntry(int index) {
   return index >= 0 && index < kEntryCount;
 }
@@ -121,7 +133,7 @@ u16 TrapOffset(const Memory& m, u16 segment, u8 index) {
 // ---- errors and version ---------------------------------------------------------------------
 
 extern "C" const char* pc98drv_strerror(pc98drv_error error) {
-  switch (error) {
+  switch (CodeOf(error)) {
     case PC98DRV_OK:
       return "no error";
     case PC98DRV_ERROR_ARGUMENT:
@@ -462,7 +474,7 @@ extern "C" int pc98drv_entry_changes_screen(int index) {
 
 namespace {
 
-std::optional<PixelFormat> FormatOf(pc98drv_pixel_format format) {
+std::optional<PixelFormat> FormatOf(std::underlying_type_t<pc98drv_pixel_format> format) {
   switch (format) {
     case PC98DRV_PIXELS_CODES:
       return PixelFormat::Codes;
@@ -518,10 +530,13 @@ extern "C" const pc98drv_palette* pc98drv_power_on_palette(void) {
   return &kCPowerOnPalette;
 }
 
-extern "C" pc98drv_error pc98drv_read_pixels(const pc98drv_driver* h, pc98drv_pixel_format format,
-                                             const pc98drv_palette* palette,
-                                             const pc98drv_rect* area, uint8_t* pixels, size_t size,
-                                             size_t stride) {
+namespace {
+
+// The screen read of both functions, on the format's integer (see CodeOf).
+pc98drv_error ReadPixels(const pc98drv_driver* h,
+                         std::underlying_type_t<pc98drv_pixel_format> format,
+                         const pc98drv_palette* palette, const pc98drv_rect* area, uint8_t* pixels,
+                         size_t size, size_t stride) {
   if (h == nullptr || pixels == nullptr) return PC98DRV_ERROR_ARGUMENT;
   const std::optional<PixelFormat> f = FormatOf(format);
   if (!f) return PC98DRV_ERROR_ARGUMENT;
@@ -545,10 +560,19 @@ extern "C" pc98drv_error pc98drv_read_pixels(const pc98drv_driver* h, pc98drv_pi
   return PC98DRV_OK;
 }
 
+}  // namespace
+
+extern "C" pc98drv_error pc98drv_read_pixels(const pc98drv_driver* h, pc98drv_pixel_format format,
+                                             const pc98drv_palette* palette,
+                                             const pc98drv_rect* area, uint8_t* pixels, size_t size,
+                                             size_t stride) {
+  return ReadPixels(h, CodeOf(format), palette, area, pixels, size, stride);
+}
+
 extern "C" pc98drv_error pc98drv_read_screen(const pc98drv_driver* h, pc98drv_pixel_format format,
                                              const pc98drv_rect* area, uint8_t* pixels, size_t size,
                                              size_t stride) {
-  return pc98drv_read_pixels(h, format, nullptr, area, pixels, size, stride);
+  return ReadPixels(h, CodeOf(format), nullptr, area, pixels, size, stride);
 }
 
 extern "C" pc98drv_error pc98drv_take_changes(pc98drv_driver* h, pc98drv_rect* area, uint8_t* rows,

@@ -3,6 +3,7 @@
  * the recorder among them. */
 /* CMocka's header needs these before it. */
 /* clang-format off */
+#include <limits.h>
 #include <setjmp.h>
 #include <stdarg.h>
 #include <stddef.h>
@@ -203,8 +204,11 @@ static void error_texts_and_version(void** state) {
   assert_string_equal(pc98drv_strerror(PC98DRV_OK), "no error");
   assert_string_equal(pc98drv_strerror(PC98DRV_ERROR_WORD_COUNT),
                       "wrong number of argument words for the entry");
-  assert_string_equal(pc98drv_strerror((pc98drv_error)1234), "unknown error");
-  for (int e = PC98DRV_OK; e <= PC98DRV_ERROR_STATE_SEGMENT; ++e)
+  /* Any other integer, also those outside the range of the enum's values. */
+  const int unknown[] = {PC98DRV_ERROR_BUSY + 1, 16, 99, 1234, -1, INT_MAX, INT_MIN};
+  for (size_t i = 0; i < sizeof unknown / sizeof unknown[0]; ++i)
+    assert_string_equal(pc98drv_strerror((pc98drv_error)unknown[i]), "unknown error");
+  for (int e = PC98DRV_OK; e <= PC98DRV_ERROR_BUSY; ++e)
     assert_string_not_equal(pc98drv_strerror((pc98drv_error)e), "unknown error");
 
   unsigned major = 99, minor = 99, patch = 99;
@@ -765,6 +769,42 @@ static void pixels_keep_to_the_area_the_stride_and_the_size(void** state) {
   }
 }
 
+/* Areas that leave the screen by a row or a column, and formats that are none of the listed
+ * ones (among them values beyond the enum's range), are refused by both reads with a buffer
+ * large enough for any of them: nothing is read from the bytes behind the screen, nothing
+ * written. */
+static void screen_reads_refuse_areas_off_the_screen_and_unlisted_formats(void** state) {
+  Fixture* f = *state;
+  const size_t size = 641u * 401u * 4u;
+  uint8_t* buffer = malloc(size);
+  const pc98drv_rect areas[] = {
+      {0, 1, 640, 400}, {1, 0, 640, 400}, {0, 0, 640, 401}, {0, 0, 641, 1},
+      {0, 399, 1, 2},   {639, 0, 2, 1},   {-1, 0, 1, 1},    {0, -1, 1, 1},
+      {0, 400, 1, 1},   {640, 0, 1, 1},   {0, 0, -1, 1},    {INT32_MAX, 0, 1, 1},
+  };
+  for (size_t i = 0; i < sizeof areas / sizeof areas[0]; ++i) {
+    memset(buffer, 0xEE, size);
+    assert_int_equal(
+        pc98drv_read_pixels(f->driver, PC98DRV_PIXELS_CODES, NULL, &areas[i], buffer, size, 0),
+        PC98DRV_ERROR_ARGUMENT);
+    assert_int_equal(pc98drv_read_screen(f->driver, PC98DRV_PIXELS_RGBA, &areas[i], buffer, size,
+                                         0),
+                     PC98DRV_ERROR_ARGUMENT);
+    for (size_t k = 0; k < size; ++k) assert_int_equal(buffer[k], 0xEE);
+  }
+  const int formats[] = {0, 3, 0x11, 0x34, 0x44, 99, 0x100, -1, INT_MAX, INT_MIN};
+  for (size_t i = 0; i < sizeof formats / sizeof formats[0]; ++i) {
+    const pc98drv_pixel_format format = (pc98drv_pixel_format)formats[i];
+    memset(buffer, 0xEE, size);
+    assert_int_equal(pc98drv_read_pixels(f->driver, format, NULL, NULL, buffer, size, 0),
+                     PC98DRV_ERROR_ARGUMENT);
+    assert_int_equal(pc98drv_read_screen(f->driver, format, NULL, buffer, size, 0),
+                     PC98DRV_ERROR_ARGUMENT);
+    for (size_t k = 0; k < size; ++k) assert_int_equal(buffer[k], 0xEE);
+  }
+  free(buffer);
+}
+
 static void changes_are_the_bytes_that_differ_since_the_last_look(void** state) {
   Fixture* f = *state;
   Open(f->driver, 1);
@@ -1181,6 +1221,8 @@ int main(void) {
                                       SetUpBuiltIn, TearDown),
       cmocka_unit_test_setup_teardown(pixels_keep_to_the_area_the_stride_and_the_size, SetUpBuiltIn,
                                       TearDown),
+      cmocka_unit_test_setup_teardown(screen_reads_refuse_areas_off_the_screen_and_unlisted_formats,
+                                      SetUpBuiltIn, TearDown),
       cmocka_unit_test_setup_teardown(changes_are_the_bytes_that_differ_since_the_last_look,
                                       SetUpBuiltIn, TearDown),
       cmocka_unit_test_setup_teardown(two_drivers_run_side_by_side, SetUpBuiltIn, TearDown),
