@@ -230,10 +230,8 @@ int DosHostMain(int argc, char** argv) {
                                           std::string(optarg) + "'");
       files.options.imageName = optarg;
     } else if (c == kFillMemory) {
-      const std::optional<int> n = WholeNumber(optarg);
-      if (!n || *n < 0 || *n > 0xFFFE)
-        return UsageError("dos-host", "--fill-memory takes paragraphs from 0 to 65534, not '" +
-                                          std::string(optarg) + "'");
+      const Result<int> n = NumberOption("fill-memory", "paragraphs", 0, 0xFFFE, optarg);
+      if (!n) return UsageError("dos-host", n.error().message);
       files.options.fillMemory = static_cast<u16>(*n);
     } else if (c == kScreenshot) {
       files.options.screenshot = true;
