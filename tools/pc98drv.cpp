@@ -27,6 +27,7 @@
 #include "entries/entry_table.h"
 #include "executable/image_builder.h"
 #include "executable/loader.h"
+#include "realmode/real_mode_image.h"
 #include "script/entry_reference.h"
 
 namespace pc98drv::internal {
@@ -73,20 +74,27 @@ int Report(const Error& e, int status) {
 }
 
 int ImageCommand(int argc, char** argv) {
+  enum : int { kTrap = 1 };
   const option options[] = {{"output", required_argument, nullptr, 'o'},
+                            {"trap", no_argument, nullptr, kTrap},
                             {"help", no_argument, nullptr, 'h'},
                             {nullptr, 0, nullptr, 0}};
   std::string output;
+  bool trap = false;
   optind = 0;
   for (int c; (c = getopt_long(argc, argv, ":o:h", options, nullptr)) != -1;) {
     if (c == 'h') return PrintHelp("image");
+    if (c == kTrap) {
+      trap = true;
+      continue;
+    }
     if (c != 'o') return UsageError("image", OptionProblem(c, argv));
     output = optarg;
   }
   if (optind != argc)
     return UsageError("image", "unexpected argument '" + std::string(argv[optind]) + "'");
   if (output.empty()) return UsageError("image", "missing -o FILE");
-  const OutputFile file{output, BuildImage()};
+  const OutputFile file{output, trap ? BuildImage() : BuildRealModeDriverImage()};
   Result<Ok> written = WriteOutputFiles(std::span(&file, 1), std::cout);
   return written ? kExitOk : Report(written.error(), kExitBadInput);
 }
@@ -110,7 +118,14 @@ int InfoCommand(int argc, char** argv) {
   std::printf("name:      %s\n", head->driverName.c_str());
   std::printf("version:   %s\n", head->versionText.c_str());
   std::printf("sign-on:   %s\n", head->signOnLine.c_str());
-  std::printf("resident:  %u paragraphs\n", static_cast<unsigned>(kResidentParagraphs));
+  std::printf("kind:      %s\n", head->kind == ImageKind::RealMode
+                                     ? "real-mode code (a 386 or later)"
+                                     : "trap (int F1h, for a host that answers it)");
+  std::printf("code:      %u bytes (%u paragraphs)\n", head->codeParagraphs * 16u,
+              static_cast<unsigned>(head->codeParagraphs));
+  std::printf("data:      %u bytes at paragraph %u\n", static_cast<unsigned>(head->dataBytes),
+              static_cast<unsigned>(head->codeParagraphs));
+  std::printf("resident:  %u paragraphs\n", static_cast<unsigned>(head->residentParagraphs));
   std::printf("entries:   %d at %04Xh\n", kEntryCount, kEntryTableOffset);
   std::printf("  #  name                 code   bytes\n");
   for (const EntryInfo& e : Entries()) {
