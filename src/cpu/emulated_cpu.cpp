@@ -239,8 +239,14 @@ void EmulatedCpu::OnPushFlags(uc_struct* uc, std::uint64_t address, u32 size, vo
     return;
   std::uint32_t flags = 0;
   uc_reg_read(uc, UC_X86_REG_EFLAGS, &flags);
-  flags = cpu->flagsModel_ == FlagsModel::I8086 ? flags | 0xF000u : flags & ~0xF000u;
-  uc_reg_write(uc, UC_X86_REG_EFLAGS, &flags);
+  const std::uint32_t older =
+      cpu->flagsModel_ == FlagsModel::I8086 ? flags | 0xF000u : flags & ~0xF000u;
+  // Writing FLAGS makes the emulator run the instruction again from its hook: once they hold
+  // the older processor's bits, the pushf goes ahead.
+  if (older == flags) return;
+  uc_reg_write(uc, UC_X86_REG_EFLAGS, &older);
+  uc_reg_read(uc, UC_X86_REG_EFLAGS, &flags);
+  if (flags != older) cpu->fail("the emulator cannot hold the older processor's FLAGS");
 }
 
 Result<Ok> EmulatedCpu::setFlagsModel(FlagsModel model) {

@@ -48,13 +48,6 @@ bits 16
 
 section .pc98drv_relocs alloc noexec nowrite align=1
 
-section .rodata.head alloc noexec nowrite align=16
-DriverName:
-    db DRIVER_NAME, 0
-    times 26h - ($ - $$) db 0
-VersionText:
-    db VERSION_TEXT, 13, 10, 0
-
 section .data.entry alloc noexec write align=2
 saved_sp:   dw 0  ; the host's SS:SP while an entry runs
 saved_ss:   dw 0
@@ -64,7 +57,7 @@ section .text.head alloc exec nowrite align=16
 cpu 8086
 pc98drv_rm_head:
     jmp near InitDriver
-    dw DriverName
+    dw 0                                       ; DriverName: the data segment's first bytes
 name_segment:
     dw pc98drv_rm_code_paragraphs
     SEGMENT_WORD name_segment

@@ -21,7 +21,9 @@ SECTIONS
 
   .data 0 : AT(pc98drv_rm_code_bytes)
   {
-    KEEP(*(.rodata.head))
+    /* The driver's name, version text and palette table, at the offsets the head and the
+       BIOS calls name (the C++ puts them in this section). */
+    KEEP(*(.data.pc98drv_head))
     *(.rodata .rodata.*)
     *(.data .data.*)
     *(.bss .bss.* COMMON)

@@ -1,7 +1,10 @@
 // A stand-in for the driver behind the real-mode entries, until the driver itself compiles for
 // real mode: the hand-shake in full, and the state entries MoveTo, GetColor and SetColor. It
 // lets the image, its stubs and the emulated route be tested end to end.
+#include <array>
 #include <cstdint>
+
+#include "core/image_head.h"
 
 extern "C" {
 extern const char pc98drv_rm_resident_paragraphs[];  // absolute symbols: their address is the value
@@ -12,6 +15,22 @@ unsigned pc98drv_rm_init(unsigned paramSegment, unsigned paramOffset);
 }
 
 namespace {
+
+using namespace pc98drv::internal;
+
+// The data segment's head: the name and version text at the offsets the image's head names.
+struct DataHead {
+  std::array<char, kVersionTextOffset - kDriverNameOffset> name;
+  std::array<char, kPaletteTableOffset - kVersionTextOffset> version;
+};
+consteval DataHead MakeDataHead() {
+  DataHead h{};
+  for (std::size_t i = 0; i < kDriverName.size(); ++i) h.name[i] = kDriverName[i];
+  for (std::size_t i = 0; i < kVersionText.size(); ++i) h.version[i] = kVersionText[i];
+  return h;
+}
+[[gnu::section(".data.pc98drv_head"), gnu::used]] constinit const DataHead kDataHead =
+    MakeDataHead();
 
 struct StandIn {
   std::uint16_t curX = 0, curY = 0;
