@@ -3,27 +3,12 @@
 # src/realmode/realmode.ld into a code and a data segment, which the image builder puts into an
 # MZ executable. The segments and the code offsets of their segment words are embedded in the
 # library pc98drv_realmode (src/realmode/real_mode_image.cpp).
-find_program(PC98DRV_RM_CXX NAMES g++-12 g++ REQUIRED)
-find_program(PC98DRV_RM_LD NAMES ld REQUIRED)
-find_program(PC98DRV_RM_OBJCOPY NAMES objcopy REQUIRED)
-
-set(PC98DRV_RM_FLAGS -m16 -march=i386 -std=c++20 -Os -ffreestanding -fno-exceptions -fno-rtti
-    -fno-asynchronous-unwind-tables -fno-pic -fno-threadsafe-statics -ffunction-sections
-    -fdata-sections -fno-stack-protector -fno-tree-loop-distribute-patterns
-    -DPC98DRV_REAL_MODE=1 -Wall -Wextra -Werror -I${PROJECT_SOURCE_DIR}/src)
-set(PC98DRV_RM_DIR ${PROJECT_BINARY_DIR}/realmode)
-
-# The driver's folders, once the driver compiles for real mode (its entry point in
-# entries/real_mode_entry.cpp); until then the stand-in behind the same two functions.
-set(PC98DRV_RM_SOURCES ${PROJECT_SOURCE_DIR}/src/realmode/runtime.cpp)
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/entries/real_mode_entry.cpp)
-  foreach(folder IN ITEMS fonts core raster state display shapes text image interact entries)
-    file(GLOB folder_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
-    list(APPEND PC98DRV_RM_SOURCES ${folder_sources})
-  endforeach()
-else()
-  list(APPEND PC98DRV_RM_SOURCES ${PROJECT_SOURCE_DIR}/src/realmode/stand_in.cpp)
+# The driver's objects come from cmake/realmode_objects.cmake (rm_objects).
+if(NOT PC98DRV_REAL_MODE_AVAILABLE)
+  message(FATAL_ERROR "The real-mode image needs g++ -m16 (g++-multilib), ld, objcopy and nasm: "
+                      "scripts/install-deps.sh installs them")
 endif()
+set(PC98DRV_RM_DIR ${PROJECT_BINARY_DIR}/realmode)
 
 add_executable(write_real_mode_stubs tools/write_real_mode_stubs.cpp)
 target_link_libraries(write_real_mode_stubs PRIVATE pc98drv_static)
@@ -37,28 +22,17 @@ add_custom_command(OUTPUT ${PC98DRV_RM_DIR}/head.o
   DEPENDS ${PROJECT_SOURCE_DIR}/src/realmode/head.asm ${PC98DRV_RM_DIR}/entry_stubs.inc
   COMMENT "Assembling the real-mode head and entry stubs" VERBATIM)
 
-set(PC98DRV_RM_OBJECTS ${PC98DRV_RM_DIR}/head.o)
-foreach(source IN LISTS PC98DRV_RM_SOURCES)
-  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${source})
-  string(REPLACE "/" "_" stem ${rel})
-  set(object ${PC98DRV_RM_DIR}/objects/${stem}.o)
-  add_custom_command(OUTPUT ${object}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PC98DRV_RM_DIR}/objects
-    COMMAND ${PC98DRV_RM_CXX} ${PC98DRV_RM_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
-    DEPENDS ${source} DEPFILE ${object}.d
-    COMMENT "Compiling ${rel} for real mode" VERBATIM)
-  list(APPEND PC98DRV_RM_OBJECTS ${object})
-endforeach()
+set(PC98DRV_RM_OBJECTS ${PC98DRV_RM_DIR}/head.o ${rm_objects})
 
 set(PC98DRV_RM_ELF ${PC98DRV_RM_DIR}/pc98drv_rm.elf)
 set(PC98DRV_RM_LDS ${PROJECT_SOURCE_DIR}/src/realmode/realmode.ld)
 add_custom_command(OUTPUT ${PC98DRV_RM_DIR}/code.bin ${PC98DRV_RM_DIR}/data.bin
                           ${PC98DRV_RM_DIR}/relocs.bin
-  COMMAND ${PC98DRV_RM_LD} -m elf_i386 --gc-sections -T ${PC98DRV_RM_LDS}
+  COMMAND ${PC98DRV_REAL_MODE_LD} -m elf_i386 --gc-sections -T ${PC98DRV_RM_LDS}
           -Map=${PC98DRV_RM_DIR}/pc98drv_rm.map -o ${PC98DRV_RM_ELF} ${PC98DRV_RM_OBJECTS}
-  COMMAND ${PC98DRV_RM_OBJCOPY} -O binary -j .text ${PC98DRV_RM_ELF} ${PC98DRV_RM_DIR}/code.bin
-  COMMAND ${PC98DRV_RM_OBJCOPY} -O binary -j .data ${PC98DRV_RM_ELF} ${PC98DRV_RM_DIR}/data.bin
-  COMMAND ${PC98DRV_RM_OBJCOPY} -O binary -j .pc98drv_relocs ${PC98DRV_RM_ELF}
+  COMMAND ${PC98DRV_REAL_MODE_OBJCOPY} -O binary -j .text ${PC98DRV_RM_ELF} ${PC98DRV_RM_DIR}/code.bin
+  COMMAND ${PC98DRV_REAL_MODE_OBJCOPY} -O binary -j .data ${PC98DRV_RM_ELF} ${PC98DRV_RM_DIR}/data.bin
+  COMMAND ${PC98DRV_REAL_MODE_OBJCOPY} -O binary -j .pc98drv_relocs ${PC98DRV_RM_ELF}
           ${PC98DRV_RM_DIR}/relocs.bin
   DEPENDS ${PC98DRV_RM_OBJECTS} ${PC98DRV_RM_LDS}
   COMMENT "Linking the real-mode driver" VERBATIM)

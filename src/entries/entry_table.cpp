@@ -1,7 +1,9 @@
 #include "entries/entry_table.h"
 
+#if !PC98DRV_REAL_MODE
 #include <algorithm>
 #include <cctype>
+#endif
 
 #include "core/image_head.h"
 #include "display/buffers.h"
@@ -315,6 +317,22 @@ consteval bool TableIsConsistent() {
 static_assert(TableIsConsistent(), "every entry stands at its index and fits a return stub");
 static_assert(PC98DRV_ENTRY_COUNT == kEntryCount);
 
+#if PC98DRV_REAL_MODE
+
+consteval std::array<EntryWordsHandler, kEntryCount> WordsHandlers() {
+  std::array<EntryWordsHandler, kEntryCount> h{};
+  for (int i = 0; i < kEntryCount; ++i) h[i] = kTable[i].wordsHandler;
+  return h;
+}
+
+}  // namespace
+
+constinit const std::array<EntryWordsHandler, kEntryCount> kEntryWordsHandlers = WordsHandlers();
+
+}  // namespace pc98drv::internal
+
+#else
+
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -339,3 +357,5 @@ const EntryInfo* FindEntry(std::string_view name) {
 }
 
 }  // namespace pc98drv::internal
+
+#endif

@@ -90,9 +90,15 @@ inline constexpr int kInitDriverBytes = 4;
 // The most argument bytes an entry removes: the longest return stub of the image.
 inline constexpr int kMaxEntryBytes = 18;
 
+#if PC98DRV_REAL_MODE
+// The real-mode build's table: the rows' word readers alone, taken from the rows when the table
+// is compiled, so that none of the rows' names and descriptions is in the image.
+extern const std::array<EntryWordsHandler, kEntryCount> kEntryWordsHandlers;
+#else
 std::span<const EntryInfo> Entries();
 const EntryInfo& Entry(int index);
 // Finds an entry by name without regard to case; null when there is none.
 const EntryInfo* FindEntry(std::string_view name);
+#endif
 
 }  // namespace pc98drv::internal

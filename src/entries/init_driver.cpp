@@ -5,13 +5,13 @@
 namespace pc98drv::internal {
 
 u16 InitDriver(Driver& d, FarPtr block) {
-  const GuestMemory& m = d.guest;
+  GuestMemory& m = d.guest;
   const u16 magic = m.load16(block.segment, static_cast<u16>(block.offset + kParamCallerMagic));
   if (magic == kMagicQuiet || magic == kMagicLoud) {
     m.store16(block.segment, static_cast<u16>(block.offset + kParamColorCount),
               d.limits.colorCount);
   }
-  const u16 resident = kResidentParagraphs;
+  const u16 resident = ImageResidentParagraphs();
   if (magic != kMagicQuiet) {
     // Neither result is examined: a failed resize still reports the computed size.
     d.platform.dos.resize(d.codeSegment, resident);
@@ -19,7 +19,8 @@ u16 InitDriver(Driver& d, FarPtr block) {
   }
   m.store16(block.segment, static_cast<u16>(block.offset + kParamDriverCode), kDriverCode);
   m.store16(block.segment, static_cast<u16>(block.offset + kParamEntryTableSeg), d.codeSegment);
-  m.store16(block.segment, static_cast<u16>(block.offset + kParamEntryTableOff), kEntryTableOffset);
+  m.store16(block.segment, static_cast<u16>(block.offset + kParamEntryTableOff),
+            ImageEntryTableOffset());
   return resident;
 }
 

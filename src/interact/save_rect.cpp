@@ -1,33 +1,29 @@
 #include "interact/save_rect.h"
 
-#include <cstring>
-
 #include "interact/work_buffer_block.h"
 
 namespace pc98drv::internal {
 namespace {
 
-// Copies a rectangle of one plane to or from the buffer; full-width rows are one block.
+// Copies a rectangle of one plane to or from the buffer at `at`; returns the buffer offset after
+// it. Full-width rows are one block.
 template <bool kToBuffer>
-u8* MoveRows(u8* plane, u8* buffer, u16 offset, u16 bytes, u16 rows) {
-  const std::size_t n = bytes;
+int MoveRows(const PlaneView& plane, const FarBytes& buffer, int at, u16 offset, u16 bytes,
+             u16 rows) {
+  auto move = [&](int planeAt, int n) {
+    if (kToBuffer) {
+      CopyBytes(buffer, at, plane, planeAt, n);
+    } else {
+      CopyBytes(plane, planeAt, buffer, at, n);
+    }
+    at += n;
+  };
   if (bytes == kPitch) {
-    if (kToBuffer) {
-      std::memcpy(buffer, plane + offset, n * rows);
-    } else {
-      std::memcpy(plane + offset, buffer, n * rows);
-    }
-    return buffer + n * rows;
+    move(offset, bytes * rows);
+    return at;
   }
-  for (u16 r = 0; r < rows; ++r, buffer += n) {
-    u8* row = plane + offset + std::size_t{kPitch} * r;
-    if (kToBuffer) {
-      std::memcpy(buffer, row, n);
-    } else {
-      std::memcpy(row, buffer, n);
-    }
-  }
-  return buffer;
+  for (u16 r = 0; r < rows; ++r) move(offset + kPitch * r, bytes);
+  return at;
 }
 
 }  // namespace
@@ -41,12 +37,12 @@ bool SavedRectFits(u16 offset, u32 bytes, u32 rows) {
 
 void SaveRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   GraphicsState& s = d.state;
-  u8* buffer = WorkBufferBlock(d);
+  const FarBytes buffer = WorkBufferBlock(d);
   // A rectangle beyond the host's guarantees (reversed, off the screen, larger than the buffer)
   // or a missing buffer is refused: nothing is saved, so a later RestoreRect puts nothing back.
   const bool onScreen =
       x1 >= 0 && x1 <= x2 && x2 < kScreenWidth && y1 >= 0 && y1 <= y2 && y2 < kScreenHeight;
-  if (buffer == nullptr || !onScreen) {
+  if (!buffer.present() || !onScreen) {
     s.saveRectValid = 0;
     return;
   }
@@ -62,20 +58,21 @@ void SaveRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   s.savedRectOffset = offset;
   s.savedRectBytes = bytes;
   s.savedRectRows = rows;
-  for (int k : kSavedPlanes)
-    buffer = MoveRows<true>(d.video.plane(k).base(), buffer, offset, bytes, rows);
+  int at = 0;
+  for (int k : kSavedPlanes) at = MoveRows<true>(d.video.plane(k), buffer, at, offset, bytes, rows);
 }
 
 void RestoreRect(Driver& d) {
   GraphicsState& s = d.state;
   if (s.saveRectValid == 0) return;
   s.saveRectValid = 0;
-  u8* buffer = WorkBufferBlock(d);
-  if (buffer == nullptr || !SavedRectFits(s.savedRectOffset, s.savedRectBytes, s.savedRectRows))
+  const FarBytes buffer = WorkBufferBlock(d);
+  if (!buffer.present() || !SavedRectFits(s.savedRectOffset, s.savedRectBytes, s.savedRectRows))
     return;
+  int at = 0;
   for (int k : kSavedPlanes) {
-    buffer = MoveRows<false>(d.video.plane(k).base(), buffer, s.savedRectOffset, s.savedRectBytes,
-                             s.savedRectRows);
+    at = MoveRows<false>(d.video.plane(k), buffer, at, s.savedRectOffset, s.savedRectBytes,
+                         s.savedRectRows);
   }
 }
 

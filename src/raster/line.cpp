@@ -134,13 +134,10 @@ void SlopedLine(Driver& d, int x1, int y1, int x2, int y2) {
   }
 }
 
-template <class Op, bool OnScreen, std::size_t... Codes>
-constexpr auto MakeSlopedTable(std::index_sequence<Codes...>) {
-  return std::array<void (*)(Driver&, int, int, int, int), sizeof...(Codes)>{
-      &SlopedLine<Op, static_cast<unsigned>(Codes), OnScreen>...};
-}
 template <class Op, bool OnScreen>
-constexpr auto kSloped = MakeSlopedTable<Op, OnScreen>(std::make_index_sequence<16>{});
+constexpr auto kSloped = MakeCodeTable([](auto code) {
+  return &SlopedLine<Op, decltype(code)::value, OnScreen>;
+});
 
 // The row case of RasterLine, for a code with at least one plane. A row given right to left, or
 // one off the screen, is outside the contract: only its part on the screen is drawn.
@@ -150,10 +147,10 @@ void RowLine(Driver& d, unsigned code, i16 x1, i16 x2, i16 y) {
   // Rows are the inner loop of every filled shape: the words' masks are found once for all
   // planes.
   const WordSpan span(std::max<int>(x1, 0), std::min<int>(x2, kScreenWidth - 1));
-  u8* bases[4];
-  WithSelectedPlanes(d, code, bases, [&](auto n) {
+  PlaneView planes[4];
+  WithSelectedPlanes(d, code, planes, [&](auto n) {
     constexpr int N = decltype(n)::value;
-    span.template write<N>(bases, RowOffsetTable[y], [](u64 b, u64 m) { return Op::apply(b, m); });
+    span.template write<N>(planes, RowOffsetTable[y], [](u64 b, u64 m) { return Op::apply(b, m); });
   });
 }
 
@@ -177,14 +174,14 @@ void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
       const PlaneView& p = d.video.plane(planes.plane[i]);
       u16 off = RowAddress(x1, static_cast<i16>(top));
       for (int y = top; y <= bottom; ++y, off = static_cast<u16>(off + kPitch))
-        p[off] = Op::apply(p[off], mask);
+        p.store(off, Op::apply(p.load(off), mask));
     }
     return;
   }
   if (OnTheScreen(x1, y1) && OnTheScreen(x2, y2)) {
-    kSloped<Op, true>[code](d, x1, y1, x2, y2);
+    kSloped<Op, true>[CodeEntry(code)](d, x1, y1, x2, y2);
   } else {
-    kSloped<Op, false>[code](d, x1, y1, x2, y2);
+    kSloped<Op, false>[CodeEntry(code)](d, x1, y1, x2, y2);
   }
 }
 

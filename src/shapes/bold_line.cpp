@@ -1,15 +1,11 @@
 #include "shapes/bold_line.h"
 
-#include <cstdlib>
-
 #include "shapes/line.h"
 
 namespace pc98drv::internal {
 
 void BoldLine(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
-  d.state.curX = x1;
-  d.state.curY = y1;
-  BoldLineRel(d, Sub16(x2, x1), Sub16(y2, y1));
+  ThroughRelative(d, x1, y1, x2, y2, BoldLineRel);
 }
 
 // Every stroke goes through LineRel or Line, so each is clipped, mapped and rasterised as a
@@ -41,7 +37,7 @@ void BoldLineRel(Driver& d, i16 dx, i16 dy) {
     LineRel(d, dx, 0);  // centre
     return;
   }
-  const int adx = std::abs(int{dx}), ady = std::abs(int{dy});
+  const int adx = Magnitude(int{dx}), ady = Magnitude(int{dy});
   int entry = adx < ady ? 1 : adx > ady ? 0 : ((dx < 0) != (dy < 0) ? 2 : 3);
   if (u != 1) entry += 4;
   const DirectionOffsets& o = DirectionOffsetTable[entry];
