@@ -3,6 +3,7 @@
 // the same, the platform trace the same but for what follows from the image's size; and the
 // refusals of a machine with its memory nearly full.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,8 @@ const std::string& RealModeImageFile() {
     const fs::path dir = fs::path(PC98DRV_BINARY_DIR) / "test-output" / "real_mode_route";
     fs::create_directories(dir);
     const std::vector<u8> image = BuildRealModeDriverImage();
-    const fs::path file = dir / "PC98DRV.EXE";
+    // One file per test process: ctest runs the cases side by side.
+    const fs::path file = dir / ("PC98DRV-" + std::to_string(getpid()) + ".EXE");
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()),
                static_cast<std::streamsize>(image.size()));
