@@ -21,8 +21,8 @@
 ;      every call was made, 3 when one could not be, 2 when the image could not be loaded.
 ;
 ; Before every statement it tells an emulator hook which line of the script runs (int F1h with
-; AX = 5044h, BX = the line), so that the hook's platform trace names the lines; it does so only
-; when vector F1h is set.
+; AX = 5044h, BX = the line, CX = the entry), so that the hook's platform trace names the lines;
+; it does so only when vector F1h is set.
 ;
 ; Header at `table` (words little-endian, offsets are offsets in the program's segment):
 ;   +0  word   offset of the first statement
@@ -166,10 +166,18 @@ start:
         mov     ax, 4C03h
         int     21h
 
-; Tells the hook the line about to run.
+; Tells the hook the line about to run (BX) and its entry (CX, FFFFh for the hand-shake): a hook
+; that watches a real-mode image sees no trap that would name the entry.
 mark_line:
         cmp     word [have_hook], 0
         je      .none
+        mov     cx, 0FFFFh
+        cmp     byte [kind], 2
+        je      .mark
+        mov     bx, [statement]
+        mov     cl, [bx]
+        xor     ch, ch
+.mark:
         mov     ax, 5044h
         mov     bx, [line]
         int     0F1h
