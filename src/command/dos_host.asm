@@ -387,6 +387,8 @@ play_call:
         mov     cx, CELL_BYTES / 2
         xor     ax, ax
         mov     bx, di
+        push    ds                      ; an entry keeps DS, not ES
+        pop     es
         rep     stosw
         pop     cx
         push    ds

@@ -202,6 +202,8 @@ workloads:
 ; The random lines (ends anywhere on the screen) and ovals (centres on the screen, radii
 ; 1..50), from a 16-bit linear congruential generator.
 make_tables:
+        push    ds                      ; the driver keeps DS, not ES
+        pop     es
         mov     di, lines
         mov     cx, LINES * 2
 .point:
