@@ -2,9 +2,11 @@
 """Holds the real-mode driver to its segments and prints its sizes.
 
 The code (.text) must fit one 64 KiB code segment; the data segment (the constant data, the
-data, the zeroed data and the entry stubs' stack) one 64 KiB data segment. Reads the link map
-that ld wrote beside the image; prints the two segments' sizes and what each source folder
-puts in them, and exits 1 when a segment is too big.
+data, the zeroed data and the entry stubs' stack) one 64 KiB data segment; and nothing may
+need running before the first call (static constructors: the driver object is constant data of
+the load image). Reads the link map that ld wrote beside the image; prints the two segments'
+sizes and what each source folder puts in them, and exits 1 when a segment is too big or a
+constructor is there.
 
     scripts/realmode_size.py MAP
 """
@@ -17,6 +19,7 @@ LIMIT = 0x10000
 PIECE = re.compile(r"^ (\S+)?\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(\S+\.o)\s*$")
 NAME_ALONE = re.compile(r"^ (\.\S+)\s*$")
 OUTPUT = re.compile(r"^(\.text|\.data)\s+0x[0-9a-f]+\s+0x([0-9a-f]+)")
+CONSTRUCTORS = re.compile(r"^(\.init_array|\.ctors|\.preinit_array)\S*\s+0x[0-9a-f]+\s+0x([0-9a-f]+)")
 
 
 def folder_of(obj):
@@ -33,9 +36,13 @@ def main():
     folders = {}
     segment = None
     pending = None
+    constructors = 0
     with open(sys.argv[1], encoding="utf-8") as lines:
         for line in lines:
             line = line.rstrip("\n")
+            ctor = CONSTRUCTORS.match(line)
+            if ctor:
+                constructors += int(ctor.group(2), 16)
             out = OUTPUT.match(line)
             if out:
                 segment = out.group(1)
@@ -68,6 +75,9 @@ def main():
         verdict = "fits" if size <= LIMIT else "TOO BIG"
         print(f"{what}: {size:,} of {LIMIT:,} bytes, {verdict}")
         failed = failed or size > LIMIT
+    if constructors:
+        print(f"static constructors: {constructors} bytes of them, none allowed")
+        failed = True
     return 1 if failed else 0
 
 

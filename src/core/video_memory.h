@@ -72,19 +72,23 @@ static_assert(2u * kTextCells <= kTextAttrOffset &&
 // the one thing that differs in how the two builds reach video memory and the work buffer; the
 // writers are written once over it. `read` and `write` take a value of 1, 2, 4 or 8 bytes at the
 // offset as given (little-endian, as both processors store it): their callers keep it inside
-// the memory, and the views below wrap what their callers do not promise.
+// the memory, and the views below wrap what their callers do not promise. `at(n)` is the bytes
+// from offset n on.
 class FarBytes {
  public:
   constexpr FarBytes() = default;
 #if PC98DRV_REAL_MODE
-  constexpr explicit FarBytes(u16 segment) : segment_(segment) {}
+  constexpr explicit FarBytes(u16 segment, u16 start = 0) : segment_(segment), start_(start) {}
   template <class T>
   T read(int offset) const {
-    return FarLoad<T>(segment_, static_cast<u16>(offset));
+    return FarLoad<T>(segment_, static_cast<u16>(start_ + offset));
   }
   template <class T>
   void write(int offset, T v) const {
-    FarStore<T>(segment_, static_cast<u16>(offset), v);
+    FarStore<T>(segment_, static_cast<u16>(start_ + offset), v);
+  }
+  FarBytes at(int offset) const {
+    return FarBytes(segment_, static_cast<u16>(start_ + offset));
   }
   constexpr bool present() const {
     return segment_ != 0;
@@ -92,8 +96,12 @@ class FarBytes {
 
  private:
   u16 segment_ = 0;
+  u16 start_ = 0;  // the offset of the first byte
 #else
   explicit FarBytes(u8* base) : base_(base) {}
+  FarBytes at(int offset) const {
+    return FarBytes(base_ + offset);
+  }
   template <class T>
   T read(int offset) const {
     T v;
@@ -122,10 +130,36 @@ class FarBytes {
 // One video window of `Size` bytes. `load` and `store` wrap their offset inside the window, so
 // no argument reaches other memory; `read` and `write` are for offsets a writer's clip has put
 // in it.
-template <u32 Size>
-class VideoWindow : public FarBytes {
+#if PC98DRV_REAL_MODE
+// A video window's bytes from offset 0 of its segment: FarBytes without a start of its own, the
+// cheaper access for the writers' every byte.
+class WindowBytes {
  public:
-  using FarBytes::FarBytes;
+  constexpr WindowBytes() = default;
+  constexpr explicit WindowBytes(u16 segment) : segment_(segment) {}
+  template <class T>
+  T read(int offset) const {
+    return FarLoad<T>(segment_, static_cast<u16>(offset));
+  }
+  template <class T>
+  void write(int offset, T v) const {
+    FarStore<T>(segment_, static_cast<u16>(offset), v);
+  }
+  FarBytes at(int offset) const { return FarBytes(segment_, static_cast<u16>(offset)); }
+  operator FarBytes() const { return FarBytes(segment_); }
+  friend bool operator==(const WindowBytes&, const WindowBytes&) = default;
+
+ private:
+  u16 segment_ = 0;
+};
+#else
+using WindowBytes = FarBytes;
+#endif
+
+template <u32 Size>
+class VideoWindow : public WindowBytes {
+ public:
+  using WindowBytes::WindowBytes;
   u8 load(u16 offset) const { return read<u8>(offset & (Size - 1)); }
   void store(u16 offset, u8 v) const { write<u8>(offset & (Size - 1), v); }
 #if !PC98DRV_REAL_MODE

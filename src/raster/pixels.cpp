@@ -54,19 +54,18 @@ void CodeRect(const Driver& d, unsigned code, int begin, int end, u64 left, u64 
       // The opaque row keeps each loop a row at a time: vectorised, two rows' words would be
       // gathered through the stack and wait there.
       OptimiserBarrier(row);
-      auto combine = [&](int at, u64 mask) {
-        base.write<u64>(at, Op::apply(base.read<u64>(at), mask));
-      };
+      const FarBytes p = base.at(row);
+      auto combine = [p](int at, u64 mask) { p.write<u64>(at, Op::apply(p.read<u64>(at), mask)); };
       if constexpr (Shape == RowShape::OneWord) {
-        combine(row, left);
+        combine(0, left);
       } else if constexpr (Shape == RowShape::TwoWords) {
-        combine(row, left);
-        combine(row + 8, right);
+        combine(0, left);
+        combine(8, right);
       } else {
         // Written out on the one plane base: through WordSpan::write's array of plane
         // pointers, squares of side 256 took a third longer.
-        combine(row, left);
-        int i = row + 8;
+        combine(0, left);
+        int i = 8;
         for (int w = 0; w < whole; ++w, i += 8) combine(i, full);
         combine(i, right);
       }

@@ -77,14 +77,19 @@ inline void ForEachPlane(const Driver& d, F&& f) {
 template <unsigned Code>
 struct CodePlanes {
   static constexpr bool kFixed = Code != kAnyCode;
-  static constexpr int kMost = kFixed ? PlanesOf(Code).count : 4;
+  static constexpr SelectedPlanes kSelected = PlanesOf(kFixed ? Code : 0);
+  static constexpr int kMost = kFixed ? kSelected.count : 4;
   PlaneView base[kMost > 0 ? kMost : 1] = {};
-  int count = kMost;
+  int count = kMost;  // of kAnyCode: the planes of the driver's code
 
   explicit CodePlanes(const Driver& d) {
-    const SelectedPlanes s = PlanesOf(kFixed ? Code : d.color.hwColor & 15u);
-    if constexpr (!kFixed) count = s.count;
-    for (int i = 0; i < size(); ++i) base[i] = d.video.plane(s.plane[i]);
+    if constexpr (kFixed) {
+      for (int i = 0; i < kMost; ++i) base[i] = d.video.plane(kSelected.plane[i]);
+    } else {
+      const SelectedPlanes s = PlanesOf(d.color.hwColor & 15u);
+      count = s.count;
+      for (int i = 0; i < count; ++i) base[i] = d.video.plane(s.plane[i]);
+    }
   }
   int size() const {
     if constexpr (kFixed) {

@@ -24,5 +24,8 @@ SECTIONS
   pc98drv_rm_data_bytes = SIZEOF(.data);
   pc98drv_rm_resident_paragraphs = pc98drv_rm_code_paragraphs + SIZEOF(.data) / 16;
   PROVIDE(pc98drv_rm_entry_table = 0);
-  /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.init_array* .ctors*) }
+  /* Static constructors are kept apart, to be seen: the size check refuses an image that has
+     any (nothing would run them). */
+  .init_array 0 : AT(0x200000) { KEEP(*(.init_array* .ctors* .preinit_array*)) }
+  /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) }
 }

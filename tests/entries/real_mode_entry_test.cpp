@@ -327,6 +327,18 @@ TEST_F(RealModeAgainstHost, random_figures_in_every_colour_match_the_per_colour_
   ExpectSameMachines();
 }
 
+// The real-mode build takes the rows' word readers alone: none of the table's names and
+// descriptions is in the image.
+TEST(RealModeImage, holds_none_of_the_entry_tables_texts) {
+  const std::vector<u8> image = ReadImage();
+  ASSERT_GT(image.size(), 0u);
+  const std::string bytes(image.begin(), image.end());
+  for (const EntryInfo& e : Entries()) {
+    EXPECT_EQ(bytes.find(e.name), std::string::npos) << e.name;
+    EXPECT_EQ(bytes.find(e.summary), std::string::npos) << e.summary;
+  }
+}
+
 #else
 
 TEST(RealModeAgainstHost, needs_the_real_mode_build) {
