@@ -3,13 +3,19 @@
 #include "realmode/real_mode_image.h"
 
 #include <gtest/gtest.h>
+#include <pc98drv/pc98drv.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
+#include "command/run_command.h"
 #include "cpu/cpu_call_path.h"
 #include "entries/entry_table.h"
 #include "entries/init_driver.h"
 #include "executable/loader.h"
+#include "script/recorder.h"
 #include "script/trace.h"
 
 namespace pc98drv::internal {
@@ -175,7 +181,9 @@ TEST_F(RealModeImageTest, older_processors_get_no_driver) {
   }
 }
 
-// The routes that answer the trap image's int F1h refuse the real-mode image with a reason.
+// The routes that answer the trap image's int F1h refuse the real-mode image with a reason:
+// the C interface's load and attach, and `run` without --cpu (and --record, which records
+// what the trap image's driver receives).
 TEST_F(RealModeImageTest, trap_routes_refuse_it) {
   Machine machine;
   const u16 segment = 0x2000;
@@ -184,6 +192,33 @@ TEST_F(RealModeImageTest, trap_routes_refuse_it) {
   Result<Ok> attached = CheckPlacedImage(machine.memory, segment);
   ASSERT_FALSE(attached);
   EXPECT_EQ(attached.error().message, kRealModeRefusal);
+
+  pc98drv_driver* driver = nullptr;
+  ASSERT_EQ(pc98drv_create(nullptr, 0, nullptr, &driver), PC98DRV_OK);
+  EXPECT_EQ(pc98drv_load_image(driver, image.data(), image.size(), segment),
+            PC98DRV_ERROR_BAD_IMAGE);
+  uint16_t paragraphs = 0;
+  EXPECT_EQ(pc98drv_image_paragraphs(image.data(), image.size(), &paragraphs), PC98DRV_OK);
+  EXPECT_EQ(paragraphs, session->head().residentParagraphs);
+  pc98drv_destroy(driver);
+
+  const std::string file = (std::filesystem::path(PC98DRV_BINARY_DIR) / "test-output" /
+                            ("refused-" + std::to_string(getpid()) + ".exe"))
+                               .string();
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()),
+             static_cast<std::streamsize>(image.size()));
+  Result<PlayedScript> native = PlayScriptText("MoveTo 1 2\n", "s.calls", CallRoute::Native, file);
+  ASSERT_FALSE(native);
+  EXPECT_EQ(native.error().text(), file + ": error: " + std::string(kRealModeRefusal));
+  CallRecorder recorder;
+  Result<PlayedScript> recorded =
+      PlayScriptText("MoveTo 1 2\n", "s.calls", CallRoute::Cpu, file, &recorder);
+  EXPECT_FALSE(recorded);
+  Result<PlayedScript> played = PlayScriptText("MoveTo 1 2\n", "s.calls", CallRoute::Cpu, file);
+  EXPECT_TRUE(played && !played->failure);
+  std::filesystem::remove(file);
 }
 
 }  // namespace
