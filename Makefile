@@ -36,9 +36,13 @@ playground-screenshot: build playground
 run: deps
 	@CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)" JOBS=$(JOBS) scripts/make-run.sh build out
 
-# DOSBox-X with the pc98drv hook (integrations/dosbox-x): build/dosbox-x/dosbox-x. The emulator's
-# tree is built once per machine in ~/.cache/pc98drv; later builds compile the hook and link.
+# DOSBox-X with the pc98drv hook (integrations/dosbox-x): build/dosbox-x/dosbox-x, and the
+# pc98drv command (build/pc98drv) that its run script turns scripts and the image into files
+# with. The emulator's tree is built once per machine in ~/.cache/pc98drv; later builds compile
+# the hook and link.
 dosbox-x: deps
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j$(JOBS) --target pc98drv
 	@JOBS=$(JOBS) integrations/dosbox-x/build.sh build/dosbox-x
 
 test: build build-asan playground dosbox-x

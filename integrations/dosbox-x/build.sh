@@ -21,8 +21,6 @@ out="$(cd "$out" && pwd)"
 jobs="${JOBS:-$(nproc)}"
 # The snapshot is read from the shared folder beside the clone (read-only; never copied in).
 snapshot="${PC98DRV_DOSBOX_X_SNAPSHOT:-$repo/../shared/third-party/dosbox-x-33d74f1.tar.xz}"
-[ -f "$snapshot" ] || [ -n "${PC98DRV_DOSBOX_X_SNAPSHOT:-}" ] ||
-  snapshot=/work/shared/third-party/dosbox-x-33d74f1.tar.xz
 if [ ! -f "$snapshot" ]; then
   echo "build.sh: the DOSBox-X snapshot is missing (set PC98DRV_DOSBOX_X_SNAPSHOT)" >&2
   exit 2

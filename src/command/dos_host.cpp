@@ -1,9 +1,11 @@
 #include "command/dos_host.h"
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
+#include "command/command_line.h"
 #include "command/exit_codes.h"
 #include "command/output_files.h"
 // kDosHostProgram: dos_host.asm assembled, a header the build generates.
@@ -32,20 +34,6 @@ void Put16(std::vector<u8>& v, u16 w) {
 void Set16(std::vector<u8>& v, std::size_t at, u16 w) {
   v[at] = static_cast<u8>(w & 0xFF);
   v[at + 1] = static_cast<u8>(w >> 8);
-}
-
-u8 ResultCode(ResultKind k) {
-  switch (k) {
-    case ResultKind::None:
-      return 0;
-    case ResultKind::Word:
-      return 1;
-    case ResultKind::Byte:
-      return 2;
-    case ResultKind::Far:
-      return 3;
-  }
-  return 0;
 }
 
 // The table is built in two parts, the statements and the data behind them; a reference into
@@ -116,7 +104,7 @@ class Compiler {
     code_.push_back(kCall);
     Put16(code_, static_cast<u16>(s.line));
     code_.push_back(e.index);
-    code_.push_back(ResultCode(e.result));
+    code_.push_back(static_cast<u8>(e.result));
     const std::string prefix = std::to_string(s.line) + ": " + std::string(e.name);
     code_.push_back(static_cast<u8>(prefix.size()));
     code_.insert(code_.end(), prefix.begin(), prefix.end());
@@ -220,6 +208,43 @@ int DosHostCommand(const DosHostFiles& files, std::istream& in, std::ostream& ou
   Result<Ok> written = WriteOutputFiles(std::span(&file, 1), out);
   if (!written) return err << written.error().text() << "\n", kExitBadInput;
   return kExitOk;
+}
+
+int DosHostMain(int argc, char** argv) {
+  enum : int { kImageName = 1, kFillMemory, kScreenshot };
+  const option options[] = {{"output", required_argument, nullptr, 'o'},
+                            {"image-name", required_argument, nullptr, kImageName},
+                            {"fill-memory", required_argument, nullptr, kFillMemory},
+                            {"screenshot", no_argument, nullptr, kScreenshot},
+                            {"help", no_argument, nullptr, 'h'},
+                            {nullptr, 0, nullptr, 0}};
+  DosHostFiles files;
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":o:h", options, nullptr)) != -1;) {
+    if (c == 'h') return PrintHelp("dos-host");
+    if (c == 'o') {
+      files.output = optarg;
+    } else if (c == kImageName) {
+      if (!IsDosFileName(optarg))
+        return UsageError("dos-host", "--image-name takes a DOS file name (8.3), not '" +
+                                          std::string(optarg) + "'");
+      files.options.imageName = optarg;
+    } else if (c == kFillMemory) {
+      const Result<int> n = NumberOption("fill-memory", "paragraphs", 0, 0xFFFE, optarg);
+      if (!n) return UsageError("dos-host", n.error().message);
+      files.options.fillMemory = static_cast<u16>(*n);
+    } else if (c == kScreenshot) {
+      files.options.screenshot = true;
+    } else {
+      return UsageError("dos-host", OptionProblem(c, argv, options));
+    }
+  }
+  if (optind == argc) return UsageError("dos-host", "missing SCRIPT");
+  if (optind + 1 != argc)
+    return UsageError("dos-host", "unexpected argument '" + std::string(argv[optind + 1]) + "'");
+  if (files.output.empty()) return UsageError("dos-host", "missing -o FILE");
+  files.script = argv[optind];
+  return DosHostCommand(files, std::cin, std::cout, std::cerr);
 }
 
 }  // namespace pc98drv::internal

@@ -1,7 +1,7 @@
 // The real-mode build's entry into the driver: the one driver object, constant data of the
 // image's data segment, and the two functions the far-entry stubs call once they have switched
-// to the driver's stack and data (DS = SS = ES). The entries are the table's own word readers,
-// the same ones the host build's calls use.
+// to the driver's stack and data (DS = SS = ES). The entries are the table's own word readers
+// (kEntryCalls), the same ones the host build's dispatch calls.
 #if !PC98DRV_REAL_MODE
 #error "entries/real_mode_entry.cpp is for the real-mode build"
 #endif
@@ -64,7 +64,7 @@ using namespace pc98drv::internal;
 // does nothing and returns 0.
 extern "C" unsigned long pc98drv_rm_call(unsigned index, const unsigned short* words) {
   u32 result = 0;
-  if (index < kEntryWordsHandlers.size()) kEntryWordsHandlers[index](gDriver, words, &result);
+  if (index < kEntryCalls.size()) kEntryCalls[index].wordsHandler(gDriver, words, &result);
   return result;
 }
 

@@ -1,27 +1,39 @@
-// The work buffer as one block for whole-row moves between it and the planes.
+// The work buffer for whole-row moves between it and the planes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "display/work_buffer.h"
 
 namespace pc98drv::internal {
 
-// The buffer's 16,384 bytes, absent when none is allocated. DOS places the block below the
-// video memory, so it lies in one piece of the 1 MiB; one that did not (past the end of the
-// 1 MiB, or across the edge of a video window) is treated as absent.
-inline FarBytes WorkBufferBlock(Driver& d) {
-  const WorkBufferView view(d);
-  if (!view.allocated()) return FarBytes();
-  return d.guest.block(view.segment(), kWorkBufferBytes);
+// Moves `n` bytes as the driver's forward string move does: byte after byte from the first, so
+// that where the two runs overlap (a work buffer that DOS granted over a plane, or planes laid
+// over the 1 MiB) a later byte reads what an earlier one wrote. Where that makes no difference
+// (no overlap, or the target below the source) it is one block move. The real-mode build moves
+// byte after byte through the far accessors, which is the forward move itself.
+inline void ForwardMove(const FarBytes& to, const FarBytes& from, std::size_t n) {
+#if PC98DRV_REAL_MODE
+  for (std::size_t i = 0; i < n; ++i) to.write<u8>(int(i), from.read<u8>(int(i)));
+#else
+  const auto t = reinterpret_cast<std::uintptr_t>(to.base());
+  const auto f = reinterpret_cast<std::uintptr_t>(from.base());
+  if (t <= f || t - f >= n) {
+    std::memmove(to.base(), from.base(), n);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) to.base()[i] = from.base()[i];
+#endif
 }
 
-// Copies `n` bytes between two pieces of memory, each at its own offset.
-inline void CopyBytes(const FarBytes& to, int toAt, const FarBytes& from, int fromAt, int n) {
+// Sets `n` bytes from `at` to `value`.
+inline void FillBytes(const FarBytes& to, std::size_t at, u8 value, std::size_t n) {
 #if PC98DRV_REAL_MODE
-  for (int i = 0; i < n; ++i) to.write<u8>(toAt + i, from.read<u8>(fromAt + i));
+  for (std::size_t i = 0; i < n; ++i) to.write<u8>(int(at + i), value);
 #else
-  std::memcpy(to.base() + toAt, from.base() + fromAt, static_cast<std::size_t>(n));
+  std::memset(to.base() + at, value, n);
 #endif
 }
 

@@ -78,17 +78,7 @@ std::string_view ArgKindName(ArgKind kind) {
 }
 
 std::string_view ResultKindName(ResultKind kind) {
-  switch (kind) {
-    case ResultKind::None:
-      return "none";
-    case ResultKind::Word:
-      return "word";
-    case ResultKind::Byte:
-      return "byte";
-    case ResultKind::Far:
-      return "far address";
-  }
-  return "?";
+  return NamesOf(kind).reference;
 }
 
 std::string EntryUsage(const EntryInfo& e) {
@@ -160,8 +150,7 @@ std::string EntryReferenceMarkdown() {
   for (const EntryInfo& e : Entries()) {
     out += "\n## " + std::string(e.name) + "\n\n";
     out += "Entry " + std::to_string(e.index) + ", removes " + std::to_string(e.bytes) +
-           " argument bytes, defined in [src/" + std::string(e.file) + "](../src/" +
-           std::string(e.file) + ").\n\n";
+           " argument bytes, defined in `src/" + std::string(e.file) + "` of the source.\n\n";
     out += Sentence(e.summary) + "\n\n";
     out += "    " + EntryUsage(e) + "\n\n";
     if (e.argCount > 0) {

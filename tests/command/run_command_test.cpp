@@ -64,7 +64,8 @@ TEST_F(RunCommandTest, script_error_stops_before_the_first_call_and_writes_nothi
   RunFiles files = allOutputs(script("OpenGraphics * 1 *\nGetColor\nLine 1 2 3\n"));
   files.log = path("s.log");
   EXPECT_EQ(RunCommand(files, out, err), kExitBadInput);
-  EXPECT_EQ(err.str(), files.script + ":3: error: Line takes 4 arguments, not 3\n");
+  EXPECT_EQ(err.str(),
+            files.script + ":3: error: Line takes 4 arguments, not 3: Line x1 y1 x2 y2\n");
   EXPECT_EQ(out.str(), "");
   for (const std::string& p : {files.png, files.planes, files.workBuffer, files.log}) {
     EXPECT_FALSE(fs::exists(p)) << p;
@@ -95,6 +96,24 @@ TEST_F(RunCommandTest, warnings_change_nothing_and_strict_makes_them_errors) {
   EXPECT_EQ(out.str(), "");
   for (const std::string& p : {files.png, files.planes, files.workBuffer, files.log}) {
     EXPECT_FALSE(fs::exists(p)) << p;
+  }
+}
+
+// The tool under --strict: a colour index of 16, the first the driver ignores, is an error and
+// the status is 2; the same script without --strict runs.
+TEST_F(RunCommandTest, tool_process_under_strict_refuses_set_color_16_with_status_2) {
+  const std::string s = script("OpenGraphics * 1 *\nSetClipWindow 0 0 639 399\nSetColor 16\n");
+  for (const bool strict : {false, true}) {
+    const std::string command = std::string(PC98DRV_TOOL) + " run " + s +
+                                (strict ? " --strict" : "") + " >" + path("out.txt") + " 2>" +
+                                path("err.txt");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), strict ? 2 : 0);
+    EXPECT_EQ(Slurp(path("err.txt")),
+              s + ":3: " + (strict ? "error" : "warning") +
+                  ": colour index 16 is outside 0..15: SetColor ignores it and the colour stays "
+                  "15\n");
   }
 }
 
