@@ -98,17 +98,18 @@ std::optional<std::string> CheckCodeRelocations(const ImageHead& head) {
   return std::nullopt;
 }
 
-// Checks the first kCheckedCodeEnd bytes of an image placed at `segment`, relocated, against
-// the code this build writes. The sign-on line's wording is free; its form (printable
-// characters without '$', then CR LF '$') is not. Returns the reason for refusing it.
-std::optional<std::string> CheckCode(std::span<const u8> image, u16 segment) {
-  const std::vector<u8> expected = BuildCodeSegment();
+// The head both kinds of image share, relocated for `segment`: the jump to InitDriver, the
+// name pointer into the data segment `codeParagraphs` after the code, the sign-on line's form
+// (its wording is free: printable characters without '$', then CR LF '$') and the ten return
+// stubs. Returns the reason for refusing it.
+std::optional<std::string> CheckHead(std::span<const u8> image, const std::vector<u8>& expected,
+                                     u16 segment, u16 codeParagraphs) {
   const auto same = [&](u32 at, u32 n) {
     return std::equal(image.begin() + at, image.begin() + at + n, expected.begin() + at);
   };
   if (!same(kJumpOffset, 3)) return "no jump to InitDriver at offset 0";
   if (Get16(image, kDriverNamePointer) != kDriverNameOffset ||
-      Get16(image, kDriverNamePointer + 2) != static_cast<u16>(segment + kCodeParagraphs)) {
+      Get16(image, kDriverNamePointer + 2) != static_cast<u16>(segment + codeParagraphs)) {
     return "DriverName is not at offset " + Hex(kDriverNameOffset, 4) + "h of the data segment";
   }
   const u16 signOnEnd = kReturnStubsOffset - 3;  // the CR LF '$' behind the text
@@ -125,6 +126,18 @@ std::optional<std::string> CheckCode(std::span<const u8> image, u16 segment) {
              " bytes";
     }
   }
+  return std::nullopt;
+}
+
+// Checks the first kCheckedCodeEnd bytes of an image placed at `segment`, relocated, against
+// the code this build writes. The sign-on line's wording is free; its form (printable
+// characters without '$', then CR LF '$') is not. Returns the reason for refusing it.
+std::optional<std::string> CheckCode(std::span<const u8> image, u16 segment) {
+  const std::vector<u8> expected = BuildCodeSegment();
+  const auto same = [&](u32 at, u32 n) {
+    return std::equal(image.begin() + at, image.begin() + at + n, expected.begin() + at);
+  };
+  if (auto why = CheckHead(image, expected, segment, kCodeParagraphs)) return why;
   for (int i = 0; i < kEntryCount; ++i) {
     const u16 at = static_cast<u16>(kEntryTableOffset + 2 * i);
     if (!same(at, 2)) {
@@ -160,7 +173,7 @@ std::optional<std::string> CheckRealModeRelocations(const ImageHead& head, u32 c
     if (at == kDriverNamePointer + 2u) {
       ++nameRelocations;
     } else if (at < kInitDriverOffset + kRealModeInitHead.size() || at + 2 > codeBytes) {
-      return "relocation " + std::to_string(i) + " at " + Hex(at) + "h lies outside the code";
+      return "relocation " + std::to_string(i) + " at " + Hex(at, 4) + "h lies outside the code";
     }
   }
   if (nameRelocations != 1) {
@@ -175,33 +188,13 @@ std::optional<std::string> CheckRealModeRelocations(const ImageHead& head, u32 c
 // table whose every word leads into the code behind InitDriver's head.
 std::optional<std::string> CheckRealModeCode(std::span<const u8> image, u16 segment,
                                              u16 codeParagraphs) {
-  const std::vector<u8> expected = BuildCodeSegment();
-  const auto same = [&](u32 at, u32 n) {
-    return std::equal(image.begin() + at, image.begin() + at + n, expected.begin() + at);
-  };
-  if (!same(kJumpOffset, 3)) return "no jump to InitDriver at offset 0";
-  if (Get16(image, kDriverNamePointer) != kDriverNameOffset ||
-      Get16(image, kDriverNamePointer + 2) != static_cast<u16>(segment + codeParagraphs)) {
-    return "DriverName is not at offset " + Hex(kDriverNameOffset) + "h of the data segment";
-  }
-  const u16 signOnEnd = kReturnStubsOffset - 3;
-  for (u16 i = kSignOnOffset; i < signOnEnd; ++i) {
-    if (image[i] < 0x20 || image[i] > 0x7E || image[i] == '$') {
-      return "sign-on line holds the byte " + Hex(image[i], 2) + "h at " + Hex(i) + "h";
-    }
-  }
-  if (!same(signOnEnd, 3)) return "sign-on line does not end in CR LF '$'";
-  for (int bytes = 0; bytes <= kMaxEntryBytes; bytes += 2) {
-    const u16 at = ReturnStubOffset(bytes);
-    if (!same(at, bytes == 0 ? 1 : 3)) {
-      return "return stub at " + Hex(at) + "h does not remove " + std::to_string(bytes) + " bytes";
-    }
-  }
+  if (auto why = CheckHead(image, BuildCodeSegment(), segment, codeParagraphs)) return why;
   const u32 codeBytes = u32{codeParagraphs} * 16;
   for (int i = 0; i < kEntryCount; ++i) {
     const u16 word = Get16(image, kEntryTableOffset + 2u * i);
     if (word < kInitDriverOffset + kRealModeInitHead.size() || word >= codeBytes) {
-      return "entry table word " + std::to_string(i) + " is " + Hex(word) + "h, outside the code";
+      return "entry table word " + std::to_string(i) + " is " + Hex(word, 4) +
+             "h, outside the code";
     }
   }
   return std::nullopt;
