@@ -57,6 +57,7 @@ bench:
 	./build/pc98drv_bench
 	$(MAKE) dosbox-x
 	integrations/dosbox-x/bench/trap_speed
+	integrations/dosbox-x/bench/workloads
 
 # Writes again what the entry table generates: docs/entries.md and the entry part of the public
 # headers (their constants in C, the typed entry methods in C++).

@@ -47,6 +47,8 @@ foreach(folder ${driver_folders})
 endforeach()
 list(FILTER PC98DRV_REAL_MODE_SOURCES EXCLUDE REGEX
      "/src/(machine/(memory|dos|display_bios)|display/screen|entries/(dispatch|save_state))\\.cpp$")
+# The host's side of src/realmode/: the linked image's segments for the image builder.
+list(FILTER PC98DRV_REAL_MODE_SOURCES EXCLUDE REGEX "/src/realmode/real_mode_image\\.cpp$")
 
 set(rm_dir ${PROJECT_BINARY_DIR}/realmode-objects)
 set(rm_objects)

@@ -106,6 +106,18 @@ static_assert(kSignOnText.size() == 77);
 static_assert(kDriverNameOffset + kDriverName.size() + 1 <= kVersionTextOffset);
 static_assert(kVersionTextOffset + kVersionText.size() + 3 <= kPaletteTableOffset);
 
+// The real-mode image: the same head, the entry table at kEntryTableOffset holding the offsets
+// of far entries of real code, and InitDriver beginning with a short jump over the two routines
+// the driver's code calls to clear and to set the interrupt flag (cli, sti, each followed by a
+// 32-bit near return), so that an emulator can watch them. The segment sizes follow from the
+// compiled code; the image's head says them.
+inline constexpr u16 kRealModeDisableInterrupts = 0xDD;
+inline constexpr u16 kRealModeEnableInterrupts = 0xE0;
+inline constexpr std::array<u8, 8> kRealModeInitHead = {0xEB, 0x06, 0xFA, 0x66,
+                                                        0xC3, 0xFB, 0x66, 0xC3};
+static_assert(kInitDriverOffset + 2 == kRealModeDisableInterrupts);
+static_assert(kRealModeDisableInterrupts + 3 == kRealModeEnableInterrupts);
+
 // MZ container.
 inline constexpr u16 kMzHeaderBytes = 512;
 

@@ -27,13 +27,24 @@ enum class RowShape { OneWord, TwoWords, Words, WholeRows };
 // each plane, a row every kPitch bytes (`begin` already at the row's first word). One plane at a
 // time in the fast plane order, the whole rectangle per plane: one plane's rows in turn keep the
 // processor's prefetch on one stream.
+// `code` is the rectangle's own code, for the writer instantiated for kAnyCode (the real-mode
+// build's one writer): an erase or an invert takes all four planes whatever the driver's colour.
 template <class Op, unsigned Code, RowShape Shape>
-void CodeRect(const Driver& d, int begin, int end, u64 left, u64 right, int whole) {
+void CodeRect(const Driver& d, unsigned code, int begin, int end, u64 left, u64 right, int whole) {
   // The whole words' mask is hidden from the optimiser: an OR of all ones otherwise becomes a
   // library call per row.
   u64 full = ~u64{0};
   OptimiserBarrier(full);
-  ForEachPlane<Code>(d, [&](auto k) {
+  const auto planes = [&](auto&& f) {
+    if constexpr (Code == kAnyCode) {
+      const SelectedPlanes s = PlanesOf(code & 15u);
+      for (int i = 0; i < s.count; ++i) f(s.plane[i]);
+    } else {
+      (void)code;
+      ForEachPlane<Code>(d, f);
+    }
+  };
+  planes([&](auto k) {
     const PlaneView base = d.video.plane(k);
     if constexpr (Shape == RowShape::WholeRows) {
       for (int b = begin; b < end; ++b) base.write<u8>(b, Op::apply(base.read<u8>(b), u8{0xFF}));
@@ -87,8 +98,8 @@ void RectOperation(const Driver& d, unsigned code, i16 x1, i16 y1, i16 x2, i16 y
                          : span.whole < 0                       ? RowShape::OneWord
                          : span.whole == 0                      ? RowShape::TwoWords
                                                                 : RowShape::Words;
-  kCodeRect<Op>[static_cast<int>(shape)][CodeEntry(code)](d, begin + span.first, end, span.left,
-                                                          span.right, span.whole);
+  kCodeRect<Op>[static_cast<int>(shape)][CodeEntry(code)](d, code, begin + span.first, end,
+                                                          span.left, span.right, span.whole);
 }
 
 }  // namespace
