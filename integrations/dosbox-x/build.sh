@@ -33,7 +33,15 @@ fi
 say() { printf 'dosbox-x: %s\n' "$*"; }
 
 patches=("$here"/patches/*.patch)
-key="$( { sha256sum < "$snapshot"; cat "${patches[@]}"; } | sha256sum | cut -c1-16)"
+# Only what the hook and its tests use: PC-98 mode, SDL2's dummy drivers, screenshots, save states
+# and both CPU cores. Left out: the sound synthesisers, printer, networking, scalers, OpenGL and
+# the game-link output; and debug information (the binary is stripped of it anyway), which costs
+# compile time on a machine with few cores. The options are part of the tree's key.
+configure=(--enable-sdl2 --disable-sdlnet --disable-mt32 --disable-libfluidsynth --disable-printer
+           --disable-libslirp --disable-xbrz --disable-opengl --disable-gamelink --disable-alsa-midi
+           CFLAGS=-g0 CXXFLAGS=-g0)
+key="$( { sha256sum < "$snapshot"; cat "${patches[@]}"; echo "${configure[*]}"; } |
+        sha256sum | cut -c1-16)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/pc98drv"
 tree="$cache/dosbox-x-$key"
 mkdir -p "$cache"
@@ -66,7 +74,7 @@ if [ ! -f "$tree/.configured" ]; then
   tar -xJf "$snapshot" -C "$tree" --strip-components=1
   for p in "${patches[@]}"; do patch -d "$tree" -p1 --quiet < "$p"; done
   mkdir -p "$tree/src/pc98drv/include/pc98drv"
-  (cd "$tree" && ./autogen.sh && ./configure --enable-sdl2 --disable-sdlnet) \
+  (cd "$tree" && ./autogen.sh && ./configure "${configure[@]}") \
     >"$out/configure.log" 2>&1 || { tail -40 "$out/configure.log" >&2; exit 1; }
   touch "$tree/.configured"
 fi
