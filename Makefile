@@ -38,11 +38,14 @@ run: deps
 
 # DOSBox-X with the pc98drv hook (integrations/dosbox-x): build/dosbox-x/dosbox-x. The emulator's
 # tree is built once per machine in ~/.cache/pc98drv; later builds compile the hook and link.
+# Without the DOSBox-X source snapshot nothing is built (one line says so; under CI, an error).
 dosbox-x: deps
 	@JOBS=$(JOBS) integrations/dosbox-x/build.sh build/dosbox-x
 
+# The DOSBox-X tests (label dosbox-x) run when `make dosbox-x` built DOSBox-X; build.sh said why not.
 test: build build-asan playground dosbox-x
-	ctest --test-dir build --output-on-failure -j$(JOBS)
+	ctest --test-dir build --output-on-failure -j$(JOBS) \
+	  $$([ -x build/dosbox-x/dosbox-x ] || echo --label-exclude dosbox-x)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j$(JOBS)
 

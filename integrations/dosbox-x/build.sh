@@ -19,13 +19,30 @@ out="${1:?usage: build.sh OUTDIR}"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 jobs="${JOBS:-$(nproc)}"
-# The snapshot is read from the shared folder beside the clone (read-only; never copied in).
-snapshot="${PC98DRV_DOSBOX_X_SNAPSHOT:-$repo/../shared/third-party/dosbox-x-33d74f1.tar.xz}"
-[ -f "$snapshot" ] || [ -n "${PC98DRV_DOSBOX_X_SNAPSHOT:-}" ] ||
-  snapshot=/work/shared/third-party/dosbox-x-33d74f1.tar.xz
+# The snapshot is read from the shared folder beside the clone (read-only; never copied in), or
+# from PC98DRV_DOSBOX_X_SNAPSHOT. A clone without it builds no DOSBox-X and says so in one line
+# (make test then leaves the DOSBox-X tests out); under CI that is an error, so that CI never
+# passes without them.
+beside=../shared/third-party/dosbox-x-33d74f1.tar.xz
+snapshot="${PC98DRV_DOSBOX_X_SNAPSHOT:-$repo/$beside}"
 if [ ! -f "$snapshot" ]; then
-  echo "build.sh: the DOSBox-X snapshot is missing (set PC98DRV_DOSBOX_X_SNAPSHOT)" >&2
-  exit 2
+  if [ -n "${PC98DRV_DOSBOX_X_SNAPSHOT:-}" ]; then
+    echo "build.sh: PC98DRV_DOSBOX_X_SNAPSHOT names no file: $snapshot" >&2
+    exit 2
+  fi
+  how="put it there or set PC98DRV_DOSBOX_X_SNAPSHOT to its path"
+  case "${CI:-}" in
+    "" | false | 0)
+      rm -f "$out/dosbox-x" "$out/dosbox-x.stamp"
+      echo "dosbox-x: skipped with its tests: no snapshot $beside beside the clone ($how)"
+      exit 0
+      ;;
+    *)
+      echo "build.sh: no DOSBox-X snapshot $beside beside the clone, and CI=$CI runs every" \
+           "test ($how)" >&2
+      exit 2
+      ;;
+  esac
 fi
 
 "$repo/scripts/install-deps.sh" --dosbox-x
