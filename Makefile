@@ -55,7 +55,7 @@ bench:
 	$(MAKE) build
 	./build/pc98drv_bench
 	$(MAKE) dosbox-x
-	integrations/dosbox-x/bench/trap_speed
+	[ ! -x build/dosbox-x/dosbox-x ] || integrations/dosbox-x/bench/trap_speed
 
 # Writes again what the entry table generates: docs/entries.md and the entry part of the public
 # headers (their constants in C, the typed entry methods in C++).
