@@ -5,11 +5,11 @@
 #   integrations/dosbox-x/build.sh OUTDIR     writes OUTDIR/dosbox-x
 #
 # The unpacked, patched and compiled DOSBox-X tree is kept in a cache outside the clone,
-# ${XDG_CACHE_HOME:-~/.cache}/pc98drv/dosbox-x-KEY, KEY naming the snapshot and the patches: the
-# first build takes minutes, every later one only compiles the hook and links the driver
-# library of this clone (static, position-independent, built in OUTDIR/lib). A run with nothing
-# changed ends after the library's no-op build. Builds of several clones share the tree one at
-# a time (a lock beside it).
+# ${XDG_CACHE_HOME:-~/.cache}/pc98drv/dosbox-x-KEY, KEY naming the snapshot, the patches and the
+# configure options: the first build takes minutes, every later one only compiles the hook and
+# links the driver library of this clone (static, position-independent, built in OUTDIR/lib). A
+# run with nothing changed ends after the library's no-op build. Builds of several clones share
+# the tree one at a time (a lock beside it).
 #
 # PC98DRV_DOSBOX_X_SNAPSHOT names another snapshot file; JOBS the parallel compile jobs.
 set -euo pipefail
