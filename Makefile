@@ -36,10 +36,14 @@ playground-screenshot: build playground
 run: deps
 	@CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)" JOBS=$(JOBS) scripts/make-run.sh build out
 
-# DOSBox-X with the pc98drv hook (integrations/dosbox-x): build/dosbox-x/dosbox-x. The emulator's
-# tree is built once per machine in ~/.cache/pc98drv; later builds compile the hook and link.
-# Without the DOSBox-X source snapshot nothing is built (one line says so; under CI, an error).
+# DOSBox-X with the pc98drv hook (integrations/dosbox-x): build/dosbox-x/dosbox-x, and the
+# pc98drv command (build/pc98drv) that its run script turns scripts and the image into files
+# with. The emulator's tree is built once per machine in ~/.cache/pc98drv; later builds compile
+# the hook and link. Without the DOSBox-X source snapshot no DOSBox-X is built (one line says so;
+# under CI, an error).
 dosbox-x: deps
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j$(JOBS) --target pc98drv
 	@JOBS=$(JOBS) integrations/dosbox-x/build.sh build/dosbox-x
 
 # The DOSBox-X tests (label dosbox-x) run when `make dosbox-x` built DOSBox-X; build.sh said why not.

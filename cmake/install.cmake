@@ -46,7 +46,15 @@ string(REGEX REPLACE "/$" "" PC98DRV_PC_TO_PREFIX "${PC98DRV_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/pc98drv.pc.in ${PROJECT_BINARY_DIR}/pc98drv.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/pc98drv.pc DESTINATION ${PC98DRV_PC_DIR})
 
-# The documents beside the licence, where the man page and the headers send their readers.
-file(GLOB PC98DRV_DOCS ${PROJECT_SOURCE_DIR}/docs/*.md)
+# The documents, where the man page and the headers send their readers, laid out in DOCDIR as in
+# the source tree, so that their links lead where they lead in the source: the README and its
+# neighbours, docs/ with its pictures, the examples the documents walk through (call scripts, the
+# embedding examples, the DOS program) and the pictures of the examples in tests/golden/. The
+# documents link nothing else (tests/install follows every link in the installed tree).
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
-  ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PC98DRV_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/CONTRIBUTING.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/tests/golden/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/tests/golden
+  FILES_MATCHING PATTERN "*.png")

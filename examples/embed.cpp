@@ -8,7 +8,9 @@
 //
 // Build: c++ -std=c++20 embed.cpp $(pkg-config --cflags --libs pc98drv)
 //   or, with CMake: find_package(pc98drv CONFIG REQUIRED), link pc98drv::pc98drv.
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <pc98drv/pc98drv.hpp>
 #include <vector>
 
@@ -45,23 +47,40 @@ void DrawWithoutEmulator() {
   Expect(driver.takeChanges().empty(), "nothing changed since");
 }
 
-// The emulator's own platform: here it only keeps the display's mode and a bump allocator.
+// The emulator's own platform: the display's mode, and DOS memory from 2000h to 9FFFh handed out
+// as DOS does, first fit, each block behind a header paragraph, and taken back when freed. The
+// driver puts its blocks at the top of free memory by allocating a spacer below them and
+// freeing it again: a DOS that never really frees (a bump allocator) keeps each spacer, so with
+// maxScale above 1 the scale table leaves no room and the first OpenGraphics fails with status 8.
 class EmulatorServices : public pc98drv::Services {
  public:
   pc98drv::DosResult dosAllocate(uint16_t paragraphs) override {
-    if (paragraphs > 0x8000) return {true, 8, 0x8000};  // the largest free block it has
-    const uint16_t segment = next_;
-    next_ = static_cast<uint16_t>(next_ + paragraphs + 1);
-    return {false, segment, 0};
+    uint32_t at = kArenaStart, largest = 0;  // a free stretch from `at`, and the longest seen
+    for (auto next = blocks_.begin();; ++next) {
+      const uint32_t end = next == blocks_.end() ? kArenaEnd : next->first - 1u;
+      if (end - at > paragraphs) {
+        const uint16_t segment = static_cast<uint16_t>(at + 1);  // behind its header
+        blocks_[segment] = paragraphs;
+        return {false, segment, 0};
+      }
+      largest = std::max(largest, end - at);
+      if (next == blocks_.end()) return {true, 8, static_cast<uint16_t>(largest ? largest - 1 : 0)};
+      at = next->first + next->second;
+    }
   }
-  pc98drv::DosResult dosFree(uint16_t) override { return {false, 0, 0}; }
+  pc98drv::DosResult dosFree(uint16_t segment) override {
+    if (blocks_.erase(segment) == 0) return {true, 9, 0};  // no block starts there
+    return {false, 0, 0};
+  }
   void portOut(uint16_t port, uint8_t value) override {
     if (port == 0x6A && value == 0x01) sixteenColours = true;
   }
   bool sixteenColours = false;
 
  private:
-  uint16_t next_ = 0x2000;  // above the guest's stack
+  static constexpr uint32_t kArenaStart = 0x2000;  // above the guest's stack
+  static constexpr uint32_t kArenaEnd = 0xA000;    // the 640 KiB
+  std::map<uint16_t, uint16_t> blocks_;            // segment -> paragraphs, in address order
 };
 
 // The emulator's int F1h hook: registers in, registers out. A real emulator reads them from
@@ -102,6 +121,11 @@ void DrawInsideEmulator() {
   driver.OpenGraphics({ss, 0x0000}, 1, {ss, 0x0002});
   const unsigned workBuffer = ram[ss * 16u] | ram[ss * 16u + 1] << 8;
   Expect(ram[ss * 16u + 2] == 0 && workBuffer > 0x2000, "the emulator's DOS gave the buffer");
+  // The blocks freed, the spacers with them: a scale table and a work buffer fit as well.
+  driver.CloseGraphics();
+  ram[ss * 16u + 2] = 0xEE;
+  driver.OpenGraphics({ss, 0x0000}, 4, {ss, 0x0002});
+  Expect(ram[ss * 16u + 2] == 0, "the emulator's DOS gave the scale table and the buffer");
   Expect(services.sixteenColours, "the emulator's own port saw 16-colour mode");
 }
 

@@ -799,20 +799,27 @@ class Driver {
 
   // ---- the screen ----
 
-  // The pixels of `area` (the whole screen when null) in `format` through `palette` (null: the
-  // power-on palette), row r at out[r * stride]; stride 0 is width times the pixel's bytes.
-  void readScreen(PixelFormat format, std::span<std::uint8_t> out, const Rect* area = nullptr,
-                  std::size_t stride = 0, const Palette* palette = nullptr) const {
+  // The screen reads take their arguments in the order of the C functions they wrap.
+  // pc98drv_read_pixels: the pixels of `area` (the whole screen when null) in `format` through
+  // `palette` (null: the power-on palette), row r at out[r * stride]; stride 0 is width times the
+  // pixel's bytes.
+  void readPixels(PixelFormat format, const Palette* palette, const Rect* area,
+                  std::span<std::uint8_t> out, std::size_t stride = 0) const {
     pc98drv_rect r = {};
     if (area != nullptr) r = {area->x, area->y, area->width, area->height};
     detail::Check(pc98drv_read_pixels(handle_, static_cast<pc98drv_pixel_format>(format), palette,
                                       area != nullptr ? &r : nullptr, out.data(), out.size(),
                                       stride));
   }
+  // pc98drv_read_screen: readPixels through the power-on palette.
+  void readScreen(PixelFormat format, const Rect* area, std::span<std::uint8_t> out,
+                  std::size_t stride = 0) const {
+    readPixels(format, nullptr, area, out, stride);
+  }
   // The whole screen: 640 x 400 pixels of PixelBytes(format) bytes each.
   std::vector<std::uint8_t> screen(PixelFormat format, const Palette* palette = nullptr) const {
     std::vector<std::uint8_t> out(std::size_t{kScreenWidth} * kScreenHeight * PixelBytes(format));
-    readScreen(format, out, nullptr, 0, palette);
+    readPixels(format, palette, nullptr, out);
     return out;
   }
   // What changed on the screen since the last takeChanges (pc98drv_take_changes).

@@ -1,9 +1,11 @@
 #include "command/dos_host.h"
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
+#include "command/command_line.h"
 #include "command/exit_codes.h"
 #include "command/output_files.h"
 // kDosHostProgram: dos_host.asm assembled, a header the build generates.
@@ -220,6 +222,45 @@ int DosHostCommand(const DosHostFiles& files, std::istream& in, std::ostream& ou
   Result<Ok> written = WriteOutputFiles(std::span(&file, 1), out);
   if (!written) return err << written.error().text() << "\n", kExitBadInput;
   return kExitOk;
+}
+
+int DosHostMain(int argc, char** argv) {
+  enum : int { kImageName = 1, kFillMemory, kScreenshot };
+  const option options[] = {{"output", required_argument, nullptr, 'o'},
+                            {"image-name", required_argument, nullptr, kImageName},
+                            {"fill-memory", required_argument, nullptr, kFillMemory},
+                            {"screenshot", no_argument, nullptr, kScreenshot},
+                            {"help", no_argument, nullptr, 'h'},
+                            {nullptr, 0, nullptr, 0}};
+  DosHostFiles files;
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":o:h", options, nullptr)) != -1;) {
+    if (c == 'h') return PrintHelp("dos-host");
+    if (c == 'o') {
+      files.output = optarg;
+    } else if (c == kImageName) {
+      if (!IsDosFileName(optarg))
+        return UsageError("dos-host", "--image-name takes a DOS file name (8.3), not '" +
+                                          std::string(optarg) + "'");
+      files.options.imageName = optarg;
+    } else if (c == kFillMemory) {
+      const std::optional<int> n = WholeNumber(optarg);
+      if (!n || *n < 0 || *n > 0xFFFE)
+        return UsageError("dos-host", "--fill-memory takes paragraphs from 0 to 65534, not '" +
+                                          std::string(optarg) + "'");
+      files.options.fillMemory = static_cast<u16>(*n);
+    } else if (c == kScreenshot) {
+      files.options.screenshot = true;
+    } else {
+      return UsageError("dos-host", OptionProblem(c, argv, options));
+    }
+  }
+  if (optind == argc) return UsageError("dos-host", "missing SCRIPT");
+  if (optind + 1 != argc)
+    return UsageError("dos-host", "unexpected argument '" + std::string(argv[optind + 1]) + "'");
+  if (files.output.empty()) return UsageError("dos-host", "missing -o FILE");
+  files.script = argv[optind];
+  return DosHostCommand(files, std::cin, std::cout, std::cerr);
 }
 
 }  // namespace pc98drv::internal

@@ -49,4 +49,7 @@ struct DosHostFiles {
 int DosHostCommand(const DosHostFiles& files, std::istream& in, std::ostream& out,
                    std::ostream& err);
 
+// `pc98drv dos-host`: reads the options and arguments (argv[0] is the command's name) and runs it.
+int DosHostMain(int argc, char** argv);
+
 }  // namespace pc98drv::internal

@@ -1,113 +1,14 @@
 #include "command/help.h"
 
-#include <array>
+#include <algorithm>
+#include <cstdio>
 
+#include "command/command_line.h"
+#include "command/commands.h"
 #include "command/exit_codes.h"
+#include "script/nearest_names.h"
 
 namespace pc98drv::internal {
-namespace {
-
-constexpr std::array<CommandHelp, 7> kCommands = {{
-    {"image", "image -o FILE", "write the driver image (a DOS MZ executable)",
-     "Write the driver image that this build makes, a DOS MZ executable, to FILE.\n"
-     "\n"
-     "Options:\n"
-     "  -o, --output FILE     the file to write; - is standard output\n"
-     "  -h, --help            print this help and exit\n"},
-    {"info", "info FILE", "print an image's head and entry table",
-     "Print the head of the driver image in FILE (- reads standard input): its name,\n"
-     "version and sign-on line, the resident size and the code offset and argument\n"
-     "bytes of every entry. A file that is no image of this driver gets a one-line\n"
-     "error and exit status 2.\n"
-     "\n"
-     "Options:\n"
-     "  -h, --help            print this help and exit\n"},
-    {"run", "run SCRIPT [OPTION]...", "play a call script on a fresh machine",
-     "Play the call script SCRIPT (- reads standard input) on a fresh machine with\n"
-     "the driver image loaded, and write the log and the pictures and dumps asked\n"
-     "for. The script, log and trace formats are described in docs/call-scripts.md.\n"
-     "\n"
-     "Options:\n"
-     "  --png FILE            the screen as a 640 x 400 palette-indexed PNG\n"
-     "  --png-zoom N          enlarge the pictures N times, nearest neighbour (1 to 8)\n"
-     "  --png-planes PREFIX   one picture per plane: PREFIX-a800.png, PREFIX-b000.png,\n"
-     "                        PREFIX-b800.png and PREFIX-e000.png\n"
-     "  --planes FILE         the whole 32 KB window of each plane, 131,072 bytes\n"
-     "  --workbuffer FILE     the 16,384 bytes of the work buffer (empty when none)\n"
-     "  --log FILE            the log; without this option, on standard output\n"
-     "  --trace FILE          the platform trace: display BIOS calls, DOS requests,\n"
-     "                        port writes and interrupt-flag changes, each with its\n"
-     "                        script line\n"
-     "  --cpu                 make every call as 8086 host code on the emulated CPU\n"
-     "  --image FILE          play on the driver image in FILE, not the built-in one\n"
-     "  --record FILE         the calls the driver received, written as a call script\n"
-     "                        that replays them\n"
-     "  --strict              make every warning an error: exit status 2, nothing\n"
-     "                        written\n"
-     "  -h, --help            print this help and exit\n"
-     "\n"
-     "A FILE of - is standard output; only one output can go there, and the log goes\n"
-     "there only when no other output does. Pictures and dumps are written only when\n"
-     "every call succeeds, each to a temporary file that is then renamed. When a call\n"
-     "fails, the log and the trace up to it are still written where --log and --trace\n"
-     "say.\n"
-     "\n"
-     "A call that the driver takes but that draws or changes nothing, for a reason the\n"
-     "script can fix (no clip window set, a colour above 15, a divisor above the\n"
-     "maxScale given, the work buffer not yet allocated, a figure wholly outside the\n"
-     "window, a cursor taken away over a changed picture), gets a warning on standard\n"
-     "error, FILE:LINE: warning: MESSAGE. Warnings change no output and no exit\n"
-     "status (docs/common-mistakes.md).\n"},
-    {"dos-host", "dos-host SCRIPT -o FILE [OPTION]...", "write a call script as a DOS program",
-     "Write the call script SCRIPT (- reads standard input) as a real-mode DOS .COM\n"
-     "program that plays it as run does, on a DOS whose int F1h reaches the driver\n"
-     "(integrations/dosbox-x): it loads the image file beside it with EXEC \"load\n"
-     "overlay\", makes the hand-shake and the calls, and writes LOG.TXT (the log),\n"
-     "PLANES.DAT, WORKBUF.DAT and STATUS.TXT on its drive. A script the program\n"
-     "cannot hold gets FILE:LINE: error: MESSAGE and exit status 2.\n"
-     "\n"
-     "Options:\n"
-     "  -o, --output FILE     the program to write; - is standard output\n"
-     "  --image-name NAME     the image file it loads (default PC98DRV.EXE)\n"
-     "  --fill-memory N       first take all free memory but N paragraphs\n"
-     "  --screenshot          end with a screenshot through DOSBox-X's integration\n"
-     "                        device\n"
-     "  -h, --help            print this help and exit\n"},
-    {"entries", "entries [NAME] [--markdown]", "print the entry reference, or one entry",
-     "Print the reference of the driver's entries, generated from its entry table:\n"
-     "every entry in table order with its arguments and what it does, or, with NAME\n"
-     "(in any case), that entry with the meaning of each argument and of its result.\n"
-     "\n"
-     "Options:\n"
-     "  --markdown            print the whole reference as Markdown (docs/entries.md)\n"
-     "  -h, --help            print this help and exit\n"},
-    {"show", "show PLANES [OPTION]...", "turn a --planes dump into a picture or codes",
-     "Read PLANES, a dump written by run --planes (- reads standard input), and write\n"
-     "it as a picture with --png, or print a region of it, one line per row and one\n"
-     "character per pixel, as the colour codes 0 to f.\n"
-     "\n"
-     "Options:\n"
-     "  --png FILE            write the screen as run --png does; - is standard output\n"
-     "  --png-zoom N          enlarge the picture N times, nearest neighbour (1 to 8)\n"
-     "  --region X,Y,W,H      the region to print, in screen pixels (default\n"
-     "                        0,0,80,25)\n"
-     "  -h, --help            print this help and exit\n"},
-    {"help", "help [COMMAND]", "print this help, or the help of COMMAND",
-     "Print the overview of all commands, or the help of COMMAND.\n"},
-}};
-
-}  // namespace
-
-std::span<const CommandHelp> Commands() {
-  return kCommands;
-}
-
-const CommandHelp* FindCommand(std::string_view name) {
-  for (const CommandHelp& c : kCommands) {
-    if (c.name == name) return &c;
-  }
-  return nullptr;
-}
 
 std::string MainHelp() {
   std::string text =
@@ -117,7 +18,7 @@ std::string MainHelp() {
       "through it.\n"
       "\n"
       "Commands:\n";
-  for (const CommandHelp& c : kCommands) {
+  for (const Command& c : Commands()) {
     std::string line = "  " + std::string(c.synopsis);
     line.resize(std::max<std::size_t>(line.size() + 2, 32), ' ');
     text += line + std::string(c.summary) + "\n";
@@ -132,16 +33,17 @@ std::string MainHelp() {
   for (const ExitCode& e : kExitCodes) {
     text += "  " + std::to_string(e.status) + "  " + std::string(e.meaning) + "\n";
   }
+  text += "diff exits as cmp does: 0 the same screen, 1 different screens, 2 trouble.\n";
   text +=
       "\n"
       "'pc98drv COMMAND --help' describes a command's options. The call-script format\n"
       "is in call-scripts.md, a first script in first-script.md, every entry in\n"
-      "entries.md: installed in share/doc/pc98drv of the prefix, and in docs/ of the\n"
-      "source tree; see also pc98drv(1).\n";
+      "entries.md: installed in share/doc/pc98drv/docs of the prefix, and in docs/ of\n"
+      "the source tree; see also pc98drv(1).\n";
   return text;
 }
 
-std::string CommandHelpText(const CommandHelp& command) {
+std::string CommandHelpText(const Command& command) {
   return "Usage: pc98drv " + std::string(command.synopsis) + "\n" + std::string(command.details);
 }
 
@@ -149,6 +51,24 @@ std::string UsageHint(std::string_view command) {
   return command.empty()
              ? "Try 'pc98drv --help' for more information.\n"
              : "Try 'pc98drv " + std::string(command) + " --help' for more information.\n";
+}
+
+int HelpMain(int argc, char** argv) {
+  const option options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
+    if (c == 'h') return PrintHelp("help");
+    return UsageError("help", OptionProblem(c, argv, options));
+  }
+  if (optind == argc) return std::fputs(MainHelp().c_str(), stdout), kExitOk;
+  if (optind + 1 != argc)
+    return UsageError("help", "unexpected argument '" + std::string(argv[optind + 1]) + "'");
+  const Command* command = FindCommand(argv[optind]);
+  if (command == nullptr)
+    return UsageError("help", "no command named '" + std::string(argv[optind]) + "'" +
+                                  DidYouMean(NearestCommandNames(argv[optind])));
+  std::fputs(CommandHelpText(*command).c_str(), stdout);
+  return kExitOk;
 }
 
 }  // namespace pc98drv::internal

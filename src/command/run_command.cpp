@@ -1,8 +1,10 @@
 #include "command/run_command.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
+#include "command/command_line.h"
 #include "command/output_files.h"
 #include "command/pictures.h"
 #include "command/png.h"
@@ -30,7 +32,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 // Where the log goes: its own file, or standard output when no other output has claimed it.
 std::string LogPath(const RunFiles& f) {
   if (!f.log.empty()) return f.log;
-  for (const std::string* p : {&f.png, &f.planes, &f.workBuffer, &f.trace}) {
+  for (const std::string* p : {&f.png, &f.planes, &f.workBuffer, &f.trace, &f.gif}) {
     if (*p == kStandardStream) return {};
   }
   return std::string(kStandardStream);
@@ -45,8 +47,14 @@ std::vector<OutputFile> Records(const RunFiles& files, const PlayedScript& playe
   return out;
 }
 
-Result<std::vector<OutputFile>> Pictures(const RunFiles& files, const PlayedScript& played) {
+Result<std::vector<OutputFile>> Pictures(const RunFiles& files, const PlayedScript& played,
+                                         ScreenAnimation& animation) {
   std::vector<OutputFile> out;
+  if (!files.gif.empty()) {
+    Result<std::vector<u8>> gif = animation.gif();
+    if (!gif) return Error{gif.error().message, files.gif};
+    out.push_back({files.gif, std::move(*gif)});
+  }
   const VideoMemory& video = played.session->video();
   if (!files.png.empty() || !files.pngPlanes.empty()) {
     const IndexedImage screen = ScreenImage(video);
@@ -72,7 +80,7 @@ Result<std::vector<OutputFile>> Pictures(const RunFiles& files, const PlayedScri
 // Usage errors that need no file: two outputs for standard output, a zoom out of range.
 std::optional<std::string> UsageProblem(const RunFiles& f) {
   int standard = 0;
-  for (const std::string* p : {&f.png, &f.planes, &f.workBuffer, &f.log, &f.trace}) {
+  for (const std::string* p : {&f.png, &f.planes, &f.workBuffer, &f.log, &f.trace, &f.gif}) {
     if (*p == kStandardStream) ++standard;
   }
   if (standard > 1) return "only one output can go to standard output";
@@ -80,13 +88,32 @@ std::optional<std::string> UsageProblem(const RunFiles& f) {
     return "--png-zoom takes a whole number from 1 to " + std::to_string(kMaxPngZoom);
   }
   if (f.pngPlanes == kStandardStream) return "--png-planes takes a prefix of file names, not -";
+  if (f.gifOptions.delay < 0 || f.gifOptions.delay > kMaxGifDelay) {
+    return "--gif-delay takes hundredths of a second from 0 to " + std::to_string(kMaxGifDelay);
+  }
   return std::nullopt;
 }
+
+// The warnings and, when one is asked for, the animation: both told of each call.
+struct BothWatchers : CallWatcher {
+  BothWatchers(CallWatcher& first, CallWatcher* second) : first_(first), second_(second) {}
+  void before(const Statement& call) override {
+    first_.before(call);
+    if (second_ != nullptr) second_->before(call);
+  }
+  void after(const Statement& call, bool completed) override {
+    first_.after(call, completed);
+    if (second_ != nullptr) second_->after(call, completed);
+  }
+  CallWatcher& first_;
+  CallWatcher* second_;
+};
 
 }  // namespace
 
 Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& name, CallRoute route,
-                                    const std::string& imageFile, CallObserver* observer) {
+                                    const std::string& imageFile, CallObserver* observer,
+                                    ScreenAnimation* animation) {
   Result<Script> script = ParseScript(text, name);
   if (!script) return script.error();
   PlayedScript played{nullptr, {}, std::nullopt};
@@ -117,9 +144,11 @@ Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& na
   // The trace starts here, so that setting up a route records nothing in it.
   PlatformTrace trace(played.session->machine());
   ScriptWarnings warnings(*script, played.session->driver());
+  if (animation != nullptr) animation->start(played.session->video());
+  BothWatchers watchers{warnings, animation};
   Result<Ok> r = PlayScript(
       *script, cpu ? RunTarget{*cpu, target.memory, target.scratch} : target, played.log,
-      [&](int line, std::string_view caller) { trace.take(line, caller); }, &warnings);
+      [&](int line, std::string_view caller) { trace.take(line, caller); }, &watchers);
   played.session->setCallObserver(nullptr);
   if (!r) played.failure = r.error();
   played.warnings = warnings.warnings();
@@ -136,8 +165,10 @@ int RunCommand(const RunFiles& files, std::istream& in, std::ostream& out, std::
   Result<ScriptInput> input = ReadScriptInput(files.script, in);
   if (!input) return err << input.error().text() << "\n", kExitBadInput;
   CallRecorder recorder;
+  ScreenAnimation animation(files.gifOptions);
   Result<PlayedScript> played = PlayScriptText(input->text, input->name, files.route, files.image,
-                                               files.record.empty() ? nullptr : &recorder);
+                                               files.record.empty() ? nullptr : &recorder,
+                                               files.gif.empty() ? nullptr : &animation);
   if (!played) return err << played.error().text() << "\n", kExitBadInput;
   if (files.strict && !played->warnings.empty()) {
     for (const Error& w : played->warnings) err << w.text() << "\n";
@@ -152,7 +183,7 @@ int RunCommand(const RunFiles& files, std::istream& in, std::ostream& out, std::
     err << played->failure->text() << "\n";
     return kExitCallFailed;
   }
-  Result<std::vector<OutputFile>> pictures = Pictures(files, *played);
+  Result<std::vector<OutputFile>> pictures = Pictures(files, *played, animation);
   if (!pictures) return err << pictures.error().text() << "\n", kExitBadInput;
   for (OutputFile& f : *pictures) outputs.push_back(std::move(f));
   if (!files.record.empty()) outputs.push_back({files.record, Bytes(recorder.text())});
@@ -163,6 +194,110 @@ int RunCommand(const RunFiles& files, std::istream& in, std::ostream& out, std::
 
 int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err) {
   return RunCommand(files, std::cin, out, err);
+}
+
+int RunMain(int argc, char** argv) {
+  enum : int {
+    kPng = 1,
+    kPlanes,
+    kWorkBuffer,
+    kLog,
+    kCpu,
+    kImage,
+    kTrace,
+    kPngZoom,
+    kPngPlanes,
+    kRecord,
+    kStrict,
+    kGif,
+    kGifDelay,
+    kGifMark
+  };
+  const option options[] = {{"png", required_argument, nullptr, kPng},
+                            {"png-zoom", required_argument, nullptr, kPngZoom},
+                            {"png-planes", required_argument, nullptr, kPngPlanes},
+                            {"planes", required_argument, nullptr, kPlanes},
+                            {"workbuffer", required_argument, nullptr, kWorkBuffer},
+                            {"log", required_argument, nullptr, kLog},
+                            {"trace", required_argument, nullptr, kTrace},
+                            {"cpu", no_argument, nullptr, kCpu},
+                            {"image", required_argument, nullptr, kImage},
+                            {"record", required_argument, nullptr, kRecord},
+                            {"strict", no_argument, nullptr, kStrict},
+                            {"gif", required_argument, nullptr, kGif},
+                            {"gif-delay", required_argument, nullptr, kGifDelay},
+                            {"gif-mark", no_argument, nullptr, kGifMark},
+                            {"help", no_argument, nullptr, 'h'},
+                            {nullptr, 0, nullptr, 0}};
+  RunFiles files;
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
+    switch (c) {
+      case 'h':
+        return PrintHelp("run");
+      case kPng:
+        files.png = optarg;
+        break;
+      case kPngZoom: {
+        const std::optional<int> zoom = WholeNumber(optarg);
+        if (!zoom || *zoom < 1 || *zoom > kMaxPngZoom) {
+          return UsageError("run", "--png-zoom takes a whole number from 1 to " +
+                                       std::to_string(kMaxPngZoom) + ", not '" + optarg + "'");
+        }
+        files.pngZoom = *zoom;
+        break;
+      }
+      case kPngPlanes:
+        files.pngPlanes = optarg;
+        break;
+      case kPlanes:
+        files.planes = optarg;
+        break;
+      case kWorkBuffer:
+        files.workBuffer = optarg;
+        break;
+      case kLog:
+        files.log = optarg;
+        break;
+      case kTrace:
+        files.trace = optarg;
+        break;
+      case kCpu:
+        files.route = CallRoute::Cpu;
+        break;
+      case kImage:
+        files.image = optarg;
+        break;
+      case kRecord:
+        files.record = optarg;
+        break;
+      case kStrict:
+        files.strict = true;
+        break;
+      case kGif:
+        files.gif = optarg;
+        break;
+      case kGifDelay: {
+        const std::optional<int> delay = WholeNumber(optarg);
+        if (!delay || *delay < 0 || *delay > kMaxGifDelay) {
+          return UsageError("run", "--gif-delay takes hundredths of a second from 0 to " +
+                                       std::to_string(kMaxGifDelay) + ", not '" + optarg + "'");
+        }
+        files.gifOptions.delay = *delay;
+        break;
+      }
+      case kGifMark:
+        files.gifOptions.mark = true;
+        break;
+      default:
+        return UsageError("run", OptionProblem(c, argv, options));
+    }
+  }
+  if (optind == argc) return UsageError("run", "missing SCRIPT");
+  if (optind + 1 != argc)
+    return UsageError("run", "unexpected argument '" + std::string(argv[optind + 1]) + "'");
+  files.script = argv[optind];
+  return RunCommand(files, std::cin, std::cout, std::cerr);
 }
 
 }  // namespace pc98drv::internal

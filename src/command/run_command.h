@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command/exit_codes.h"
+#include "command/gif.h"
 #include "host/session.h"
 #include "result/result.h"
 
@@ -32,6 +33,8 @@ struct RunFiles {
   std::string pngPlanes = {};  // empty: not written; else the prefix of four pictures
   int pngZoom = 1;             // 1 .. kMaxPngZoom, for png and pngPlanes
   bool strict = false;         // warnings are errors: exit 2, nothing written
+  std::string gif = {};        // empty: not written; else an animation, a frame per change
+  GifOptions gifOptions = {};  // its frames' delay and marks
 };
 
 // A script played on a session of its own.
@@ -45,11 +48,13 @@ struct PlayedScript {
 
 // Parses `text` and plays it on a new session, with the built-in image or the image file given.
 // An error in the script or the image comes back as the error, and then nothing has been called.
-// `observer`, when given, is told of every call the route dispatches while the script plays.
+// `observer`, when given, is told of every call the route dispatches while the script plays;
+// `animation`, when given, is started on the new session and told of each of the script's calls.
 Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& name,
                                     CallRoute route = CallRoute::Native,
                                     const std::string& imageFile = {},
-                                    CallObserver* observer = nullptr);
+                                    CallObserver* observer = nullptr,
+                                    ScreenAnimation* animation = nullptr);
 
 // `pc98drv run`: the log and the outputs as `files` says, warnings as FILE:LINE: warning: MESSAGE
 // and errors as FILE:LINE: error: MESSAGE on `err`; a script "-" is read from `in`. With
@@ -58,5 +63,8 @@ Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& na
 int RunCommand(const RunFiles& files, std::istream& in, std::ostream& out, std::ostream& err);
 // The same with standard input as `in`.
 int RunCommand(const RunFiles& files, std::ostream& out, std::ostream& err);
+
+// `pc98drv run`: reads the options and arguments (argv[0] is the command's name) and runs it.
+int RunMain(int argc, char** argv);
 
 }  // namespace pc98drv::internal

@@ -1,7 +1,9 @@
 #include "command/show_command.h"
 
-#include <ostream>
+#include <cstdio>
+#include <iostream>
 
+#include "command/command_line.h"
 #include "command/exit_codes.h"
 #include "command/output_files.h"
 #include "command/png.h"
@@ -30,6 +32,49 @@ int ShowCommand(const ShowFiles& files, std::istream& in, std::ostream& out, std
   Result<Ok> written = WriteOutputFiles(std::span(&file, 1), out);
   if (!written) return err << written.error().text() << "\n", kExitBadInput;
   return kExitOk;
+}
+
+int ShowMain(int argc, char** argv) {
+  enum : int { kPng = 1, kPngZoom, kRegion };
+  const option options[] = {{"png", required_argument, nullptr, kPng},
+                            {"png-zoom", required_argument, nullptr, kPngZoom},
+                            {"region", required_argument, nullptr, kRegion},
+                            {"help", no_argument, nullptr, 'h'},
+                            {nullptr, 0, nullptr, 0}};
+  ShowFiles files;
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
+    switch (c) {
+      case 'h':
+        return PrintHelp("show");
+      case kPng:
+        files.png = optarg;
+        break;
+      case kPngZoom: {
+        const std::optional<int> zoom = WholeNumber(optarg);
+        if (!zoom || *zoom < 1 || *zoom > kMaxPngZoom) {
+          return UsageError("show", "--png-zoom takes a whole number from 1 to " +
+                                        std::to_string(kMaxPngZoom) + ", not '" + optarg + "'");
+        }
+        files.pngZoom = *zoom;
+        break;
+      }
+      case kRegion: {
+        const std::optional<Region> region = ParseRegion(optarg);
+        if (!region)
+          return UsageError("show", "--region takes X,Y,W,H, not '" + std::string(optarg) + "'");
+        files.region = *region;
+        break;
+      }
+      default:
+        return UsageError("show", OptionProblem(c, argv, options));
+    }
+  }
+  if (optind == argc) return UsageError("show", "missing PLANES");
+  if (optind + 1 != argc)
+    return UsageError("show", "unexpected argument '" + std::string(argv[optind + 1]) + "'");
+  files.planes = argv[optind];
+  return ShowCommand(files, std::cin, std::cout, std::cerr);
 }
 
 }  // namespace pc98drv::internal

@@ -19,4 +19,7 @@ struct ShowFiles {
 // Returns an exit status of command/exit_codes.h.
 int ShowCommand(const ShowFiles& files, std::istream& in, std::ostream& out, std::ostream& err);
 
+// `pc98drv show`: reads the options and arguments (argv[0] is the command's name) and runs it.
+int ShowMain(int argc, char** argv);
+
 }  // namespace pc98drv::internal

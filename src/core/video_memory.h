@@ -169,28 +169,14 @@ inline GuestPlace LocateGuestAddress(const VideoMemory& video, u16 segment, u16 
 // Guest data (parameter blocks, strings, point lists, images, output cells, the driver's DOS
 // blocks) read and written through LocateGuestAddress, with the segment wrap of 16-bit offsets:
 // the load/store helpers of Memory, for an address space whose video memory may lie elsewhere.
-class GuestMemory {
+class GuestMemory : public SegmentedWords<GuestMemory> {
  public:
   explicit GuestMemory(const VideoMemory& video) : video_(&video) {}
 
+  using SegmentedWords::load8;
+  using SegmentedWords::store8;
   u8 load8(u16 seg, u16 off) const { return *LocateGuestAddress(*video_, seg, off).bytes; }
-  void store8(u16 seg, u16 off, u8 v) const { *LocateGuestAddress(*video_, seg, off).bytes = v; }
-  // Words are little-endian; the second byte's offset wraps within the segment.
-  u16 load16(u16 seg, u16 off) const {
-    return static_cast<u16>(load8(seg, off) | (load8(seg, static_cast<u16>(off + 1)) << 8));
-  }
-  void store16(u16 seg, u16 off, u16 v) const {
-    store8(seg, off, LowByte(v));
-    store8(seg, static_cast<u16>(off + 1), static_cast<u8>(v >> 8));
-  }
-  FarPtr loadFar(u16 seg, u16 off) const {
-    return {load16(seg, static_cast<u16>(off + 2)), load16(seg, off)};
-  }
-  u8 load8(FarPtr p, u16 delta = 0) const {
-    return load8(p.segment, static_cast<u16>(p.offset + delta));
-  }
-  void store8(FarPtr p, u8 v) const { store8(p.segment, p.offset, v); }
-  void store16(FarPtr p, u16 v) const { store16(p.segment, p.offset, v); }
+  void store8(u16 seg, u16 off, u8 v) { *LocateGuestAddress(*video_, seg, off).bytes = v; }
   // The `n` bytes from seg:off as one run of host bytes, or nullptr when they wrap their segment
   // or leave the piece of memory they start in; such bytes are reached one by one.
   u8* run(u16 seg, u16 off, u32 n) const {

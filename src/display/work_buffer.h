@@ -38,7 +38,7 @@ class WorkBufferView {
   }
 
  private:
-  const GuestMemory& memory_;
+  GuestMemory& memory_;
   u16 segment_;
   u8* bytes_;  // the whole block, when it lies in one piece
 };

@@ -5,7 +5,7 @@
 namespace pc98drv::internal {
 
 u16 InitDriver(Driver& d, FarPtr block) {
-  const GuestMemory& m = d.guest;
+  GuestMemory& m = d.guest;
   const u16 magic = m.load16(block.segment, static_cast<u16>(block.offset + kParamCallerMagic));
   if (magic == kMagicQuiet || magic == kMagicLoud) {
     m.store16(block.segment, static_cast<u16>(block.offset + kParamColorCount),

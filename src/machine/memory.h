@@ -23,7 +23,36 @@ struct FarPtr {
   friend bool operator==(const FarPtr&, const FarPtr&) = default;
 };
 
-class Memory {
+// The words and far addresses of an address space that reads and writes bytes at segment:offset
+// (`load8(seg, off)`, `store8(seg, off, v)`): words are little-endian, the second byte's offset
+// wrapping within the segment, and a far address is its offset word, then its segment word.
+// Written once here for the 1 MiB (Memory) and for the guest map over video memory (GuestMemory).
+template <class Space>
+class SegmentedWords {
+ public:
+  u16 load16(u16 seg, u16 off) const {
+    return static_cast<u16>(self().load8(seg, off) |
+                            (self().load8(seg, static_cast<u16>(off + 1)) << 8));
+  }
+  void store16(u16 seg, u16 off, u16 v) {
+    self().store8(seg, off, LowByte(v));
+    self().store8(seg, static_cast<u16>(off + 1), static_cast<u8>(v >> 8));
+  }
+  FarPtr loadFar(u16 seg, u16 off) const {
+    return {load16(seg, static_cast<u16>(off + 2)), load16(seg, off)};
+  }
+  u8 load8(FarPtr p, u16 delta = 0) const {
+    return self().load8(p.segment, static_cast<u16>(p.offset + delta));
+  }
+  void store8(FarPtr p, u8 v) { self().store8(p.segment, p.offset, v); }
+  void store16(FarPtr p, u16 v) { store16(p.segment, p.offset, v); }
+
+ private:
+  const Space& self() const { return static_cast<const Space&>(*this); }
+  Space& self() { return static_cast<Space&>(*this); }
+};
+
+class Memory : public SegmentedWords<Memory> {
  public:
   Memory();  // its own 1 MiB, zeroed
   // A view of the first 1 MiB of `bytes`, which must hold at least that much and outlive the
@@ -41,24 +70,10 @@ class Memory {
   bool ownsBytes() const { return owned_ != nullptr; }
   static constexpr std::size_t size() { return kMemorySize; }
 
+  using SegmentedWords::load8;
+  using SegmentedWords::store8;
   u8 load8(u16 seg, u16 off) const { return bytes_[Linear(seg, off)]; }
   void store8(u16 seg, u16 off, u8 v) { bytes_[Linear(seg, off)] = v; }
-  // Words are little-endian; the second byte's offset wraps within the segment.
-  u16 load16(u16 seg, u16 off) const {
-    return static_cast<u16>(load8(seg, off) | (load8(seg, static_cast<u16>(off + 1)) << 8));
-  }
-  void store16(u16 seg, u16 off, u16 v) {
-    store8(seg, off, LowByte(v));
-    store8(seg, static_cast<u16>(off + 1), static_cast<u8>(v >> 8));
-  }
-  FarPtr loadFar(u16 seg, u16 off) const {
-    return {load16(seg, static_cast<u16>(off + 2)), load16(seg, off)};
-  }
-  u8 load8(FarPtr p, u16 delta = 0) const {
-    return load8(p.segment, static_cast<u16>(p.offset + delta));
-  }
-  void store8(FarPtr p, u8 v) { store8(p.segment, p.offset, v); }
-  void store16(FarPtr p, u16 v) { store16(p.segment, p.offset, v); }
 
   // A contiguous view of `length` bytes from seg:0; the caller keeps it inside the 1 MiB.
   std::span<u8> window(u16 segment, u32 length);

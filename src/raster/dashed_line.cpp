@@ -52,13 +52,10 @@ void DashedWalk(Driver& d, int x1, int y1, int x2, int y2) {
   }
 }
 
-template <class Op, bool OnScreen, std::size_t... Codes>
-constexpr auto MakeDashedTable(std::index_sequence<Codes...>) {
-  return std::array<void (*)(Driver&, int, int, int, int), sizeof...(Codes)>{
-      &DashedWalk<Op, static_cast<unsigned>(Codes), OnScreen>...};
-}
 template <class Op, bool OnScreen>
-constexpr auto kDashed = MakeDashedTable<Op, OnScreen>(std::make_index_sequence<16>{});
+constexpr auto kDashed = MakeCodeTable([](auto code) {
+  return &DashedWalk<Op, decltype(code)::value, OnScreen>;
+});
 
 }  // namespace
 
@@ -67,9 +64,9 @@ void RasterDashedLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   const unsigned code = d.color.hwColor & 15u;
   if (code == 0) return;
   if (OnTheScreen(x1, y1) && OnTheScreen(x2, y2)) {
-    kDashed<Op, true>[code](d, x1, y1, x2, y2);
+    kDashed<Op, true>[CodeEntry(code)](d, x1, y1, x2, y2);
   } else {
-    kDashed<Op, false>[code](d, x1, y1, x2, y2);
+    kDashed<Op, false>[CodeEntry(code)](d, x1, y1, x2, y2);
   }
 }
 

@@ -134,13 +134,10 @@ void SlopedLine(Driver& d, int x1, int y1, int x2, int y2) {
   }
 }
 
-template <class Op, bool OnScreen, std::size_t... Codes>
-constexpr auto MakeSlopedTable(std::index_sequence<Codes...>) {
-  return std::array<void (*)(Driver&, int, int, int, int), sizeof...(Codes)>{
-      &SlopedLine<Op, static_cast<unsigned>(Codes), OnScreen>...};
-}
 template <class Op, bool OnScreen>
-constexpr auto kSloped = MakeSlopedTable<Op, OnScreen>(std::make_index_sequence<16>{});
+constexpr auto kSloped = MakeCodeTable([](auto code) {
+  return &SlopedLine<Op, decltype(code)::value, OnScreen>;
+});
 
 // The row case of RasterLine, for a code with at least one plane. A row given right to left, or
 // one off the screen, is outside the contract: only its part on the screen is drawn.
@@ -182,9 +179,9 @@ void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
     return;
   }
   if (OnTheScreen(x1, y1) && OnTheScreen(x2, y2)) {
-    kSloped<Op, true>[code](d, x1, y1, x2, y2);
+    kSloped<Op, true>[CodeEntry(code)](d, x1, y1, x2, y2);
   } else {
-    kSloped<Op, false>[code](d, x1, y1, x2, y2);
+    kSloped<Op, false>[CodeEntry(code)](d, x1, y1, x2, y2);
   }
 }
 

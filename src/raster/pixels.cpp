@@ -61,17 +61,13 @@ void CodeRect(const Driver& d, int begin, int end, u64 left, u64 right, int whol
   });
 }
 
-using CodeRectWriter = void (*)(const Driver&, int, int, u64, u64, int);
-template <class Op, RowShape Shape, std::size_t... Codes>
-constexpr std::array<CodeRectWriter, 16> MakeRectRow(std::index_sequence<Codes...>) {
-  return {&CodeRect<Op, unsigned{Codes}, Shape>...};
-}
+template <class Op, RowShape Shape>
+constexpr auto kRectRow = MakeCodeTable([](auto code) {
+  return &CodeRect<Op, decltype(code)::value, Shape>;
+});
 template <class Op>
-constexpr std::array<std::array<CodeRectWriter, 16>, 4> kCodeRect = {
-    MakeRectRow<Op, RowShape::OneWord>(std::make_index_sequence<16>{}),
-    MakeRectRow<Op, RowShape::TwoWords>(std::make_index_sequence<16>{}),
-    MakeRectRow<Op, RowShape::Words>(std::make_index_sequence<16>{}),
-    MakeRectRow<Op, RowShape::WholeRows>(std::make_index_sequence<16>{})};
+constexpr std::array kCodeRect = {kRectRow<Op, RowShape::OneWord>, kRectRow<Op, RowShape::TwoWords>,
+                                  kRectRow<Op, RowShape::Words>, kRectRow<Op, RowShape::WholeRows>};
 
 // One rectangle in the planes of `code`, written through plain pointers into the displayed rows
 // a word at a time, its masks found once. A rectangle reaching off the screen is outside every
@@ -90,8 +86,8 @@ void RectOperation(const Driver& d, unsigned code, i16 x1, i16 y1, i16 x2, i16 y
                          : span.whole < 0                       ? RowShape::OneWord
                          : span.whole == 0                      ? RowShape::TwoWords
                                                                 : RowShape::Words;
-  kCodeRect<Op>[static_cast<int>(shape)][code & 15](d, begin + span.first, end, span.left,
-                                                    span.right, span.whole);
+  kCodeRect<Op>[static_cast<int>(shape)][CodeEntry(code)](d, begin + span.first, end, span.left,
+                                                          span.right, span.whole);
 }
 
 }  // namespace

@@ -39,6 +39,19 @@ inline void ForEachPlane(F&& f) {
   (std::make_index_sequence<static_cast<std::size_t>(kSelected.count)>{});
 }
 
+// The writers' per-colour tables: entry c is the writer instantiated for colour code c, made by
+// `pick(std::integral_constant<unsigned, c>{})`; CodeEntry gives the entry of a code.
+template <class Pick>
+constexpr auto MakeCodeTable(Pick pick) {
+  return [&]<std::size_t... C>(std::index_sequence<C...>) {
+    return std::array{pick(std::integral_constant<unsigned, unsigned{C}>{})...};
+  }
+  (std::make_index_sequence<16>{});
+}
+constexpr unsigned CodeEntry(unsigned code) {
+  return code & 15u;
+}
+
 // The bases of the planes of a compile-time `Code`, as plain pointers held in locals, so that a
 // fixed colour unrolls into straight-line stores.
 template <unsigned Code>

@@ -160,8 +160,7 @@ std::string EntryReferenceMarkdown() {
   for (const EntryInfo& e : Entries()) {
     out += "\n## " + std::string(e.name) + "\n\n";
     out += "Entry " + std::to_string(e.index) + ", removes " + std::to_string(e.bytes) +
-           " argument bytes, defined in [src/" + std::string(e.file) + "](../src/" +
-           std::string(e.file) + ").\n\n";
+           " argument bytes, defined in `src/" + std::string(e.file) + "` of the source.\n\n";
     out += Sentence(e.summary) + "\n\n";
     out += "    " + EntryUsage(e) + "\n\n";
     if (e.argCount > 0) {

@@ -8,7 +8,8 @@
 #include <cctype>
 #include <optional>
 
-#include "script/warnings.h"
+#include "script/entry_reference.h"
+#include "script/nearest_names.h"
 
 namespace pc98drv::internal {
 namespace {
@@ -186,18 +187,6 @@ std::optional<FarPtr> ReadAddress(std::string_view s) {
   return FarPtr{parts[0], parts[1]};
 }
 
-// "; did you mean FillRect?" for a name a key or two away from entries; empty otherwise.
-std::string Guesses(std::string_view name) {
-  const std::vector<std::string_view> near = NearestEntryNames(name);
-  if (near.empty()) return {};
-  std::string text = "; did you mean ";
-  for (std::size_t i = 0; i < near.size(); ++i) {
-    if (i > 0) text.append(i + 1 == near.size() ? " or " : ", ");
-    text.append(near[i]);
-  }
-  return text + "?";
-}
-
 bool IsName(std::string_view s) {
   if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
   for (char c : s) {
@@ -219,7 +208,8 @@ class Parser {
     if (head == "data" || head == "words") return parseBlock(head == "words", rest, line);
     const EntryInfo* entry = FindEntry(head);
     if (entry == nullptr)
-      return Error{"unknown entry or directive " + Quoted(head) + Guesses(head)};
+      return Error{"unknown entry or directive " + Quoted(head) +
+                   DidYouMean(NearestEntryNames(head))};
     return parseCall(*entry, rest, line);
   }
 
@@ -279,8 +269,10 @@ class Parser {
   Result<Ok> parseCall(const EntryInfo& entry, std::span<const Token> args, int line) {
     const std::string name(entry.name);
     if (args.size() != entry.argCount) {
+      // The usage names the arguments, so that the one left out can be found.
       return Error{name + " takes " + std::to_string(entry.argCount) + " argument" +
-                   (entry.argCount == 1 ? "" : "s") + ", not " + std::to_string(args.size())};
+                   (entry.argCount == 1 ? "" : "s") + ", not " + std::to_string(args.size()) +
+                   (entry.argCount == 0 ? "" : ": " + EntryUsage(entry))};
     }
     Statement s;
     s.kind = Statement::Kind::Call;

@@ -140,23 +140,6 @@ bool IsPointWindow(const GraphicsState& g) {
   return g.clipXMin == 0 && g.clipYMin == 0 && g.clipXMax == 0 && g.clipYMax == 0;
 }
 
-std::size_t Distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                        std::tolower(static_cast<unsigned char>(b[j - 1]));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 }  // namespace
 
 ScriptWarnings::ScriptWarnings(const Script& script, const Driver& driver)
@@ -198,7 +181,10 @@ void ScriptWarnings::after(const Statement& call, bool completed) {
     openedBy_ = call.entry->name;
     maxScale_ = static_cast<u16>(Word(call, 1).value_or(1));
   }
-  if (Named(call, "SetClipWindow")) windowSet_ = true;
+  if (Named(call, "SetClipWindow")) {
+    windowSet_ = true;
+    emptyWarned_ = false;
+  }
 }
 
 // Settings the driver ignores: a colour index or a divisor it has no table for.
@@ -267,7 +253,8 @@ void ScriptWarnings::checkNeeds(const Statement& call) {
   }
 }
 
-// Figures that cannot reach the clip window: a window never set, or a figure wholly outside it.
+// Figures that cannot reach the clip window: a window never set, an empty one, or a figure wholly
+// outside it.
 void ScriptWarnings::checkWindow(const Statement& call) {
   if (!DrawsThroughWindow(*call.entry) || stateBefore_.graphicsOn == 0) return;
   if (!windowSet_ && IsPointWindow(stateBefore_)) {
@@ -280,6 +267,17 @@ void ScriptWarnings::checkWindow(const Statement& call) {
     return;
   }
   if (planesChanged()) return;
+  const GraphicsState& g = stateBefore_;
+  if (g.clipXMin > g.clipXMax || g.clipYMin > g.clipYMax) {
+    // Every figure is clipped away: said once for each such window.
+    if (!emptyWarned_) {
+      emptyWarned_ = true;
+      warn(call, std::string(call.entry->name) + " draws nothing: the clip window " + Window(g) +
+                     " is empty, its minimum beyond its maximum (SetClipWindow takes xmin ymin "
+                     "xmax ymax)");
+    }
+    return;
+  }
   const std::optional<Extent> figure = FigureExtent(script_, call, stateBefore_);
   if (figure && !figure->meets(stateBefore_)) {
     warn(call, std::string(call.entry->name) + " lies wholly outside the clip window " +
@@ -363,22 +361,6 @@ std::string WarningText(const Error& warning) {
   if (!out.empty() && warning.line > 0) out.append(":").append(std::to_string(warning.line));
   if (!out.empty()) out.append(": ");
   return out.append("warning: ").append(warning.message);
-}
-
-std::vector<std::string_view> NearestEntryNames(std::string_view name) {
-  // A slip of one or two keys; a short name must be nearer still to count.
-  const std::size_t reach = name.size() <= 4 ? 1 : name.size() <= 8 ? 2 : 3;
-  std::size_t best = reach + 1;
-  std::vector<std::string_view> nearest;
-  for (const EntryInfo& e : Entries()) {
-    const std::size_t d = Distance(name, e.name);
-    if (d > reach || d > best) continue;
-    if (d < best) nearest.clear();
-    best = d;
-    nearest.push_back(e.name);
-  }
-  if (nearest.size() > 3) nearest.resize(3);
-  return nearest;
 }
 
 }  // namespace pc98drv::internal

@@ -8,7 +8,6 @@
 //
 //   ScriptWarnings     the watcher the runner tells of each call
 //   WarningText        FILE:LINE: warning: MESSAGE
-//   NearestEntryNames  the entries a misspelt name was probably meant to be
 #pragma once
 
 #include <string>
@@ -48,6 +47,7 @@ class ScriptWarnings : public CallWatcher {
   bool bufferBefore_ = false;     // a work buffer was allocated before the call
   bool windowSet_ = false;        // SetClipWindow has been called
   bool windowWarned_ = false;     // the unset window has been reported
+  bool emptyWarned_ = false;      // the window set last is empty and has been reported
   bool graphicsWarned_ = false;   // drawing without graphics mode has been reported
   int closedLine_ = 0;            // line of the last CloseGraphics; 0 none
   int openLine_ = 0;              // line of the last OpenGraphics or OpenBuffers; 0 none
@@ -63,9 +63,5 @@ class ScriptWarnings : public CallWatcher {
 
 // FILE:LINE: warning: MESSAGE, as Error::text() writes errors.
 std::string WarningText(const Error& warning);
-
-// The entry names closest to `name` (by edits, ignoring case), nearest first; none when nothing
-// is close enough to be a slip of the keyboard.
-std::vector<std::string_view> NearestEntryNames(std::string_view name);
 
 }  // namespace pc98drv::internal

@@ -52,10 +52,10 @@ class ArcSpanTable {
 
   // RecordArcPoint
   void record(i32 x, i32 y) {
-    const i32 hy = (cy_ + Word16::Low(y)).s();
+    const i32 hy = Add16(cy_, Wrap16(y));
     const i32 i = hy - d_.state.clipYMin;
     if (i < 0 || i >= rows_) return;
-    const i16 hx = (cx_ + Word16::Low(x)).s();
+    const i16 hx = Add16(cx_, Wrap16(x));
     if (hx < minX(i)) buffer_.store16(static_cast<u16>(4 * i), static_cast<u16>(hx));
     if (hx > maxX(i)) buffer_.store16(static_cast<u16>(4 * i + 2), static_cast<u16>(hx));
   }
@@ -96,7 +96,7 @@ void TraceArcEdge(ArcSpanTable& t, ArcPoint p, ArcPoint q) {
 }
 
 void TraceArcCurveRows(ArcSpanTable& t, i32 ya, i32 yb, i16 rho) {
-  const u32 rho2 = u32{Word16(rho).u()} * Word16(rho).u();
+  const u32 rho2 = u32{AsWord(rho)} * AsWord(rho);
   for (i32 y = ya; y <= yb; ++y) {
     const u32 x = NearestSqrt(rho2 - static_cast<u32>(y * y));
     t.record(t.side() * static_cast<i32>(x), y);
@@ -139,8 +139,8 @@ i16 ArcSide(i16 a1, i16 b1, i16 a2, i16 b2) {
 // A corner of the arc: the row where the direction (a, b) of length l meets the circle rho, and
 // the circle's x there.
 ArcPoint Corner(i16 b, u16 l, i16 rho, i16 side) {
-  const i16 y = MulDivNearest(b, Word16(rho).u(), l);
-  const u32 rho2 = u32{Word16(rho).u()} * Word16(rho).u();
+  const i16 y = MulDivNearest(b, AsWord(rho), l);
+  const u32 rho2 = u32{AsWord(rho)} * AsWord(rho);
   const u32 x = NearestSqrt(rho2 - static_cast<u32>(i32{y} * y));
   return {Wrap16(side * static_cast<i32>(x)), y};
 }
@@ -170,10 +170,10 @@ void DrawArc(Driver& d, i16 cx, i16 cy, i16 sx, i16 sy, i16 ex, i16 ey, i16 r, i
   const GraphicsState& s = d.state;
   w = static_cast<i16>(w | 1);
   if (r <= 0) return;
-  const Word16 outer = Word16(r) + w - Word16(1);
-  if (outer <= Word16(0)) return;
-  if ((cx - outer).s() > s.clipXMax || (cx + outer).s() < s.clipXMin ||
-      (cy - outer).s() > s.clipYMax || (cy + outer).s() < s.clipYMin) {
+  const i16 outer = Sub16(Add16(r, w), 1);
+  if (outer <= 0) return;
+  if (Sub16(cx, outer) > s.clipXMax || Add16(cx, outer) < s.clipXMin ||
+      Sub16(cy, outer) > s.clipYMax || Add16(cy, outer) < s.clipYMin) {
     return;
   }
   const i16 a1 = Sub16(sx, cx), b1 = Sub16(sy, cy), a2 = Sub16(ex, cx), b2 = Sub16(ey, cy);
@@ -188,12 +188,12 @@ void DrawArc(Driver& d, i16 cx, i16 cy, i16 sx, i16 sy, i16 ex, i16 ey, i16 r, i
   const u16 l2 = NearestSqrt(static_cast<u32>(i32{a2} * a2) + static_cast<u32>(i32{b2} * b2));
   const ArcPoint innerStart = Corner(b1, l1, r, side);
   const ArcPoint innerEnd = Corner(b2, l2, r, side);
-  const ArcPoint outerStart = Corner(b1, l1, outer.s(), side);
-  const ArcPoint outerEnd = Corner(b2, l2, outer.s(), side);
+  const ArcPoint outerStart = Corner(b1, l1, outer, side);
+  const ArcPoint outerEnd = Corner(b2, l2, outer, side);
   TraceArcEdge(table, innerStart, outerStart);
   TraceArcEdge(table, innerEnd, outerEnd);
   TraceArcCurve(table, innerStart.y, innerEnd.y, r);
-  TraceArcCurve(table, outerStart.y, outerEnd.y, outer.s());
+  TraceArcCurve(table, outerStart.y, outerEnd.y, outer);
   DrawArcSpans(d, table);
 }
 

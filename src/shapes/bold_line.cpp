@@ -7,9 +7,7 @@
 namespace pc98drv::internal {
 
 void BoldLine(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
-  d.state.curX = x1;
-  d.state.curY = y1;
-  BoldLineRel(d, Sub16(x2, x1), Sub16(y2, y1));
+  ThroughRelative(d, x1, y1, x2, y2, BoldLineRel);
 }
 
 // Every stroke goes through LineRel or Line, so each is clipped, mapped and rasterised as a

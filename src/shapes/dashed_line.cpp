@@ -10,17 +10,11 @@ namespace pc98drv::internal {
 using Point = HostPoint;
 
 void DashedLine(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
-  d.state.curX = x1;
-  d.state.curY = y1;
-  DashedLineRel(d, Sub16(x2, x1), Sub16(y2, y1));
+  ThroughRelative(d, x1, y1, x2, y2, DashedLineRel);
 }
 
 void DashedLineRel(Driver& d, i16 dx, i16 dy) {
-  const GraphicsState& s = d.state;
-  Point a{s.curX, s.curY};
-  Point b{Add16(a.x, dx), Add16(a.y, dy)};
-  d.state.curX = b.x;
-  d.state.curY = b.y;
+  auto [a, b] = SegmentFromPosition(d, dx, dy);
 
   // Every segment, axis-parallel and single points included, goes through the region-code
   // clipper.

@@ -39,17 +39,17 @@ void DotGridAt(Driver& d, i16 spacing, i16 xOffset, i16 yOffset) {
   const GraphicsState& s = d.state;
   const u32 sp = static_cast<u16>(spacing);
   if (sp == 0) return;
-  const Word16 w = Word16(s.clipXMax) - s.clipXMin - xOffset;
-  const Word16 h = Word16(s.clipYMax) - s.clipYMin - yOffset;
-  if (w < Word16(0) || h < Word16(0)) return;
-  const i32 nx = i32{w.quotient(sp).u()} + 1;
-  const i32 ny = i32{h.quotient(sp).u()} + 1;
+  const i16 w = Sub16(Sub16(s.clipXMax, s.clipXMin), xOffset);
+  const i16 h = Sub16(Sub16(s.clipYMax, s.clipYMin), yOffset);
+  if (w < 0 || h < 0) return;
+  const i32 nx = i32{Quotient16(w, sp)} + 1;
+  const i32 ny = i32{Quotient16(h, sp)} + 1;
   const u32 scale = std::max<u32>(s.scale, 1);
   const i32 step = static_cast<i32>(sp / scale);
   // The first dot's screen point in 16-bit arithmetic, like every mapped point: the offset's
   // unsigned quotient plus the origin, so a negative offset (outside the interface) wraps.
-  const i32 sx0 = (Word16(xOffset).quotient(scale) + s.originX).s();
-  const i32 sy0 = (Word16(yOffset).quotient(scale) + s.originY).s();
+  const i32 sx0 = Add16(Wrap16(Quotient16(xOffset, scale)), s.originX);
+  const i32 sy0 = Add16(Wrap16(Quotient16(yOffset, scale)), s.originY);
   const DotRange cols = OnScreen(sx0, step, nx, kLastColumn);
   const DotRange rows = OnScreen(sy0, step, ny, kLastRow);
   if (cols.first > cols.last || rows.first > rows.last) return;

@@ -54,35 +54,32 @@ u8 RegionCode(const Driver& d, i16 x, i16 y) {
   return code;
 }
 
+bool ClipRun(i16 at, i16 atMin, i16 atMax, i16 p, i16 q, i16 runMin, i16 runMax, i16& lo, i16& hi) {
+  if (at < atMin || at > atMax) return false;
+  lo = std::min(p, q);
+  hi = std::max(p, q);
+  if (lo > runMax || hi < runMin) return false;
+  if (lo < runMin) lo = runMin;
+  if (hi > runMax) hi = runMax;
+  return true;
+}
+
 void Line(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
-  d.state.curX = x1;
-  d.state.curY = y1;
-  LineRel(d, Sub16(x2, x1), Sub16(y2, y1));
+  ThroughRelative(d, x1, y1, x2, y2, LineRel);
 }
 
 void LineRel(Driver& d, i16 dx, i16 dy) {
   const GraphicsState& s = d.state;
-  Point a{s.curX, s.curY};
-  Point b{Add16(a.x, dx), Add16(a.y, dy)};
-  d.state.curX = b.x;
-  d.state.curY = b.y;
-
+  auto [a, b] = SegmentFromPosition(d, dx, dy);
+  i16 lo, hi;
   if (dx == 0) {  // column, and the single point
-    if (a.x < s.clipXMin || a.x > s.clipXMax) return;
-    i16 ya = std::min(a.y, b.y), yb = std::max(a.y, b.y);
-    if (ya > s.clipYMax || yb < s.clipYMin) return;
-    if (ya < s.clipYMin) ya = s.clipYMin;
-    if (yb > s.clipYMax) yb = s.clipYMax;
-    DrawMapped(d, a.x, ya, a.x, yb);
+    if (ClipRun(a.x, s.clipXMin, s.clipXMax, a.y, b.y, s.clipYMin, s.clipYMax, lo, hi))
+      DrawMapped(d, a.x, lo, a.x, hi);
     return;
   }
   if (dy == 0) {  // row
-    if (a.y < s.clipYMin || a.y > s.clipYMax) return;
-    i16 xa = std::min(a.x, b.x), xb = std::max(a.x, b.x);
-    if (xa > s.clipXMax || xb < s.clipXMin) return;
-    if (xa < s.clipXMin) xa = s.clipXMin;
-    if (xb > s.clipXMax) xb = s.clipXMax;
-    DrawMapped(d, xa, a.y, xb, a.y);
+    if (ClipRun(a.y, s.clipYMin, s.clipYMax, a.x, b.x, s.clipXMin, s.clipXMax, lo, hi))
+      DrawMapped(d, lo, a.y, hi, a.y);
     return;
   }
 
@@ -100,11 +97,8 @@ void RowLines::line(i16 x1, i16 x2, i16 y) {
   s.curY = y;
   // Line's column path for a single point and its row path for the rest clip alike here: the
   // row inside the window's rows, the ends ordered and cut to its columns.
-  if (y < s.clipYMin || y > s.clipYMax) return;
-  i16 xa = std::min(x1, x2), xb = std::max(x1, x2);
-  if (xa > s.clipXMax || xb < s.clipXMin) return;
-  if (xa < s.clipXMin) xa = s.clipXMin;
-  if (xb > s.clipXMax) xb = s.clipXMax;
+  i16 xa, xb;
+  if (!ClipRun(y, s.clipYMin, s.clipYMax, x1, x2, s.clipXMin, s.clipXMax, xa, xb)) return;
   i16 u1 = MapX(d_, xa), u2 = MapX(d_, xb);
   if (u1 > u2) std::swap(u1, u2);  // as Line orders a mapped row
   spans_[count_++] = {u1, u2, MapY(d_, y)};

@@ -16,6 +16,32 @@ u8 RegionCode(const Driver& d, i16 x, i16 y);
 struct HostPoint {
   i16 x, y;
 };
+
+// The relative forms' start: the segment from the current position by (dx, dy), the position
+// moved to its end.
+struct HostSegment {
+  HostPoint a, b;
+};
+inline HostSegment SegmentFromPosition(Driver& d, i16 dx, i16 dy) {
+  const HostPoint a{d.state.curX, d.state.curY};
+  const HostPoint b{Add16(a.x, dx), Add16(a.y, dy)};
+  d.state.curX = b.x;
+  d.state.curY = b.y;
+  return {a, b};
+}
+// An absolute form through its relative one: the position set to the start, the end given as
+// the difference from it.
+inline void ThroughRelative(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2,
+                            void (*relative)(Driver&, i16, i16)) {
+  d.state.curX = x1;
+  d.state.curY = y1;
+  relative(d, Sub16(x2, x1), Sub16(y2, y1));
+}
+
+// An axis-parallel run at `at` from p to q, either way round, cut to the window: false when `at`
+// lies outside atMin..atMax or the run misses runMin..runMax; otherwise lo..hi, lo <= hi, is
+// what lies inside.
+bool ClipRun(i16 at, i16 atMin, i16 atMax, i16 p, i16 q, i16 runMin, i16 runMax, i16& lo, i16& hi);
 // The region-code clipper of every sloped segment: moves the start onto one window edge a pass,
 // the end's code taken once. False when nothing of the segment lies inside; otherwise `a` and
 // `b` are the ends of the inside part, in the order the clipper leaves them.

@@ -325,9 +325,9 @@ TEST(CppApi, misuse_throws_and_a_bad_trap_is_a_value) {
   EXPECT_EQ(d.trap(r), pc98drv::Error::NotAnEntry);
   EXPECT_EQ(r.ip, 0x0010);
   std::vector<std::uint8_t> pixels(10);
-  EXPECT_THROW(d.readScreen(pc98drv::PixelFormat::Codes, pixels), pc98drv::Failure);
+  EXPECT_THROW(d.readScreen(pc98drv::PixelFormat::Codes, nullptr, pixels), pc98drv::Failure);
   const pc98drv::Rect strip{0, 0, 10, 1};
-  d.readScreen(pc98drv::PixelFormat::Codes, pixels, &strip);
+  d.readScreen(pc98drv::PixelFormat::Codes, &strip, pixels);
   EXPECT_EQ(pixels, std::vector<std::uint8_t>(10, 0));
   const std::uint16_t words[] = {1, 2};
   EXPECT_THROW(d.call(8, words), pc98drv::Failure);
@@ -375,7 +375,7 @@ TEST(CppApi, screen_as_rgba_goes_through_the_power_on_palette) {
     gray.rgb[c][0] = gray.rgb[c][1] = gray.rgb[c][2] = static_cast<std::uint8_t>(16 * c + 1);
   std::vector<std::uint8_t> words(16 * 4);
   const pc98drv::Rect strip{0, 0, 16, 1};
-  h.driver.readScreen(pc98drv::PixelFormat::Xrgb8888, words, &strip, 0, &gray);
+  h.driver.readPixels(pc98drv::PixelFormat::Xrgb8888, &gray, &strip, words);
   const std::vector<std::uint8_t> codes = h.driver.screen(pc98drv::PixelFormat::Codes);
   for (int x = 0; x < 16; ++x) {
     std::uint32_t word = 0;

@@ -1,6 +1,7 @@
 // The documents show only code that builds: every C, C++ and CMake block of the README, of
 // docs/embedding.md and of docs/save-states.md is a verbatim part of a file the tests compile
-// (examples/*.c and *.cpp, the consumer projects under tests/install/).
+// (examples/*.c and *.cpp, the consumer projects under tests/install/), and every Python block
+// of docs/python.md a part of the example the tests run (examples/*.py).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,7 +54,8 @@ TEST_P(DocumentTest, every_code_block_is_part_of_a_compiled_example) {
   const fs::path root = PC98DRV_SOURCE_DIR;
   std::vector<std::string> sources;
   for (const fs::directory_entry& e : fs::directory_iterator(root / "examples")) {
-    if (e.path().extension() == ".c" || e.path().extension() == ".cpp")
+    if (e.path().extension() == ".c" || e.path().extension() == ".cpp" ||
+        e.path().extension() == ".py")
       sources.push_back(Read(e.path()));
   }
   for (const fs::directory_entry& e : fs::directory_iterator(root / "tests" / "install")) {
@@ -63,7 +65,8 @@ TEST_P(DocumentTest, every_code_block_is_part_of_a_compiled_example) {
   const std::vector<Block> blocks = CodeBlocks(Read(root / GetParam()));
   int checked = 0;
   for (const Block& b : blocks) {
-    if (b.language != "c" && b.language != "cpp" && b.language != "cmake") continue;
+    if (b.language != "c" && b.language != "cpp" && b.language != "cmake" && b.language != "python")
+      continue;
     ++checked;
     bool found = false;
     for (const std::string& s : sources) found = found || s.find(b.code) != std::string::npos;
@@ -75,7 +78,7 @@ TEST_P(DocumentTest, every_code_block_is_part_of_a_compiled_example) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, DocumentTest,
-                         ::testing::Values("README.md", "docs/embedding.md",
-                                           "docs/save-states.md"));
+                         ::testing::Values("README.md", "docs/embedding.md", "docs/save-states.md",
+                                           "docs/python.md"));
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "command/commands.h"
 #include "command/exit_codes.h"
 #include "support/output_dir.h"
 
@@ -60,7 +61,7 @@ TEST(Help, main_help_and_version_go_to_standard_output_with_status_0) {
 }
 
 TEST(Help, every_command_has_its_help_both_ways) {
-  for (const CommandHelp& c : Commands()) {
+  for (const Command& c : Commands()) {
     const std::string name(c.name);
     const Ran asked = Tool("help " + name);
     const Ran option = Tool(name + " --help");
@@ -91,8 +92,25 @@ TEST(Help, usage_errors_are_one_line_and_the_hint_on_standard_error) {
        "pc98drv run: --png-zoom takes a whole number from 1 to 8, not '9'", "run"},
       {"run a.calls --png - --planes -", "pc98drv run: only one output can go to standard output",
        "run"},
+      {"run a.calls --gif-delay 70000",
+       "pc98drv run: --gif-delay takes hundredths of a second from 0 to 65535, not '70000'", "run"},
+      {"run a.calls --gif - --png -", "pc98drv run: only one output can go to standard output",
+       "run"},
       {"info", "pc98drv info: missing FILE", "info"},
-      {"info --help=no", "pc98drv info: unrecognized option '--help'", "info"},
+      {"info --help=no", "pc98drv info: option '--help' takes no argument", "info"},
+      {"run a.calls --pngg x", "pc98drv run: unrecognized option '--pngg'; did you mean --png?",
+       "run"},
+      {"run a.calls --pn x",
+       "pc98drv run: option '--pn' is ambiguous; it could be --png, --png-zoom or --png-planes",
+       "run"},
+      {"show p --regoin 1,2,3,4",
+       "pc98drv show: unrecognized option '--regoin'; did you mean --region?", "show"},
+      {"imgae", "pc98drv: unknown command 'imgae'; did you mean image?", ""},
+      {"help shwo", "pc98drv help: no command named 'shwo'; did you mean show?", "help"},
+      {"entries FilRect", "pc98drv entries: no entry named 'FilRect'; did you mean FillRect?",
+       "entries"},
+      {"entries DrawCircle", "pc98drv entries: no entry named 'DrawCircle'; did you mean DrawOval?",
+       "entries"},
       {"image", "pc98drv image: missing -o FILE", "image"},
       {"image -x", "pc98drv image: unrecognized option '-x'", "image"},
       {"entries NoSuchEntry", "pc98drv entries: no entry named 'NoSuchEntry'", "entries"},
@@ -112,7 +130,7 @@ TEST(Help, usage_errors_are_one_line_and_the_hint_on_standard_error) {
 
 TEST(Help, main_help_lists_every_command_and_the_exit_status_table) {
   const std::string help = MainHelp();
-  for (const CommandHelp& c : Commands()) {
+  for (const Command& c : Commands()) {
     EXPECT_NE(help.find("\n  " + std::string(c.synopsis) + " "), std::string::npos) << c.name;
   }
   for (const ExitCode& e : kExitCodes) {
@@ -121,7 +139,7 @@ TEST(Help, main_help_lists_every_command_and_the_exit_status_table) {
         << e.status;
   }
   std::string all = help;
-  for (const CommandHelp& c : Commands()) all += CommandHelpText(c);
+  for (const Command& c : Commands()) all += CommandHelpText(c);
   std::istringstream lines(all);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
@@ -192,7 +210,7 @@ TEST(Help, man_page_shows_the_commands_options_and_exit_statuses_of_the_help) {
   EXPECT_EQ(page.version, PC98DRV_VERSION_STRING);
   ASSERT_EQ(page.synopses.size(), Commands().size());
   for (std::size_t i = 0; i < Commands().size(); ++i) {
-    const CommandHelp& c = Commands()[i];
+    const Command& c = Commands()[i];
     EXPECT_EQ(page.synopses[i], "pc98drv " + std::string(c.synopsis));
     std::set<std::string> helpOptions;
     std::istringstream details{std::string(c.details)};

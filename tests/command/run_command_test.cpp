@@ -64,7 +64,8 @@ TEST_F(RunCommandTest, script_error_stops_before_the_first_call_and_writes_nothi
   RunFiles files = allOutputs(script("OpenGraphics * 1 *\nGetColor\nLine 1 2 3\n"));
   files.log = path("s.log");
   EXPECT_EQ(RunCommand(files, out, err), kExitBadInput);
-  EXPECT_EQ(err.str(), files.script + ":3: error: Line takes 4 arguments, not 3\n");
+  EXPECT_EQ(err.str(),
+            files.script + ":3: error: Line takes 4 arguments, not 3: Line x1 y1 x2 y2\n");
   EXPECT_EQ(out.str(), "");
   for (const std::string& p : {files.png, files.planes, files.workBuffer, files.log}) {
     EXPECT_FALSE(fs::exists(p)) << p;

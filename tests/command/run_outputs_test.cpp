@@ -50,7 +50,7 @@ TEST_F(RunOutputsTest, script_from_standard_input_runs_and_is_named_stdin_in_err
   std::istringstream bad("SetColor 1\nLine 1\n");
   out.str("");
   EXPECT_EQ(RunCommand({"-", "", "", "", ""}, bad, out, err), kExitBadInput);
-  EXPECT_EQ(err.str(), "<stdin>:2: error: Line takes 4 arguments, not 1\n");
+  EXPECT_EQ(err.str(), "<stdin>:2: error: Line takes 4 arguments, not 1: Line x1 y1 x2 y2\n");
   EXPECT_EQ(out.str(), "");
 }
 

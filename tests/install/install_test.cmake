@@ -1,6 +1,6 @@
 # Installs the build into a temporary prefix and uses it as a user would, from outside the tree.
 # cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DWORK_DIR=... -DC_COMPILER=... -DCXX_COMPILER=...
-#       -DVERSION=... -P install_test.cmake
+#       -DVERSION=... -DPYTHON=... -P install_test.cmake
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
@@ -35,13 +35,21 @@ foreach(file
     ${libdir}/libpc98drv.a ${libdir}/libpc98drv.so ${libdir}/${soname}
     ${libdir}/libpc98drv.so.${VERSION}
     ${libdir}/cmake/pc98drv/pc98drvConfig.cmake ${libdir}/cmake/pc98drv/pc98drvConfigVersion.cmake
-    share/doc/pc98drv/LICENSE share/doc/pc98drv/embedding.md share/doc/pc98drv/entries.md
-    share/doc/pc98drv/call-scripts.md share/doc/pc98drv/first-script.md
-    share/doc/pc98drv/save-states.md)
+    share/doc/pc98drv/LICENSE share/doc/pc98drv/README.md share/doc/pc98drv/docs/embedding.md
+    share/doc/pc98drv/docs/entries.md share/doc/pc98drv/docs/call-scripts.md
+    share/doc/pc98drv/docs/first-script.md share/doc/pc98drv/docs/save-states.md
+    share/doc/pc98drv/docs/dos-program.md
+    # The worked examples the embedding guide and the DOS page walk through.
+    share/doc/pc98drv/examples/tiny_emulator.c share/doc/pc98drv/examples/embed.cpp
+    share/doc/pc98drv/examples/save_state.c share/doc/pc98drv/examples/save_state.cpp
+    share/doc/pc98drv/examples/dos/draw.asm)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+# Every link of the installed documents leads to a file (and a heading) of the installed tree.
+run(${PYTHON} ${SOURCE_DIR}/tests/install/check_links.py ${prefix}/share/doc/pc98drv)
+
 # Only the public headers, each opening with its licence.
 file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/*)
 list(SORT headers)
@@ -98,10 +106,13 @@ if(config MATCHES "find_dependency")
   message(FATAL_ERROR "the CMake package finds dependencies")
 endif()
 
+# The consumers are built from the examples as installed, beside the documents that explain them.
+set(examples ${prefix}/share/doc/pc98drv/examples)
+
 # (a) A C++ program through find_package, on the shared and on the static library.
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/consumer -B ${WORK_DIR}/consumer
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    -DCMAKE_PREFIX_PATH=${prefix} -DEXAMPLES_DIR=${SOURCE_DIR}/examples)
+    -DCMAKE_PREFIX_PATH=${prefix} -DEXAMPLES_DIR=${examples})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
 run(${WORK_DIR}/consumer/embed_shared)
 run(${WORK_DIR}/consumer/embed_static)
@@ -121,7 +132,7 @@ separate_arguments(libs UNIX_COMMAND "${run_output}")
 run(pkg-config --variable=libdir pc98drv)
 string(STRIP "${run_output}" pclibdir)
 run(${C_COMPILER} -std=c99 -Wall -Wextra -Werror ${cflags}
-    ${SOURCE_DIR}/examples/tiny_emulator.c -o ${WORK_DIR}/tiny_emulator ${libs}
+    ${examples}/tiny_emulator.c -o ${WORK_DIR}/tiny_emulator ${libs}
     -Wl,-rpath,${pclibdir})
 run(readelf -d ${WORK_DIR}/tiny_emulator)
 if(NOT run_output MATCHES "NEEDED[^\n]*${soname}")
@@ -129,7 +140,7 @@ if(NOT run_output MATCHES "NEEDED[^\n]*${soname}")
 endif()
 
 # Its planes equal those of the installed command on the showcase.
-set(script ${SOURCE_DIR}/examples/showcase.calls)
+set(script ${examples}/showcase.calls)
 run(${prefix}/bin/pc98drv run ${script} --planes ${WORK_DIR}/expected.planes)
 run(${WORK_DIR}/tiny_emulator ${script} ${WORK_DIR}/actual.planes)
 message(STATUS "tiny_emulator: ${run_output}")

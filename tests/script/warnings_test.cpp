@@ -89,6 +89,14 @@ TEST(ScriptWarnings, each_silent_mistake_is_warned_of_on_its_line_on_both_routes
         "nothing is drawn",
         "t.calls:7: warning: DrawText lies wholly outside the clip window (100, 100) to (199, "
         "199): nothing is drawn"}},
+      {"an empty window, its corners swapped: warned once until the next SetClipWindow, and a "
+       "window of one pixel is no empty one",
+       "OpenGraphics * 1 *\nSetClipWindow 639 399 0 0\nLine 0 0 639 399\nFillRect 0 0 9 9\n"
+       "SetClipWindow 5 5 5 5\nFillRect 0 0 9 9\nSetClipWindow 0 9 639 0\nDrawOval 20 20 5 5 1\n",
+       {"t.calls:3: warning: Line draws nothing: the clip window (639, 399) to (0, 0) is empty, "
+        "its minimum beyond its maximum (SetClipWindow takes xmin ymin xmax ymax)",
+        "t.calls:8: warning: DrawOval draws nothing: the clip window (0, 9) to (639, 0) is empty, "
+        "its minimum beyond its maximum (SetClipWindow takes xmin ymin xmax ymax)"}},
       {"the arrow hidden over what was drawn under it",
        kOpen + "SetCursor 1 20 20\nSetColor 4\nFillRect 0 0 100 100\nSetCursor 0 0 0\n",
        {"t.calls:6: warning: SetCursor takes the arrow away by putting back the bytes it covered "
@@ -131,6 +139,25 @@ TEST(ScriptWarnings, a_misspelt_entry_gets_the_nearest_names) {
   EXPECT_EQ(error("SetColour 4\n"),
             "t.calls:1: error: unknown entry or directive 'SetColour'; did you mean SetColor?");
   EXPECT_EQ(error("Paint 1\n"), "t.calls:1: error: unknown entry or directive 'Paint'");
+  // Words people use for a figure lead to the entry that draws it, in its relative form for Rel.
+  const struct {
+    const char* name;
+    const char* entries;
+  } figures[] = {
+      {"Circle", "DrawOval"},
+      {"DrawCircle", "DrawOval"},
+      {"fillellipse", "DrawOval"},
+      {"FillRectangle", "FillRect"},
+      {"DrawBox", "FillRect"},
+      {"CircleRel", "DrawOvalRel"},
+      {"DrawString", "DrawText or DrawCText"},
+      {"PutPixel", "PlotPoints"},
+  };
+  for (const auto& f : figures) {
+    EXPECT_EQ(error((std::string(f.name) + "\n").c_str()),
+              "t.calls:1: error: unknown entry or directive '" + std::string(f.name) +
+                  "'; did you mean " + f.entries + "?");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+"""A folder that `run --keep DIR` leaves runs again as it stands, and --keep takes no folder of
+other files.
+
+    kept_folder.py RUN DOSBOX_X SCRIPT OUTDIR
+
+RUN plays SCRIPT with --keep OUTDIR/kept; the program's outputs are then removed and DOSBox-X
+runs OUTDIR/kept/dosbox-x.conf alone: the program must write the same planes again. A folder
+holding a file of its own is refused by --keep and keeps its file.
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+
+def main():
+    run, dosbox, script, outdir = sys.argv[1:5]
+    skip = os.environ.get("PC98DRV_SKIP_MISSING")
+    if skip and not os.access(dosbox, os.X_OK):
+        print("DOSBox-X is not built (make dosbox-x)", file=sys.stderr)
+        return int(skip)
+    shutil.rmtree(outdir, ignore_errors=True)
+    os.makedirs(outdir)
+    kept = os.path.join(outdir, "kept")
+    planes = os.path.join(outdir, "run.planes")
+    subprocess.run([sys.executable, run, script, "--planes", planes, "--log", os.devnull,
+                    "--keep", kept], check=True)
+    drive = os.path.join(kept, "c")
+    for name in ("PLANES.DAT", "STATUS.TXT", "LOG.TXT"):
+        os.remove(os.path.join(drive, name))
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    subprocess.run([dosbox, "-conf", os.path.join(kept, "dosbox-x.conf"), "-nomenu",
+                    "-fastlaunch", "-nogui", "-time-limit", "60"], env=env, cwd=outdir,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    failures = []
+    status = os.path.join(drive, "STATUS.TXT")
+    if not os.path.exists(status) or open(status).read().strip() != "ok":
+        failures.append("the kept dosbox-x.conf did not run the program to its end")
+    elif open(os.path.join(drive, "PLANES.DAT"), "rb").read() != open(planes, "rb").read():
+        failures.append("run again from the kept folder, the program drew other planes")
+
+    other = os.path.join(outdir, "other")
+    os.makedirs(other)
+    with open(os.path.join(other, "notes.txt"), "w") as f:
+        f.write("mine\n")
+    refused = subprocess.run([sys.executable, run, script, "--keep", other],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if refused.returncode == 0 or "other files" not in refused.stderr:
+        failures.append(f"--keep took a folder of other files: {refused.stderr.strip()}")
+    if os.listdir(other) != ["notes.txt"]:
+        failures.append(f"--keep changed a folder of other files: {os.listdir(other)}")
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
