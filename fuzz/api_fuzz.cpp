@@ -9,6 +9,7 @@
 // - the result is one of the codes the header documents for that function;
 // - on an error nothing changed: not a byte of the guest memory, not the driver's state, not an
 //   output argument (but the sizes the header names);
+// - on success the state the driver saves is one it restores;
 // - on success no byte of the guest memory changed outside what the call may write: the planes
 //   and text layer, the blocks the services granted, the built-in DOS's blocks and control
 //   blocks, the call's output cells, the hand-shake's parameter block, the image placed by a load;
@@ -33,6 +34,13 @@
 #include "fuzz_support.h"
 #include "pc98drv/pc98drv.h"
 
+// pc98drv_read_pixels as a C caller sees it: C lets any int stand for the enum, and C++ could
+// not even pass a value outside the enum's range without undefined behaviour of its own.
+extern "C" pc98drv_error FuzzReadPixels(const pc98drv_driver* driver, int format,
+                                        const pc98drv_palette* palette, const pc98drv_rect* area,
+                                        uint8_t* pixels, size_t size,
+                                        size_t stride) __asm__("pc98drv_read_pixels");
+
 namespace pc98drv::internal::fuzz {
 namespace {
 
@@ -44,12 +52,18 @@ constexpr u16 kServicesImageSegment = 0x2000;
 constexpr u16 kHonestArenaStart = 0xC000;
 constexpr u16 kHonestArenaEnd = 0xE000;
 constexpr int kMaxOperations = 24;
+// The built-in DOS's arena: segments 0100h to 9FFFh.
+constexpr u32 kBuiltInArenaStart = 0x01000;
+constexpr u32 kBuiltInArenaEnd = 0xA0000;
 
 const u16 kWords[] = {0,      1,      2,      3,      4,   7,   8,   9,     0xFFFF, 0xFFFE,
                       0x7FFF, 0x8000, 0x8001, 0xFFF0, 639, 640, 399, 400,   16383,  16384,
                       103,    102,    255,    256,    80,  81,  52,  65527, 0x00FF, 0xFF00};
 const u16 kSegments[] = {0x0000, 0xFFFF, 0xFFFE, 0xF000, 0xA000, 0xA800, 0xB000, 0xB800, 0xE000,
                          0xE7FF, 0x9FFF, 0x0100, 0x0101, 0x2000, 0x3000, 0x5000, 0x4000, 0x0040};
+// Segments whose 16 KiB (a work buffer's) run across the edge of a video window, or lie over a
+// plane: the text layer's start, into and out of the planes, between two planes, the 1 MiB's end.
+const u16 kEdgeSegments[] = {0x9F00, 0xA3F0, 0xA7F0, 0xAE00, 0xB7F0, 0xBE00, 0xDF00, 0xE7F0};
 
 // The sizes of strides and buffers, from the small to the large.
 const std::size_t kSizes[] = {0,   1,    3,      4,      16,      79,          80,
@@ -97,6 +111,12 @@ struct Harness {
   // Each driver's video memory when it is kept apart: four planes, then the text layer.
   std::array<std::vector<u8>, 2> video = {std::vector<u8>(4 * 0x8000 + 0x4000),
                                           std::vector<u8>(4 * 0x8000 + 0x4000)};
+  // Where a driver's video buffers lie inside the guest memory, when it was given windows there:
+  // its every entry may write them.
+  std::array<RangeSet, 2> videoInGuest;
+  // Windows were laid over the built-in DOS's arena: a screen clear there cuts its chain, and
+  // the control blocks it writes afterwards lie wherever the cut chain leads, within the arena.
+  bool arenaCovered = false;
   int current = 0;
   bool inCall = false;  // a call of a driver is running: callbacks may re-enter it
   RangeSet grantedNow;  // blocks granted during the call, writable in it
@@ -125,6 +145,7 @@ struct Harness {
   }
   u16 pickSegment() {
     const u8 s = in.byte();
+    if (s >= 0xB8 && s < 0xC0) return kEdgeSegments[s - 0xB8];
     if (s < 0xC0) return kSegments[s % std::size(kSegments)];
     return in.word();
   }
@@ -216,6 +237,9 @@ struct Harness {
     // A state made by hand may name any block: after one was taken, the driver may write
     // anywhere in the 1 MiB, and only the other checks hold.
     if (anyBlocks[static_cast<std::size_t>(current)]) set.add(0, kGuestBytes);
+    for (const auto& r : videoInGuest[static_cast<std::size_t>(current)].ranges())
+      set.add(r.first, r.second);
+    if (arenaCovered && current == 0) set.add(kBuiltInArenaStart, kBuiltInArenaEnd);
     for (const auto& r : grantedNow.ranges()) set.add(r.first, r.second);
   }
 
@@ -276,6 +300,10 @@ struct Harness {
     if (entryWrites) addDriverWrites(set, own);
     for (const auto& r : own.ranges()) set.add(r.first, r.second);
     expectWritesIn(set);
+    // Whatever the call left, the state the driver saves now is one it takes back.
+    const std::vector<u8> now = state(driver());
+    if (!now.empty() && pc98drv_restore_state(driver(), now.data(), now.size()) != PC98DRV_OK)
+      fail("the driver refused the state it had just saved");
     return e;
   }
 
@@ -324,11 +352,23 @@ struct Harness {
       case 9:
         e = pc98drv_save_state(d, buffer, sizeof buffer, nullptr);
         break;
-      default:
-        // Reading is allowed: the address of an entry.
+      default: {
+        // Reading is allowed: the address of an entry, the memory, the screen in codes and
+        // through a palette.
         e = pc98drv_entry_address(d, words[0], &segment, &offset);
         if (e != PC98DRV_OK && e != PC98DRV_ERROR_NO_IMAGE) fail("entry address from a callback");
+        if (pc98drv_memory(d, nullptr) != memory.get()) fail("memory from a callback");
+        const pc98drv_rect area = {static_cast<int32_t>(k), 3, 2, 2};
+        pc98drv_palette palette = {8, {}};
+        for (int c = 0; c < 16; ++c) palette.rgb[c][0] = static_cast<u8>(17 * c);
+        u8 pixels[16] = {};
+        if (pc98drv_read_screen(d, PC98DRV_PIXELS_CODES, &area, pixels, sizeof pixels, 0) !=
+                PC98DRV_OK ||
+            pc98drv_read_pixels(d, PC98DRV_PIXELS_RGBA8888, &palette, &area, pixels, sizeof pixels,
+                                0) != PC98DRV_OK)
+          fail("a screen read from a callback was refused");
         return;
+      }
     }
     if (e != PC98DRV_ERROR_BUSY) {
       fail("a callback called its driver again (case " + std::to_string(k % 12) + ") and got " +
@@ -495,14 +535,27 @@ struct Harness {
   }
 
   // The planes (and the text layer) in the harness's buffers, or back in the 1 MiB; a table of
-  // an older header, or one that leaves a plane out, which is refused.
+  // an older header, or one that leaves a plane out, which is refused. The windows may lie in
+  // the guest memory itself, over its own windows, its blocks or the image, and may overlap one
+  // another: every access still stays inside the buffers and the 1 MiB.
   void videoMemory() {
     const u8 how = in.byte();
     std::vector<u8>& bytes = video[static_cast<std::size_t>(current)];
+    u8* base = bytes.data();
+    u32 inGuest = kGuestBytes;  // the linear address of `base`, when it is in the guest memory
+    if (how & 0x10) {
+      constexpr u32 kSpan = 4 * 0x8000 + 0x4000;
+      inGuest = std::min<u32>(u32{pickSegment()} << 4, kGuestBytes - kSpan);
+      base = memory.get() + inGuest;
+    }
+    // Planes one after the other, or overlapping: all at one place, a byte, a row or half a
+    // window apart.
+    constexpr std::size_t kSteps[] = {0, 1, 80, 0x3FF0, 0x4000, 0x7FFF};
+    const std::size_t step = how & 0x20 ? kSteps[in.byte() % std::size(kSteps)] : 0x8000;
     pc98drv_video_memory v = {};
     v.size = sizeof v;
-    for (std::size_t k = 0; k < 4; ++k) v.planes[k] = bytes.data() + k * 0x8000;
-    v.text = how & 2 ? bytes.data() + 4 * 0x8000 : nullptr;
+    for (std::size_t k = 0; k < 4; ++k) v.planes[k] = base + k * step;
+    v.text = how & 2 ? base + 4 * step : nullptr;
     if (how & 4) v.size = offsetof(pc98drv_video_memory, text);
     if (how & 8) v.size = offsetof(pc98drv_video_memory, planes) + 3 * sizeof(uint8_t*) + 4;
     const bool whole = (how & 8) == 0;
@@ -513,6 +566,16 @@ struct Harness {
         [](RangeSet&) {});
     if ((e == PC98DRV_OK) != (whole || (how & 1)))
       fail("a cut plane table was taken, or a whole one refused");
+    if (e != PC98DRV_OK) return;
+    RangeSet& windows = videoInGuest[static_cast<std::size_t>(current)];
+    windows = RangeSet();
+    if ((how & 1) == 0 && inGuest < kGuestBytes) {
+      windows.add(inGuest, static_cast<u32>(inGuest + 3 * step + 0x8000));
+      arenaCovered = arenaCovered || inGuest < kBuiltInArenaEnd;
+      if (v.text != nullptr)
+        windows.add(static_cast<u32>(inGuest + 4 * step),
+                    static_cast<u32>(inGuest + 4 * step + 0x4000));
+    }
   }
 
   void call() {
@@ -787,18 +850,77 @@ struct Harness {
       area.x = INT32_MIN + static_cast<u16>(area.x);
       area.width = INT32_MAX - static_cast<u16>(area.width);
     }
-    const pc98drv_pixel_format format = how & 1 ? PC98DRV_PIXELS_RGBA : PC98DRV_PIXELS_CODES;
+    int format = how & 1 ? PC98DRV_PIXELS_RGBA : PC98DRV_PIXELS_CODES;
+    // Through pc98drv_read_pixels: any format, listed or not (values past the enum's range
+    // among them), and any palette, good or not.
+    const bool withPalette = (how & 4) != 0;
+    bool refused = false;  // a format or palette the header refuses
+    pc98drv_palette palette = {4, {}};
+    const pc98drv_palette* colors = nullptr;
+    if (withPalette) {
+      constexpr int kFormats[] = {PC98DRV_PIXELS_CODES,
+                                  PC98DRV_PIXELS_RGB565,
+                                  PC98DRV_PIXELS_RGBA8888,
+                                  PC98DRV_PIXELS_XRGB8888,
+                                  PC98DRV_PIXELS_BGRA8888,
+                                  0,
+                                  3,
+                                  0x44,
+                                  0x100,
+                                  -1,
+                                  0x7FFFFFFF};
+      const u8 f = in.byte();
+      format = kFormats[f % std::size(kFormats)];
+      refused = f % std::size(kFormats) >= 5;
+      const u8 kind = in.byte();
+      const auto levels = in.take(48);
+      for (std::size_t i = 0; i < levels.size(); ++i) palette.rgb[i / 3][i % 3] = levels[i];
+      switch (kind % 6) {
+        case 0:
+          break;  // NULL: the power-on palette
+        case 1:
+          colors = pc98drv_power_on_palette();
+          break;
+        case 2:  // 4-bit levels
+          for (auto& gun : palette.rgb) {
+            for (u8& level : gun) level &= 15;
+          }
+          colors = &palette;
+          break;
+        case 3:
+          palette.gun_bits = 8;
+          colors = &palette;
+          break;
+        case 4:  // a 4-bit level above 15
+          palette.rgb[kind / 6 % 16][kind / 96 % 3] |= 16;
+          colors = &palette;
+          refused = true;
+          break;
+        default:  // no depth of the two
+          palette.gun_bits = static_cast<u8>(kind == 0xFF ? 0 : kind / 6 | 16);
+          colors = &palette;
+          refused = true;
+          break;
+      }
+    }
     std::size_t stride = pickSize();
     if (how & 0x20) stride = SIZE_MAX - stride;  // where stride times the rows wraps size_t
     // The buffer is as large as the caller says, up to what a whole screen in RGBA takes.
     const std::size_t held = std::min<std::size_t>(pickSize(), 640u * 400u * 4u + 64u);
     const std::size_t size = held;
     std::vector<u8> pixels(held + 1, 0x5A);
-    what = "pc98drv_read_screen";
+    what = withPalette ? "pc98drv_read_pixels" : "pc98drv_read_screen";
     const pc98drv_rect* a = how & 2 ? nullptr : &area;
     snapshot();
-    const pc98drv_error e = pc98drv_read_screen(driver(), format, a, pixels.data(), size, stride);
-    expectCode(e, {PC98DRV_OK, PC98DRV_ERROR_ARGUMENT, PC98DRV_ERROR_BUFFER_SIZE});
+    const pc98drv_error e =
+        withPalette ? FuzzReadPixels(driver(), format, colors, a, pixels.data(), size, stride)
+                    : pc98drv_read_screen(driver(), static_cast<pc98drv_pixel_format>(format), a,
+                                          pixels.data(), size, stride);
+    if (refused) {
+      expectCode(e, {PC98DRV_ERROR_ARGUMENT});
+    } else {
+      expectCode(e, {PC98DRV_OK, PC98DRV_ERROR_ARGUMENT, PC98DRV_ERROR_BUFFER_SIZE});
+    }
     expectUnchanged();  // reading changes no guest memory
     if (e != PC98DRV_OK) {
       for (u8 b : pixels) {
@@ -809,7 +931,7 @@ struct Harness {
     // Only the rows' bytes are written: the gaps between rows and the bytes after the last keep
     // what they held. The byte past the buffer's size is the guard.
     const pc98drv_rect r = a == nullptr ? pc98drv_rect{0, 0, 640, 400} : area;
-    const std::size_t row = static_cast<std::size_t>(r.width) * format;
+    const std::size_t row = static_cast<std::size_t>(r.width) * PC98DRV_PIXEL_BYTES(format);
     const std::size_t step = stride == 0 ? row : stride;
     if (pixels[held] != 0x5A) fail("a screen read wrote past its buffer");
     for (std::size_t i = 0; i < held; ++i) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/image_head.h"
+#include "entries/call_entry.h"
 #include "entries/entry_table.h"
 #include "entries/save_state.h"
 #include "raster/write_mode.h"
@@ -37,7 +38,9 @@ inline void CallEveryEntry(Driver& driver) {
     for (int k = 0; k < e.argCount; ++k) {
       if (IsFar(e.args[k])) a.values[k] = u32{kFuzzDataSegment} << 16 | static_cast<u32>(k * 64);
     }
-    e.handler(driver, a);
+    u16 pushed[kMaxEntryBytes / 2];
+    WordsOfArgs(e, a, pushed);
+    CallEntry(driver, i, pushed, nullptr);
   }
 }
 

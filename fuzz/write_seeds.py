@@ -305,6 +305,38 @@ class Api:
     def open(self):
         return self.call("OpenGraphics", self.host(0x100), self.word(1), self.host(0x102))
 
+    def grant(self, segment_pick):
+        """Answers of hostile services to one block placed at the top: the probe fails with
+        9000h paragraphs free, the spacer lands at 5000h, the block at the segment picked, and
+        the spacer is freed."""
+        self.data += bytes([1, 1, 0x00, 0xA0, 0x00, 0x90])
+        self.data += bytes([1, 0, 0x0F, 0x00])
+        self.data += bytes([1, 0, segment_pick, 0x00])
+        self.data += bytes([0])
+        return self
+
+    def open_granting(self, segment_pick):
+        """OpenGraphics on the driver of hostile services, the work buffer at the segment
+        picked."""
+        return self.open().grant(segment_pick)
+
+    def rect_moves(self):
+        """SaveRect and RestoreRect of full-width rows and of a part, DumpBand at the bottom."""
+        w, h = self.word, self.host
+        self.call("SetClipWindow", w(0), w(0), w(639), w(399)).call("SetColor", w(13))
+        self.call("FillRect", w(0), w(0), w(639), w(60))
+        for rows in ((15, 24), (25, 34)):
+            self.call("SaveRect", w(0), w(rows[0]), w(639), w(rows[1])).call("RestoreRect")
+        self.call("SaveRect", w(13), w(3), w(290), w(40)).call("RestoreRect")
+        return self.call("DumpBand", w(390), w(20), h(0x200))
+
+    def read_pixels(self, format_pick, palette_kind, levels=b""):
+        """A whole-screen read through pc98drv_read_pixels with a format and a palette picked."""
+        self.data += bytes([8, 0x06]) + bytes([0] * 4)  # no area: the whole screen
+        self.data += bytes([format_pick, palette_kind]) + levels.ljust(48, b"\0")[:48]
+        self.data += bytes([0xC0, 0, 0x0A, 0xC0, 0, 0x0A])  # stride 0A00h, size 0A00h
+        return self
+
 
 def api_seeds():
     w, h = Api.word, Api.host
@@ -334,6 +366,33 @@ def api_seeds():
     trap = Api()
     trap.open().op(3, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
     seeds["trap"] = trap.data
+    # Work buffers granted across the edges of the video windows (the text layer's start, into
+    # the planes, between two), and past the end of the 1 MiB.
+    for name, pick in (("9f00", 0xB8), ("a7f0", 0xBA), ("ae00", 0xBB), ("b7f0", 0xBC),
+                       ("ffff", 0x01)):
+        edge = Api(1)
+        edge.op(13).open_granting(pick).rect_moves()
+        seeds["work-buffer-at-" + name] = edge.data
+    # The planes in the guest memory over its own windows, a row apart, then drawn, saved and
+    # read; and the planes all in one buffer.
+    for name, step in (("a-row-apart-over-a000", 2), ("all-at-one-place", 0)):
+        laid = Api()
+        laid.op(0x8B, 0x32, 0x04, step).open().rect_moves().read_pixels(2, 3, bytes(range(48)))
+        seeds["planes-in-guest-memory-" + name] = laid.data
+    # Every format, listed or not, through every kind of palette.
+    for f in range(11):
+        reads = Api(0, bytes(range(64)))
+        reads.open().call("SetColor", w(12)).call("FillRect", w(0), w(0), w(99), w(9))
+        for kind in range(6):
+            reads.read_pixels(f, kind, bytes(range(5, 53)))
+        seeds["read-pixels-format-%d" % f] = reads.data
+    # Services that call back from every callback, each time with the reading functions.
+    reading = Api(2)
+    reading.op(13).open()
+    reading.data += bytes([1, 11] * 15)  # each of OpenGraphics' 15 callbacks reads
+    reading.call("SaveRect", w(0), w(0), w(63), w(31)).call("CloseGraphics")
+    reading.data += bytes([1, 11] * 12)
+    seeds["callbacks-read-their-driver"] = reading.data
     return seeds
 
 
@@ -350,12 +409,25 @@ def api_regressions():
     cut = Api().op(0x8A, 20)
     # A refused allocation over two free blocks: nothing joined.
     refused = Api().open().call("CloseGraphics").op(11, 8)
+    # The work buffer at A800h, over the plane it saves: rows moved onto themselves.
+    over = Api(1)
+    over.op(13).open_granting(0x05).rect_moves()
+    # The scale table granted at segment 0: the driver's state keeps its size, and restores.
+    table_at_0 = Api(1)
+    table_at_0.op(13).call("OpenGraphics", h(0x100), w(2), h(0x102))
+    table_at_0.grant(0x00).grant(0x0F)
+    table_at_0.call("SetScale", w(2))
+    # Formats past the range of the enum's values, read as that enum.
+    unlisted = Api().open().read_pixels(9, 0).read_pixels(10, 2)
     return {
         "put-image-orientation-limit-wraps": wrap.data,
         "attach-bare-retf-stub": retf.data,
         "attach-entry-jumps-to-itself": loop.data,
         "services-size-cuts-a-member": cut.data,
         "refused-allocation-joins-nothing": refused.data,
+        "work-buffer-over-a-plane": over.data,
+        "scale-table-granted-at-segment-0": table_at_0.data,
+        "read-pixels-format-past-the-enum": unlisted.data,
     }
 
 

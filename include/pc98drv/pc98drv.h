@@ -24,6 +24,7 @@
  *                               pc98drv_read_screen, pc98drv_take_changes
  *   save states                 pc98drv_state_size, pc98drv_save_state, pc98drv_restore_state
  *   recording                   pc98drv_set_recorder
+ *   the platform trace          pc98drv_trace_event, pc98drv_trace_header, pc98drv_trace_line
  *
  * Threads: a driver is used by one thread at a time (calls on one driver from two threads at
  * once need the caller's lock); callbacks (services and the recorder) run on that thread, inside
@@ -86,7 +87,8 @@ typedef enum pc98drv_error {
   PC98DRV_ERROR_BUSY = 12           /* called from a callback inside a call of the same driver */
 } pc98drv_error;
 
-/* A short English text for the code, never NULL ("unknown error" for a code not listed). */
+/* A short English text for the code, never NULL; "unknown error" for any other integer passed
+ * as a code. */
 PC98DRV_API const char* pc98drv_strerror(pc98drv_error error);
 
 /* The library's version, as PC98DRV_MAKE_VERSION packs it; compare with PC98DRV_VERSION of the
@@ -125,7 +127,8 @@ typedef struct pc98drv_dos_result {
  *
  * Calling back. Every callback (these and the recorder's sink) runs inside a call of its driver.
  * It may call any other driver, and the functions of its own driver that only read:
- * pc98drv_memory, pc98drv_entry_address, pc98drv_read_screen and the entry table's. Every other
+ * pc98drv_memory, pc98drv_entry_address, pc98drv_read_pixels, pc98drv_read_screen and the entry
+ * table's; a screen read there sees the planes as the call has left them so far. Every other
  * function of the same driver returns PC98DRV_ERROR_BUSY there and does nothing, so no entry
  * runs inside another and nothing is replaced while it is in use. A callback must not destroy
  * its driver.
@@ -135,16 +138,24 @@ typedef struct pc98drv_dos_result {
  *   - a granted block is used from segment:0000 for as many paragraphs as were asked (the work
  *     buffer 400h, the scale table its size); a block smaller than asked cannot be seen and is
  *     used whole all the same;
- *   - a block that runs past the end of the 1 MiB (its segment near FFFFh) goes on at 00000h
- *     where the driver addresses it byte by byte, as the 8086 does (the turn of an image, the
- *     tables of thick lines and arcs, the scale table); SaveRect, RestoreRect and DumpBand,
- *     which move whole rows, count such a work buffer as absent;
+ *   - a block that runs past the end of the 1 MiB (its segment near FFFFh) goes on at 00000h,
+ *     and one that runs across the edge of a video window (a work buffer at 9F00h, A7F0h or
+ *     AE00h) goes on in the memory beside the edge: the driver reaches such a block byte by
+ *     byte through the map of guest addresses, as the 8086 does, in every use (the turn of an
+ *     image, the tables of thick lines and arcs, the scale table, SaveRect, RestoreRect,
+ *     DumpBand);
  *   - a block over the image, the planes, the host's stack or another block is used as it is:
  *     the driver's writes land there. Where they overwrite the image's code, pc98drv_trap of the
- *     entries whose trap is gone returns PC98DRV_ERROR_NOT_AN_ENTRY; pc98drv_call goes on;
+ *     entries whose trap is gone returns PC98DRV_ERROR_NOT_AN_ENTRY; pc98drv_call goes on. Where
+ *     a work buffer lies over a plane (at A800h, say), SaveRect and RestoreRect copy each row as
+ *     the driver's forward string move does, one byte after the other from the first: where a
+ *     row's source and target overlap, a byte the copy wrote is what it reads further on, as on
+ *     the 8086. DumpBand clears the band before it reads the rows, as the driver does, and then
+ *     reads what the clear left;
  *   - a success with segment 0 stands for no block, as 0 does in the driver's state: a scale
- *     table is filled there first, and the block is never freed; a refusal (carry set) with
- *     AX 0 is a refusal, reported in the status byte as 8, short of memory;
+ *     table is filled there first, and the block is never freed (a state saved then restores
+ *     as any other); a refusal (carry set) with AX 0 is a refusal, reported in the status byte
+ *     as 8, short of memory;
  *   - the size in BX after a failed 48h places the next block, as on DOS; when it is too small
  *     the request that follows fails in turn.
  */
@@ -200,7 +211,10 @@ typedef struct pc98drv_video_memory {
  * window lies partly in the window and partly in the 1 MiB beside it, as the processor sees it.
  * The screen reads and the change report read the same buffers. With separate buffers the
  * driver leaves those ranges of the 1 MiB alone (with the text layer NULL, A0000h..A3FFFh stays
- * in use). The bytes are not copied: the driver draws on whatever the buffers hold.
+ * in use). The bytes are not copied: the driver draws on whatever the buffers hold. The buffers
+ * may overlap one another or lie inside the 1 MiB (a plane that is another's, a window in the
+ * guest memory): every access stays inside the buffers and the 1 MiB, each write shows wherever
+ * its byte is seen, and a copy between two that overlap runs forward as above.
  * May be called at any time between calls, also before an image is loaded. A NULL plane (or
  * one that `size` does not cover) gives PC98DRV_ERROR_ARGUMENT and changes nothing.
  */
@@ -342,8 +356,14 @@ typedef enum pc98drv_entry {
   PC98DRV_ENTRY_RESTORE_RECT = 50,
   PC98DRV_ENTRY_DUMP_BAND = 51,
 } pc98drv_entry;
-/* ---- end of the entry constants ---- */
 #define PC98DRV_ENTRY_COUNT 52
+/* int F1h from a guest program outside the image with AX = a marker: a request to an
+ * emulator's hook (the DOSBox-X hook answers them). */
+#define PC98DRV_MARKER_LINE 0x5044 /* BX = the script line about to run */
+#define PC98DRV_MARKER_TIME 0x5054 /* BX = a time mark's number */
+#define PC98DRV_MARKER_SAVE 0x5053 /* save the emulator's state into slot BX */
+#define PC98DRV_MARKER_LOAD 0x504C /* load it from slot BX */
+/* ---- end of the entry constants ---- */
 
 typedef enum pc98drv_argument_kind {
   PC98DRV_ARGUMENT_WORD = 0,         /* a 16-bit value */
@@ -375,6 +395,11 @@ PC98DRV_API int pc98drv_entry_argument_kind(int index, int argument);
 PC98DRV_API int pc98drv_entry_bytes(int index);
 /* Its result kind (pc98drv_result_kind), or -1. */
 PC98DRV_API int pc98drv_entry_result(int index);
+/* 1 when the entry may change the screen: it draws, or writes through a far address the caller
+ * gave (which may lie in the planes). 0 when it leaves the screen as it was (GetColor, SetColor,
+ * MoveTo, the write modes, ...), and for PC98DRV_INIT_DRIVER; -1 for no entry. An emulator that
+ * presents a new frame only when the screen changed asks this after a trap. */
+PC98DRV_API int pc98drv_entry_changes_screen(int index);
 
 /* ---- the screen ------------------------------------------------------------------------ */
 
@@ -420,11 +445,15 @@ PC98DRV_API const pc98drv_palette* pc98drv_power_on_palette(void);
  * Reads the screen as the display shows it in 16-colour mode: each pixel's code from the four
  * planes (A800h bit 0, B000h bit 1, B800h bit 2, E000h bit 3), written in `format` through
  * `palette` (NULL: the power-on palette; codes ignore it). `area` NULL is the whole screen;
- * otherwise it must lie on the screen, and a rectangle of pc98drv_take_changes is one. Row r of
- * the area goes to pixels + r * stride; stride 0 means width times the pixel's bytes, and a
- * stride below that is PC98DRV_ERROR_ARGUMENT. `size` must reach the end of the last row, else
- * PC98DRV_ERROR_BUFFER_SIZE (for any stride: the check cannot overflow). A palette whose
- * gun_bits is not 4 or 8, or with a 4-bit level above 15, is PC98DRV_ERROR_ARGUMENT.
+ * otherwise it must lie on the screen (no side negative, x + width <= 640, y + height <= 400,
+ * else PC98DRV_ERROR_ARGUMENT: nothing is read from the bytes behind the screen's last row),
+ * and a rectangle of pc98drv_take_changes is one. Row r of the area goes to pixels + r *
+ * stride; stride 0 means width times the pixel's bytes, and a stride below that is
+ * PC98DRV_ERROR_ARGUMENT. `size` must reach the end of the last row, else
+ * PC98DRV_ERROR_BUFFER_SIZE (for any stride: the check cannot overflow). A format that is none
+ * of pc98drv_pixel_format's (any other integer), a palette whose gun_bits is not 4 or 8, or one
+ * with a 4-bit level above 15, is PC98DRV_ERROR_ARGUMENT. It changes nothing, so a callback may
+ * call it (see "Calling back").
  */
 PC98DRV_API pc98drv_error pc98drv_read_pixels(const pc98drv_driver* driver,
                                               pc98drv_pixel_format format,
@@ -532,6 +561,45 @@ typedef void (*pc98drv_line_sink)(void* user, const char* line, size_t length);
  */
 PC98DRV_API pc98drv_error pc98drv_set_recorder(pc98drv_driver* driver, pc98drv_line_sink sink,
                                                void* user);
+
+/* ---- the platform trace ---------------------------------------------------------------- */
+
+/*
+ * The text of the platform trace that `pc98drv run --trace` writes (docs/call-scripts.md), for
+ * an emulator that traces the requests its services answer in the same form: one line for each
+ * display BIOS call, port write, DOS request and change of the interrupt flag, with the script
+ * line and the entry that caused it.
+ */
+typedef enum pc98drv_trace_kind {
+  PC98DRV_TRACE_DISPLAY_BIOS = 0,  /* int 18h: function, bx, cx (CH counts), segment (DS) */
+  PC98DRV_TRACE_PORT_OUT = 1,      /* port, value */
+  PC98DRV_TRACE_DOS = 2,           /* int 21h: function, bx, segment, dx, result */
+  PC98DRV_TRACE_INTERRUPT_FLAG = 3 /* enabled */
+} pc98drv_trace_kind;
+
+typedef struct pc98drv_trace_event {
+  int kind;                  /* a pc98drv_trace_kind */
+  uint8_t function;          /* AH */
+  uint16_t bx, cx, dx;       /* the registers the function reads */
+  uint16_t segment;          /* DS of int 18h and of DOS 09h, ES of DOS 49h and 4Ah */
+  uint16_t port;             /* the port written */
+  uint8_t value;             /* the byte written to it */
+  int enabled;               /* the interrupt flag: nonzero after sti, 0 after cli */
+  pc98drv_dos_result result; /* what DOS answered (AL for 09h) */
+} pc98drv_trace_event;
+
+/* The trace's first line, with its line feed. Never NULL. */
+PC98DRV_API const char* pc98drv_trace_header(void);
+
+/*
+ * One event's line, "LINE: CALLER: EVENT" and its line feed, into `text` (`size` bytes, always
+ * NUL-terminated when size > 0; text may be NULL when size is 0). `caller` names the entry (the
+ * table's name, "init" for the hand-shake). Returns the length of the whole line without the NUL,
+ * as snprintf does: a return of size or more means the line was cut. 0 for a NULL event or
+ * caller, or an unknown kind.
+ */
+PC98DRV_API size_t pc98drv_trace_line(const pc98drv_trace_event* event, int line,
+                                      const char* caller, char* text, size_t size);
 
 #ifdef __cplusplus
 }

@@ -1,10 +1,13 @@
 // The playground's face to JavaScript (bound with embind): plays a call script on a fresh session
 // the way `pc98drv run` does, and hands the page the screen codes, the plane bytes, the log, the
-// platform trace (the text `run --trace` writes) and the driver's state after the last call.
+// platform trace (the text `run --trace` writes), the driver's state after the last call and what
+// that call changed; and the frames of an animation, one per call that changed the screen.
 //
 //   CallLines     the script lines the step mode stops at
 //   EntryRecord   one entry of the entry table, with the facts `pc98drv entries NAME` prints
-//   Playground    the bound class: run, screen, planes, state
+//   DirectiveList the script's directives, as the reference shows them
+//   GifLook       the frame delay and change mark of `run --gif`, which the page's GIF shares
+//   Playground    the bound class: run, animate, screen, planes, state
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -13,9 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "api/screen_view.h"
+#include "command/gif.h"
 #include "display/screen.h"
 #include "entries/entry_table.h"
 #include "host/session.h"
+#include "script/directives.h"
 #include "script/entry_reference.h"
 #include "script/runner.h"
 #include "script/script.h"
@@ -73,6 +79,41 @@ val EntryList() {
   return all;
 }
 
+val DirectiveList() {
+  val all = val::array();
+  for (const DirectiveInfo& d : kDirectives) {
+    val directive = val::object();
+    directive.set("name", Text(d.name));
+    directive.set("usage", Text(d.usage));
+    directive.set("meaning", Text(d.meaning));
+    all.call<void>("push", directive);
+  }
+  return all;
+}
+
+val Area(const ScreenRect& r) {
+  val area = val::object();
+  area.set("x", r.x);
+  area.set("y", r.y);
+  area.set("width", r.width);
+  area.set("height", r.height);
+  return area;
+}
+
+// `run --gif`'s frame time by default and the code and colour of its change mark (the GIF writer
+// itself, on giflib, is not built here: the page writes its GIF in JavaScript).
+val GifLook() {
+  val look = val::object();
+  look.set("delayMs", GifOptions{}.delay * 10);
+  look.set("markCode", kMarkCode);
+  val rgb = val::array();
+  rgb.call<void>("push", kMarkColor.r);
+  rgb.call<void>("push", kMarkColor.g);
+  rgb.call<void>("push", kMarkColor.b);
+  look.set("markColour", rgb);
+  return look;
+}
+
 val PowerOnPalette() {
   val all = val::array();
   for (const Rgb& c : kPowerOnPalette) {
@@ -116,14 +157,31 @@ class Playground {
   //   { ok, error: "FILE:LINE: error: MESSAGE" or null, errorLine, log: [...],
   //     trace: the text `run --trace` writes ("" when nothing ran, as run writes no trace then),
   //     warnings: ["FILE:LINE: warning: MESSAGE", ...] as run writes them for the lines played,
-  //     steps: [line of each init and entry call of the whole script] }
+  //     steps: [line of each init and entry call of the whole script],
+  //     ran: whether a session stood and calls were made (false: the script has an error),
+  //     changed: { x, y, width, height } of the plane bytes the last call changed, as the
+  //       driver's change report gives them (all 0 when it changed nothing) }
   val run(const std::string& text, const std::string& name, int lastLine) {
+    return play(text, name, lastLine, nullptr);
+  }
+
+  // Plays the whole of `text` as `run` does and calls `onFrame(codes, line)` after each call that
+  // changed the screen, with the 640 x 400 palette codes as that call left them (a view into the
+  // module's memory, valid during the call) and the call's script line. Returns what run returns.
+  val animate(const std::string& text, const std::string& name, val onFrame) {
+    return play(text, name, 0, &onFrame);
+  }
+
+ private:
+  val play(const std::string& text, const std::string& name, int lastLine, val* onFrame) {
     session_.reset();
     val out = val::object();
     out.set("log", val::array());
     out.set("trace", std::string());
     out.set("steps", val::array());
     out.set("warnings", val::array());
+    out.set("ran", false);
+    out.set("changed", Area({}));
     Result<Script> whole = ParseScript(text, name);
     if (!whole) return Failed(out, whole.error());
     out.set("steps", Ints(CallLines(*whole)));
@@ -132,20 +190,31 @@ class Playground {
 
     session_ = Session::CreateBuiltIn();
     // Data that cannot fit the host's memory is the script's error, as for `run`: nothing runs.
-    if (Result<ScriptLayout> fits = LayOutScript(*script, TargetOf(*session_).scratch); !fits)
+    if (Result<ScriptLayout> fits = LayOutScript(*script, TargetOf(*session_).scratch); !fits) {
+      session_.reset();
       return Failed(out, fits.error());
+    }
+    out.set("ran", true);
     // As `run` does: the trace starts once the session stands, and takes each statement's events.
     PlatformTrace trace(session_->machine());
+    ScreenChanges changes(session_->video());
+    ScreenRect lastChange;
     std::vector<std::string> log;
     ScriptWarnings warnings(*script, session_->driver());
     Result<Ok> played = PlayScript(
         *script, TargetOf(*session_), log,
-        [&](int line, std::string_view caller) { trace.take(line, caller); }, &warnings);
+        [&](int line, std::string_view caller) {
+          trace.take(line, caller);
+          lastChange = changes.take(session_->video()).area;
+          if (onFrame != nullptr && lastChange.width > 0) (*onFrame)(screen(), line);
+        },
+        &warnings);
     std::vector<std::string> warned;
     for (const Error& w : warnings.warnings()) warned.push_back(WarningText(w));
     out.set("warnings", Strings(warned));
     out.set("log", Strings(log));
     out.set("trace", trace.text());
+    out.set("changed", Area(lastChange));
     if (!played) return Failed(out, played.error());
     out.set("ok", true);
     out.set("error", val::null());
@@ -153,6 +222,7 @@ class Playground {
     return out;
   }
 
+ public:
   // The 640 x 400 palette codes of the screen as the last run left it (all 0 without one). The
   // view lies in the module's memory: copy it before the next call.
   val screen() {
@@ -216,9 +286,12 @@ EMSCRIPTEN_BINDINGS(pc98drv_playground) {
   emscripten::class_<Playground>("Playground")
       .constructor<>()
       .function("run", &Playground::run)
+      .function("animate", &Playground::animate)
       .function("screen", &Playground::screen)
       .function("planes", &Playground::planes)
       .function("state", &Playground::state);
   emscripten::function("entries", &pc98drv::internal::EntryList);
+  emscripten::function("directives", &pc98drv::internal::DirectiveList);
+  emscripten::function("gifLook", &pc98drv::internal::GifLook);
   emscripten::function("palette", &pc98drv::internal::PowerOnPalette);
 }

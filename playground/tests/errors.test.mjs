@@ -4,32 +4,20 @@
 // one, as run writes them. An example keeps its file name until its text is edited. Warnings are
 // shown beside the log as run writes them on standard error.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
   clickAndSettle,
   examples,
-  launchBrowser,
   linkTo,
   markedLine,
   newPage,
   runTool,
   settled,
-  startServer,
+  startUp,
 } from './support.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const up = startUp();
 
 const bigData = (name) => `data ${name}${' 1'.repeat(30000)}`;
 
@@ -56,8 +44,8 @@ for (const c of kCases) {
     const message = expected.stderr.trimEnd().replace(/^script\.calls:/, 'the editor:');
     assert.match(message, new RegExp(`^the editor:${c.line}: error: `));
 
-    const page = await newPage(browser);
-    await page.goto(linkTo(server.url, c.text));
+    const page = await newPage(up.browser);
+    await page.goto(linkTo(up.server.url, c.text));
     assert.equal(await settled(page), 'error');
     assert.equal(await page.textContent('#message'), message);
     assert.equal(await page.isVisible('#message'), true);
@@ -70,8 +58,8 @@ for (const c of kCases) {
 }
 
 test('a mended script clears the error and its mark', async () => {
-  const page = await newPage(browser);
-  await page.goto(linkTo(server.url, 'SetColor 1\nFrobnicate 3\n'));
+  const page = await newPage(up.browser);
+  await page.goto(linkTo(up.server.url, 'SetColor 1\nFrobnicate 3\n'));
   assert.equal(await settled(page), 'error');
   await page.fill('#script', 'SetColor 1\nFillRect 0 0 9 9\n');
   await page.evaluate(() => {
@@ -85,8 +73,8 @@ test('a mended script clears the error and its mark', async () => {
 });
 
 test('an example is named by its file until it is edited, then "the editor"', async () => {
-  const page = await newPage(browser);
-  await page.goto(server.url);
+  const page = await newPage(up.browser);
+  await page.goto(up.server.url);
   await settled(page);
   await page.selectOption('#example', 'house.calls');
   assert.equal(await settled(page), 'done');
@@ -106,8 +94,8 @@ test('warnings are shown beside the log as run writes them', async () => {
   const script = 'OpenGraphics * 1 *\nSetColor 99\nFillRect 0 0 9 9\nGetColor\n';
   const expected = runTool(script);
   assert.equal(expected.status, 0);
-  const page = await newPage(browser);
-  await page.goto(linkTo(server.url, script));
+  const page = await newPage(up.browser);
+  await page.goto(linkTo(up.server.url, script));
   assert.equal(await settled(page), 'done');
   assert.equal(await page.textContent('#warnings'), expected.stderr.replaceAll('script.calls:', 'the editor:'));
   assert.match(await page.textContent('#warnings'), /^the editor:2: warning: colour index 99 /);

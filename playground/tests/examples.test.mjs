@@ -3,7 +3,7 @@
 // line, and the downloaded PNG code for code with the same palette.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
   canvasBytes,
@@ -11,34 +11,17 @@ import {
   firstPlaneDifference,
   firstScreenDifference,
   decodePng,
-  launchBrowser,
-  newPage,
   runTool,
   settled,
-  startServer,
+  startUp,
 } from './support.mjs';
 
-let server;
-let browser;
-let page;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  page = await newPage(browser);
-  await page.goto(server.url);
-  await settled(page);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const up = startUp({ viewport: { width: 1400, height: 1000 } });
 
 const all = examples();
 
 test('the page lists every example', async () => {
-  const listed = await page.$$eval('#example option', (options) => options.map((o) => o.value));
+  const listed = await up.page.$$eval('#example option', (options) => options.map((o) => o.value));
   assert.deepEqual(listed, all.map((e) => e.name));
 });
 
@@ -47,33 +30,33 @@ for (const example of all) {
     const expected = runTool(example.text, `examples/${example.name}`);
     assert.equal(expected.status, 0, expected.stderr);
 
-    await page.evaluate(() => {
+    await up.page.evaluate(() => {
       document.body.dataset.state = 'picked';
     });
-    await page.selectOption('#example', example.name);
-    assert.equal(await settled(page), 'done');
-    assert.equal(await page.inputValue('#script'), example.text);
+    await up.page.selectOption('#example', example.name);
+    assert.equal(await settled(up.page), 'done');
+    assert.equal(await up.page.inputValue('#script'), example.text);
 
-    assert.equal(firstScreenDifference(await canvasBytes(page, 'screen'), expected.png), null);
+    assert.equal(firstScreenDifference(await canvasBytes(up.page, 'screen'), expected.png), null);
     for (let k = 0; k < 4; ++k) {
-      assert.equal(firstPlaneDifference(await canvasBytes(page, `plane${k}`), expected.planes, k), null);
+      assert.equal(firstPlaneDifference(await canvasBytes(up.page, `plane${k}`), expected.planes, k), null);
     }
-    assert.equal(await page.textContent('#log'), expected.log);
-    assert.equal(await page.textContent('#trace'), expected.trace);
+    assert.equal(await up.page.textContent('#log'), expected.log);
+    assert.equal(await up.page.textContent('#trace'), expected.trace);
 
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    const [download] = await Promise.all([up.page.waitForEvent('download'), up.page.click('#download')]);
     assert.equal(download.suggestedFilename(), example.name.replace(/\.calls$/, '.png'));
     const saved = decodePng(await download.path());
     assert.equal(saved.width, expected.png.width);
     assert.equal(saved.height, expected.png.height);
     assert.deepEqual(saved.palette, expected.png.palette);
     assert.ok(Buffer.compare(saved.codes, expected.png.codes) === 0, 'the downloaded codes differ');
-    assert.deepEqual(page.problems, []);
+    assert.deepEqual(up.page.problems, []);
   });
 }
 
 test('the downloaded PNG has 4 bits per pixel, as run writes it', async () => {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const [download] = await Promise.all([up.page.waitForEvent('download'), up.page.click('#download')]);
   const bytes = readFileSync(await download.path());
   // IHDR follows the 8-byte signature and its length and type: width, height, depth, colour type.
   assert.equal(bytes.toString('latin1', 12, 16), 'IHDR');

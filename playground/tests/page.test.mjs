@@ -4,7 +4,7 @@
 // the screenshot the README shows, with those of the window sizes beside it.
 import assert from 'node:assert/strict';
 import { dirname, join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
   canvasBytes,
@@ -12,27 +12,16 @@ import {
   entryFacts,
   examples,
   firstScreenDifference,
-  launchBrowser,
   linkTo,
   newPage,
+  placement,
   putCaret,
   runTool,
   settled,
-  startServer,
+  startUp,
 } from './support.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const up = startUp();
 
 const kUtf8Script = [
   'OpenGraphics * 1 *',
@@ -44,8 +33,8 @@ const kUtf8Script = [
 ].join('\n');
 
 test('a link draws its script at once, and Run puts the script in the address', async () => {
-  const page = await newPage(browser);
-  await page.goto(linkTo(server.url, kUtf8Script));
+  const page = await newPage(up.browser);
+  await page.goto(linkTo(up.server.url, kUtf8Script));
   assert.equal(await settled(page), 'done');
   assert.equal(await page.inputValue('#script'), kUtf8Script);
   const expected = runTool(kUtf8Script);
@@ -60,8 +49,8 @@ test('a link draws its script at once, and Run puts the script in the address', 
   assert.match(hash, /^#script=[A-Za-z0-9_-]+$/);
   assert.equal(Buffer.from(hash.slice('#script='.length), 'base64url').toString('utf8'), edited);
 
-  const again = await newPage(browser);
-  await again.goto(`${server.url}${hash}`);
+  const again = await newPage(up.browser);
+  await again.goto(`${up.server.url}${hash}`);
   assert.equal(await settled(again), 'done');
   const drawn = runTool(edited);
   assert.equal(firstScreenDifference(await canvasBytes(again, 'screen'), drawn.png), null);
@@ -71,9 +60,11 @@ test('a link draws its script at once, and Run puts the script in the address', 
 });
 
 test('the reference describes the entry under the caret, in any case', async () => {
-  const script = 'fillrect 1 2 3 4\n# a comment\nOpenGraphics * 1 *\nwords pts 1 2\nDrawText "x" 3 4\n';
-  const page = await newPage(browser);
-  await page.goto(linkTo(server.url, script));
+  const script =
+    'fillrect 1 2 3 4\n# a comment\nOpenGraphics * 1 *\nwords pts 1 2\nDrawText "x" 3 4\n' +
+    'data b 1 "x"\ninit 0xA55A\nData c 1   # directives are lower case only\n';
+  const page = await newPage(up.browser);
+  await page.goto(linkTo(up.server.url, script));
   await settled(page);
 
   await putCaret(page, 1);
@@ -108,6 +99,18 @@ test('the reference describes the entry under the caret, in any case', async () 
     'word',
     'word',
   ]);
+
+  // The directives, described as the module's copy of the parser's description has them.
+  for (const [line, usage, meaning] of [
+    [6, 'data NAME item ...', /^defines a block of bytes; /],
+    [7, 'init MAGIC', /^calls the hand-shake at offset 0 /],
+  ]) {
+    await putCaret(page, line);
+    assert.equal(await page.textContent('#help .usage'), usage);
+    assert.match(await page.textContent('#help p'), meaning);
+  }
+  await putCaret(page, 8);
+  assert.match(await page.textContent('#help'), /cursor on a call/);
   assert.deepEqual(page.problems, []);
   await page.close();
 });
@@ -117,8 +120,8 @@ test('the reference describes the entry under the caret, in any case', async () 
 const kReferenceEntries = ['DrawArc', 'ThickLine', 'OpenGraphics', 'CloseGraphics', 'DrawText'];
 
 test('the reference shows what pc98drv entries says of the entry', async () => {
-  const page = await newPage(browser);
-  await page.goto(server.url);
+  const page = await newPage(up.browser);
+  await page.goto(up.server.url);
   await settled(page);
   await page.fill('#script', kReferenceEntries.map((name) => `${name}   # explain`).join('\n'));
   for (const [k, name] of kReferenceEntries.entries()) {
@@ -155,8 +158,8 @@ test('the reference shows what pc98drv entries says of the entry', async () => {
 });
 
 test('the platform trace lists what the machine did, each event with its line and entry', async () => {
-  const page = await newPage(browser);
-  await page.goto(linkTo(server.url, 'SetColor 3\nOpenGraphics * 1 *\nFillRect 0 0 9 9\nCloseGraphics\n'));
+  const page = await newPage(up.browser);
+  await page.goto(linkTo(up.server.url, 'SetColor 3\nOpenGraphics * 1 *\nFillRect 0 0 9 9\nCloseGraphics\n'));
   await settled(page);
   const trace = (await page.textContent('#trace')).split('\n');
   assert.equal(trace[0], '# pc98drv platform trace, format 1');
@@ -171,8 +174,8 @@ test('the platform trace lists what the machine did, each event with its line an
 });
 
 test('the page says what it is and links to the documentation', async () => {
-  const page = await newPage(browser);
-  await page.goto(server.url);
+  const page = await newPage(up.browser);
+  await page.goto(up.server.url);
   await settled(page);
   assert.match(await page.textContent('.intro'), /display driver .* in\s+your browser/);
   assert.equal(await page.textContent('#docs'), 'Documentation');
@@ -208,15 +211,19 @@ async function screenFit(page) {
   });
 }
 
-test('the screen stays in view at 1x to 3x on a laptop window and fits a phone', async () => {
+test('the screen and the status under it stay in view at 1x to 3x on a laptop window and a phone', async () => {
   const shots = dirname(process.env.PC98DRV_SCREENSHOT);
   for (const viewport of [
     { width: 1366, height: 768 },
     { width: 390, height: 844 },
   ]) {
-    const page = await newPage(browser, viewport);
-    await page.goto(server.url);
+    const page = await newPage(up.browser, viewport);
+    // The showcase with an error on a line of its own, so that the status holds the error over
+    // the line saying where the screen stands.
+    await page.goto(up.server.url);
     await settled(page);
+    await page.fill('#script', `${await page.inputValue('#script')}GetColor 1\n`);
+    assert.equal(await clickAndSettle(page, '#run'), 'error');
     for (const factor of ['1', '2', '3']) {
       await page.selectOption('#zoom', factor);
       const fit = await screenFit(page);
@@ -227,6 +234,10 @@ test('the screen stays in view at 1x to 3x on a laptop window and fits a phone',
       assert.ok(Math.abs(fit.size[0] * 400 - fit.size[1] * 640) <= 640, `square pixels, ${where}`);
       assert.ok(fit.size[0] <= 640 * factor, where);
       assert.equal(fit.rendering, 'pixelated');
+      for (const status of ['#message', '#position']) {
+        const at = await placement(page, status);
+        assert.ok(at.inView && at.onTop, `${status} in view, ${where}: ${JSON.stringify(at.box)}`);
+      }
       await page.screenshot({ path: join(shots, `playground-${viewport.width}x${viewport.height}-zoom${factor}.png`) });
     }
     // At 1x the laptop's window shows the screen at its own size.
@@ -240,8 +251,8 @@ test('the screen stays in view at 1x to 3x on a laptop window and fits a phone',
 });
 
 test('on a window large enough the zoom is exact', async () => {
-  const page = await newPage(browser, { width: 2100, height: 1500 });
-  await page.goto(server.url);
+  const page = await newPage(up.browser, { width: 2100, height: 1500 });
+  await page.goto(up.server.url);
   await settled(page);
   for (const factor of ['1', '2', '3']) {
     await page.selectOption('#zoom', factor);
@@ -251,8 +262,8 @@ test('on a window large enough the zoom is exact', async () => {
 });
 
 test('a screenshot of the page in step mode', async () => {
-  const page = await newPage(browser, { width: 1400, height: 1000 });
-  await page.goto(server.url);
+  const page = await newPage(up.browser, { width: 1400, height: 1000 });
+  await page.goto(up.server.url);
   await settled(page);
   const { text } = examples().find((e) => e.name === 'showcase.calls');
   const line = text.split('\n').findIndex((l) => l.startsWith('PutImageRel @flag 32 4 0 0 31 31 3')) + 1;

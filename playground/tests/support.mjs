@@ -1,10 +1,11 @@
-// What the browser tests share: the site served on 127.0.0.1, Chromium, `pc98drv run` of a
-// script in a folder of its own, PNG pictures decoded by libpng (png_dump), and readers for what
-// the page shows.
+// What the browser tests share: the site served on 127.0.0.1 and Chromium, started once per test
+// file; `pc98drv run` of a script in a folder of its own, PNG pictures decoded by libpng
+// (png_dump) and animated GIFs by giflib (gif_dump), and readers for what the page shows.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, dirname, join } from 'node:path';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const kWidth = 640;
@@ -20,6 +21,7 @@ function setting(name) {
 export const site = setting('PC98DRV_PLAYGROUND_SITE');
 const tool = setting('PC98DRV_TOOL');
 const pngDump = setting('PC98DRV_PNG_DUMP');
+const gifDump = setting('PC98DRV_GIF_DUMP');
 
 // The example scripts, read from examples/ (the tests run from the top of the tree).
 export function examples() {
@@ -88,6 +90,27 @@ export function launchBrowser() {
   });
 }
 
+// The start-up of a test file: before its tests the site is served and Chromium launched, and
+// with `viewport` a page of that size opens the site and waits for its first run; after them
+// both stop. Returns { server, browser, page }, filled in once the tests begin.
+export function startUp({ viewport } = {}) {
+  const up = { server: null, browser: null, page: null };
+  before(async () => {
+    up.server = await startServer();
+    up.browser = await launchBrowser();
+    if (viewport) {
+      up.page = await newPage(up.browser, viewport);
+      await up.page.goto(up.server.url);
+      await settled(up.page);
+    }
+  });
+  after(async () => {
+    await up.browser?.close();
+    await up.server?.stop();
+  });
+  return up;
+}
+
 // A page whose errors fail the test that reads `page.problems`.
 export async function newPage(browser, viewport = { width: 1400, height: 1000 }) {
   const context = await browser.newContext({ viewport, acceptDownloads: true });
@@ -152,6 +175,39 @@ export async function markedLine(page, kind) {
   }, kind);
 }
 
+// Where an element lies in the viewport ({ left, top, right, bottom }), whether all of it is
+// inside the viewport, and whether it is what shows at its centre (nothing covers it).
+export async function placement(page, selector) {
+  return page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    const inside = r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+    const top = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return {
+      box: { left: r.left, top: r.top, right: r.right, bottom: r.bottom },
+      inView: inside && r.width > 0 && r.height > 0,
+      onTop: top !== null && e.contains(top),
+    };
+  });
+}
+
+// The rectangle the change outline marks, in screen pixels ({ x, y, width, height }), or null
+// when it is hidden.
+export async function outlinedArea(page) {
+  return page.evaluate(() => {
+    const box = document.querySelector('#changed');
+    if (box.hidden) return null;
+    const canvas = document.querySelector('#screen').getBoundingClientRect();
+    const r = box.getBoundingClientRect();
+    const scale = canvas.width / 640;
+    return {
+      x: Math.round((r.left - canvas.left) / scale),
+      y: Math.round((r.top - canvas.top) / scale),
+      width: Math.round(r.width / scale),
+      height: Math.round(r.height / scale),
+    };
+  });
+}
+
 // ---- The command and its pictures ----------------------------------------------------------
 
 // A palette-indexed PNG as libpng decodes it: { width, height, palette: [[r, g, b], ...], codes }.
@@ -163,6 +219,23 @@ export function decodePng(path) {
   const palette = [];
   for (let i = 0; i < colours; ++i) palette.push([...body.subarray(3 * i, 3 * i + 3)]);
   return { width, height, palette, codes: body.subarray(3 * colours) };
+}
+
+// An animated GIF as giflib decodes it: { width, height, loops (-1: no loop block), palette:
+// [[r, g, b], ...], delays: [hundredths of a second, ...], frames: [codes of the whole picture
+// as each frame shows it, ...] }.
+export function decodeGif(path) {
+  const out = execFileSync(gifDump, [path], { maxBuffer: 512 << 20 });
+  const first = out.indexOf(0x0a);
+  const second = out.indexOf(0x0a, first + 1);
+  const [width, height, colours, count, loops] = out.subarray(0, first).toString().split(' ').map(Number);
+  const delays = out.subarray(first + 1, second).toString().split(' ').filter(Boolean).map(Number);
+  let at = second + 1;
+  const palette = [];
+  for (let i = 0; i < colours; ++i, at += 3) palette.push([...out.subarray(at, at + 3)]);
+  const frames = [];
+  for (let i = 0; i < count; ++i, at += width * height) frames.push(out.subarray(at, at + width * height));
+  return { width, height, loops, palette, delays, frames };
 }
 
 // `pc98drv run NAME --png --planes --log --trace` with the script written to NAME in a fresh
@@ -186,6 +259,21 @@ export function runTool(text, name = 'script.calls') {
       result.planes = readFileSync(join(dir, 'out.planes'));
     }
     return result;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The animation `pc98drv run NAME --gif` writes of a script (with `--gif-mark` when `mark`), as
+// decodeGif reads it.
+export function runGif(text, mark = false) {
+  const dir = mkdtempSync(join(tmpdir(), 'pc98drv-playground-'));
+  try {
+    writeFileSync(join(dir, 'script.calls'), text);
+    const args = ['run', 'script.calls', '--gif', 'out.gif', ...(mark ? ['--gif-mark'] : [])];
+    const r = spawnSync(tool, args, { cwd: dir, encoding: 'utf8' });
+    if (r.status !== 0) throw new Error(`pc98drv ${args.join(' ')}: ${r.stderr}`);
+    return decodeGif(join(dir, 'out.gif'));
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
@@ -222,12 +310,53 @@ export function entryFacts(name) {
   return facts;
 }
 
+// The lines that call the driver: every statement but comments, blank lines and block definitions.
+export function callLines(text) {
+  const lines = [];
+  text.split('\n').forEach((line, k) => {
+    const word = line.replace(/#.*/, '').trim().split(/\s+/)[0];
+    if (word && word !== 'data' && word !== 'words') lines.push(k + 1);
+  });
+  return lines;
+}
+
 // The text up to and including line `line`.
 export function firstLines(text, line) {
   return text.split('\n').slice(0, line).join('\n') + '\n';
 }
 
 // ---- Comparisons -------------------------------------------------------------------------
+
+// The smallest rectangle of whole plane bytes (8 pixels wide, from a multiple of 8) that holds
+// every pixel whose code differs between two pictures' codes; null when none does.
+export function changedBytes(before, after) {
+  let [x0, y0, x1, y1] = [kWidth, kHeight, -1, -1];
+  for (let i = 0; i < kWidth * kHeight; ++i) {
+    if (before[i] === after[i]) continue;
+    const [x, y] = [i % kWidth, Math.floor(i / kWidth)];
+    [x0, y0, x1, y1] = [Math.min(x0, x), Math.min(y0, y), Math.max(x1, x), Math.max(y1, y)];
+  }
+  if (x1 < 0) return null;
+  const left = x0 & ~7;
+  return { x: left, y: y0, width: (x1 | 7) + 1 - left, height: y1 - y0 + 1 };
+}
+
+// The frames `run` gives of a script, one per call that changed the screen, each found as the
+// picture of the script cut after that call: [{ line, codes }, ...]. A script whose calls change
+// nothing gives the one picture it leaves.
+export function framesOfCalls(text) {
+  const frames = [];
+  let shown = new Uint8Array(kWidth * kHeight);
+  let last = null;
+  for (const line of callLines(text)) {
+    const cut = runTool(firstLines(text, line));
+    if (cut.status !== 0) throw new Error(`line ${line}: ${cut.stderr}`);
+    last = cut.png.codes;
+    if (changedBytes(shown, last) !== null) frames.push({ line, codes: last });
+    shown = last;
+  }
+  return frames.length ? frames : [{ line: 0, codes: last ?? shown }];
+}
 
 // The first pixel at which the canvas differs from the picture's colours, or null.
 export function firstScreenDifference(rgba, png) {

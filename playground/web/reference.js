@@ -1,22 +1,7 @@
-// The entry reference, built from the module's copy of the entry table: for the entry under the
-// caret the facts `pc98drv entries NAME` prints (usage, what it does, its index, argument bytes and
-// source file, each argument's name, kind and meaning, the result), and how a script writes each
-// argument.
-
-const kDirectives = {
-  data: {
-    usage: 'data NAME item ...',
-    meaning: 'defines a block of bytes; each item a number in -128 … 255 or a string literal',
-  },
-  words: {
-    usage: 'words NAME w ...',
-    meaning: 'defines a block of 16-bit little-endian words',
-  },
-  init: {
-    usage: 'init MAGIC',
-    meaning: 'calls the hand-shake at offset 0 of the image with this caller magic',
-  },
-};
+// The entry reference, built from the module's copy of the entry table and of the script's
+// directives: for the entry under the caret the facts `pc98drv entries NAME` prints (usage, what it
+// does, its index, argument bytes and source file, each argument's name, kind and meaning, the
+// result), and how a script writes each argument; for a directive its usage and meaning.
 
 // How a script writes an argument of each kind; far arguments are told apart by what they point to.
 const kArgForms = {
@@ -45,15 +30,18 @@ function element(tag, className, text) {
 }
 
 export class Reference {
-  constructor(entries) {
+  // `entries` and `directives` as the module lists them.
+  constructor(entries, directives) {
     this.entries = entries;
     this.byName = new Map(entries.map((e) => [e.name.toLowerCase(), e]));
+    // Directives are written in lower case only, as the parser takes them.
+    this.directives = new Map(directives.map((d) => [d.name, d]));
   }
 
   // The entry or directive a script line names, or null.
   lookUp(line) {
     const word = line.replace(/#.*/, '').trim().split(/[ \t]+/)[0] ?? '';
-    if (Object.hasOwn(kDirectives, word)) return { directive: word };
+    if (this.directives.has(word)) return { directive: this.directives.get(word) };
     return this.byName.get(word.toLowerCase()) ?? null;
   }
 
@@ -65,7 +53,7 @@ export class Reference {
       return box;
     }
     if (found.directive) {
-      const d = kDirectives[found.directive];
+      const d = found.directive;
       box.append(element('code', 'usage', d.usage), element('p', '', d.meaning));
       return box;
     }

@@ -20,13 +20,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "api/screen_view.h"
 #include "api/services.h"
 #include "core/driver.h"
 #include "core/image_head.h"
 #include "display/screen.h"
-#include "entries/dispatch.h"
+#include "entries/call_entry.h"
 #include "entries/entry_table.h"
 #include "entries/init_driver.h"
 #include "entries/save_state.h"
@@ -54,19 +55,6 @@ struct pc98drv_driver {
   std::optional<CallbackDisplay> display;
   std::optional<TrackedInterrupts> interrupts;
 
-  // What a call and a trap need of each entry, in one cache line per four entries: the table's
-  // rows are large (names, meanings), and a call would otherwise reach into a row of its own.
-  struct CallRow {
-    EntryWordsHandler reader;
-    u8 words;           // argument words the entry takes
-    ResultKind result;  // where a trap returns its value
-  };
-  std::array<CallRow, kEntryCount> calls = [] {
-    std::array<CallRow, kEntryCount> rows{};
-    for (const EntryInfo& e : Entries())
-      rows[e.index] = {e.wordsHandler, static_cast<u8>(e.bytes / 2), e.result};
-    return rows;
-  }();
   std::optional<Driver> driver;      // bound to the image's code segment
   std::optional<VideoMemory> video;  // the 1 MiB's windows, or the caller's buffers
   std::optional<ScreenChanges> changes;
@@ -119,6 +107,17 @@ bool WholeMembers(std::size_t size) {
   return std::find(std::begin(kEnds), std::end(kEnds), size) != std::end(kEnds);
 }
 
+// The integer a C caller passed for an enum. C lets any int stand for a C enum, but a C++ load
+// of a value outside the enum's range is undefined; the argument's bytes are read as the integer
+// they hold, so that an unlisted value is compared as the number it is.
+template <class E>
+std::underlying_type_t<E> CodeOf(const E& value) {
+  std::underlying_type_t<E> code;
+  static_assert(sizeof code == sizeof value);
+  std::memcpy(&code, &value, sizeof code);
+  return code;
+}
+
 bool IsEntry(int index) {
   return index >= 0 && index < kEntryCount;
 }
@@ -134,7 +133,7 @@ u16 TrapOffset(const Memory& m, u16 segment, u8 index) {
 // ---- errors and version ---------------------------------------------------------------------
 
 extern "C" const char* pc98drv_strerror(pc98drv_error error) {
-  switch (error) {
+  switch (CodeOf(error)) {
     case PC98DRV_OK:
       return "no error";
     case PC98DRV_ERROR_ARGUMENT:
@@ -319,42 +318,31 @@ extern "C" pc98drv_error pc98drv_init_driver(pc98drv_driver* h, uint16_t blockSe
   if (h == nullptr) return PC98DRV_ERROR_ARGUMENT;
   if (h->busy) return PC98DRV_ERROR_BUSY;
   if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
-  Driver& d = *h->driver;
-  if (h->recorder) {
-    const u16 magic =
-        d.guest.load16(blockSegment, static_cast<u16>(blockOffset + kParamCallerMagic));
-    const pc98drv_error e = Guarded([&] {
-      h->recorder->onInit(magic);
-      return PC98DRV_OK;
-    });
-    if (e != PC98DRV_OK) return e;
-  }
-  const u16 size = InitDriver(d, {blockSegment, blockOffset});
+  // The recorder is told first, so a failure there leaves InitDriver unrun.
+  u16 size = 0;
+  const pc98drv_error e = Guarded([&] {
+    size = CallInitDriver(*h->driver, {blockSegment, blockOffset}, h->recorder.get());
+    return PC98DRV_OK;
+  });
+  if (e != PC98DRV_OK) return e;
   if (resident != nullptr) *resident = size;
   return PC98DRV_OK;
 }
 
 namespace {
 
-// The trap of InitDriver, or of an entry with a recorder to tell first: through the dispatcher,
-// the registers as the driver's own. Out of pc98drv_trap's hot path.
-[[gnu::noinline]] pc98drv_error DispatchWithRegisters(pc98drv_driver* h, pc98drv_registers* regs,
-                                                      u8 index) {
-  Registers r;
-  r.ax = regs->ax, r.bx = regs->bx, r.cx = regs->cx, r.dx = regs->dx, r.si = regs->si;
-  r.di = regs->di, r.bp = regs->bp, r.sp = regs->sp, r.cs = regs->cs, r.ds = regs->ds;
-  r.es = regs->es, r.ss = regs->ss, r.ip = static_cast<u16>(regs->ip + 1), r.flags = regs->flags;
-  // The recorder is told first, so a failure there leaves the entry unrun.
-  bool dispatched = false;
-  const pc98drv_error e = Guarded([&] {
-    dispatched = !DispatchTrap(*h->driver, index, r, h->recorder.get());
+// The trap of InitDriver, or of an entry with a recorder to tell first (which may fail, and then
+// leaves the entry unrun): out of pc98drv_trap's hot path.
+[[gnu::noinline]] pc98drv_error ObservedTrap(pc98drv_driver* h, pc98drv_registers* regs, u8 index) {
+  return Guarded([&] {
+    Driver& d = *h->driver;
+    if (index == kInitDriverIndex) {
+      regs->ax = DispatchInitTrap(d, regs->ss, regs->sp, h->recorder.get());
+    } else {
+      DispatchEntryTrap(d, index, regs->ss, regs->sp, regs->ax, regs->dx, h->recorder.get());
+    }
     return PC98DRV_OK;
   });
-  if (e != PC98DRV_OK) return e;
-  if (!dispatched) return PC98DRV_ERROR_NOT_AN_ENTRY;
-  regs->ax = r.ax;
-  regs->dx = r.dx;
-  return PC98DRV_OK;
 }
 
 }  // namespace
@@ -379,20 +367,14 @@ extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs
   }
   h->interrupts->assume((regs->flags & kInterruptFlagBit) != 0);
   if (index == kInitDriverIndex || h->recorder) [[unlikely]] {
-    const pc98drv_error e = DispatchWithRegisters(h, regs, index);
+    const pc98drv_error e = ObservedTrap(h, regs, index);
     if (e != PC98DRV_OK) return e;
   } else {
-    // An entry with nobody to tell: its argument words from the stack to its own reader.
-    const pc98drv_driver::CallRow& row = h->calls[index];
-    u16 words[kMaxEntryBytes / 2];
-    ReadEntryWords(d.guest, row.words, regs->ss, regs->sp, words);
-    u32 result = 0;
     try {
-      row.reader(d, words, &result);
+      DispatchEntryTrap(d, index, regs->ss, regs->sp, regs->ax, regs->dx);
     } catch (const std::bad_alloc&) {
       return PC98DRV_ERROR_NO_MEMORY;
     }
-    PutResult(row.result, result, regs->ax, regs->dx);
   }
   regs->ip = static_cast<u16>(ip + 1);
   regs->flags = static_cast<u16>((regs->flags & ~kInterruptFlagBit) |
@@ -402,27 +384,14 @@ extern "C" pc98drv_error pc98drv_trap(pc98drv_driver* h, pc98drv_registers* regs
 
 namespace {
 
-// Tells the recorder of a call, then makes it; kept out of pc98drv_call's hot path, which then
-// needs no frame of its own.
-[[gnu::noinline]] pc98drv_error RecordAndCall(pc98drv_driver* h, int index, const uint16_t* words,
-                                              uint32_t* result) {
-  const EntryInfo& e = Entry(index);
-  EntryArgs args;
-  std::size_t at = 0;
-  for (int i = 0; i < e.argCount; ++i) {
-    if (IsFar(e.args[i])) {
-      args.values[i] = u32{words[at]} << 16 | words[at + 1];
-      at += 2;
-    } else {
-      args.values[i] = words[at++];
-    }
-  }
-  const pc98drv_error recorded = Guarded([&] {
-    h->recorder->onCall(h->driver->guest, e, args);
-    return PC98DRV_OK;
+// A call with a recorder to tell first, whose failure leaves the entry unrun: out of
+// pc98drv_call's hot path, which then needs no frame of its own.
+[[gnu::noinline]] pc98drv_error RecordedCall(pc98drv_driver* h, int index, const uint16_t* words,
+                                             uint32_t* result) {
+  return Guarded([&] {
+    return static_cast<pc98drv_error>(
+        CallEntry(*h->driver, index, words, result, h->recorder.get()));
   });
-  if (recorded != PC98DRV_OK) return recorded;
-  return static_cast<pc98drv_error>(h->calls[index].reader(*h->driver, words, result));
 }
 
 }  // namespace
@@ -433,15 +402,15 @@ extern "C" pc98drv_error pc98drv_call(pc98drv_driver* h, int index, const uint16
   if (h->busy) return PC98DRV_ERROR_BUSY;
   if (!IsEntry(index)) return PC98DRV_ERROR_NOT_AN_ENTRY;
   // The hot path of an emulator that calls entries itself: the words go to the entry's own
-  // reader with nothing built in between; only a recorder needs them as arguments.
-  const pc98drv_driver::CallRow& row = h->calls[static_cast<std::size_t>(index)];
-  if (wordCount != row.words) return PC98DRV_ERROR_WORD_COUNT;
+  // reader with nothing built in between.
+  if (wordCount != kEntryCalls[static_cast<std::size_t>(index)].words)
+    return PC98DRV_ERROR_WORD_COUNT;
   if (words == nullptr && wordCount != 0) return PC98DRV_ERROR_ARGUMENT;
   if (!h->driver) return PC98DRV_ERROR_NO_IMAGE;
   if (h->recorder) [[unlikely]]
-    return RecordAndCall(h, index, words, result);
+    return RecordedCall(h, index, words, result);
   // The entry's reader returns 0, PC98DRV_OK, and is this call's last: made as a jump.
-  return static_cast<pc98drv_error>(row.reader(*h->driver, words, result));
+  return static_cast<pc98drv_error>(CallEntry(*h->driver, index, words, result));
 }
 
 // ---- the entry table ------------------------------------------------------------------------
@@ -469,27 +438,23 @@ extern "C" int pc98drv_entry_argument_count(int index) {
   return IsEntry(index) ? Entry(index).argCount : -1;
 }
 
+// The internal kinds are numbered as the C interface numbers them.
+static_assert(static_cast<int>(ArgKind::Word) == PC98DRV_ARGUMENT_WORD &&
+              static_cast<int>(ArgKind::LowByte) == PC98DRV_ARGUMENT_LOW_BYTE &&
+              static_cast<int>(ArgKind::FarData) == PC98DRV_ARGUMENT_FAR_DATA &&
+              static_cast<int>(ArgKind::FarLString) == PC98DRV_ARGUMENT_FAR_LSTRING &&
+              static_cast<int>(ArgKind::FarCString) == PC98DRV_ARGUMENT_FAR_CSTRING &&
+              static_cast<int>(ArgKind::FarOutByte) == PC98DRV_ARGUMENT_FAR_OUT_BYTE &&
+              static_cast<int>(ArgKind::FarOutWord) == PC98DRV_ARGUMENT_FAR_OUT_WORD &&
+              static_cast<int>(ArgKind::FarOutBand) == PC98DRV_ARGUMENT_FAR_OUT_BAND);
+static_assert(static_cast<int>(ResultKind::None) == PC98DRV_RESULT_NONE &&
+              static_cast<int>(ResultKind::Word) == PC98DRV_RESULT_WORD &&
+              static_cast<int>(ResultKind::Byte) == PC98DRV_RESULT_BYTE &&
+              static_cast<int>(ResultKind::Far) == PC98DRV_RESULT_FAR);
+
 extern "C" int pc98drv_entry_argument_kind(int index, int argument) {
   if (!IsEntry(index) || argument < 0 || argument >= Entry(index).argCount) return -1;
-  switch (Entry(index).args[argument]) {
-    case ArgKind::Word:
-      return PC98DRV_ARGUMENT_WORD;
-    case ArgKind::LowByte:
-      return PC98DRV_ARGUMENT_LOW_BYTE;
-    case ArgKind::FarData:
-      return PC98DRV_ARGUMENT_FAR_DATA;
-    case ArgKind::FarLString:
-      return PC98DRV_ARGUMENT_FAR_LSTRING;
-    case ArgKind::FarCString:
-      return PC98DRV_ARGUMENT_FAR_CSTRING;
-    case ArgKind::FarOutByte:
-      return PC98DRV_ARGUMENT_FAR_OUT_BYTE;
-    case ArgKind::FarOutWord:
-      return PC98DRV_ARGUMENT_FAR_OUT_WORD;
-    case ArgKind::FarOutBand:
-      return PC98DRV_ARGUMENT_FAR_OUT_BAND;
-  }
-  return -1;
+  return static_cast<int>(Entry(index).args[argument]);
 }
 
 extern "C" int pc98drv_entry_bytes(int index) {
@@ -497,25 +462,19 @@ extern "C" int pc98drv_entry_bytes(int index) {
 }
 
 extern "C" int pc98drv_entry_result(int index) {
-  if (!IsEntry(index)) return -1;
-  switch (Entry(index).result) {
-    case ResultKind::None:
-      return PC98DRV_RESULT_NONE;
-    case ResultKind::Word:
-      return PC98DRV_RESULT_WORD;
-    case ResultKind::Byte:
-      return PC98DRV_RESULT_BYTE;
-    case ResultKind::Far:
-      return PC98DRV_RESULT_FAR;
-  }
-  return -1;
+  return IsEntry(index) ? static_cast<int>(Entry(index).result) : -1;
+}
+
+extern "C" int pc98drv_entry_changes_screen(int index) {
+  if (index == PC98DRV_INIT_DRIVER) return 0;
+  return IsEntry(index) ? (Entry(index).changesScreen ? 1 : 0) : -1;
 }
 
 // ---- the screen -----------------------------------------------------------------------------
 
 namespace {
 
-std::optional<PixelFormat> FormatOf(pc98drv_pixel_format format) {
+std::optional<PixelFormat> FormatOf(std::underlying_type_t<pc98drv_pixel_format> format) {
   switch (format) {
     case PC98DRV_PIXELS_CODES:
       return PixelFormat::Codes;
@@ -571,10 +530,13 @@ extern "C" const pc98drv_palette* pc98drv_power_on_palette(void) {
   return &kCPowerOnPalette;
 }
 
-extern "C" pc98drv_error pc98drv_read_pixels(const pc98drv_driver* h, pc98drv_pixel_format format,
-                                             const pc98drv_palette* palette,
-                                             const pc98drv_rect* area, uint8_t* pixels, size_t size,
-                                             size_t stride) {
+namespace {
+
+// The screen read of both functions, on the format's integer (see CodeOf).
+pc98drv_error ReadPixels(const pc98drv_driver* h,
+                         std::underlying_type_t<pc98drv_pixel_format> format,
+                         const pc98drv_palette* palette, const pc98drv_rect* area, uint8_t* pixels,
+                         size_t size, size_t stride) {
   if (h == nullptr || pixels == nullptr) return PC98DRV_ERROR_ARGUMENT;
   const std::optional<PixelFormat> f = FormatOf(format);
   if (!f) return PC98DRV_ERROR_ARGUMENT;
@@ -598,10 +560,19 @@ extern "C" pc98drv_error pc98drv_read_pixels(const pc98drv_driver* h, pc98drv_pi
   return PC98DRV_OK;
 }
 
+}  // namespace
+
+extern "C" pc98drv_error pc98drv_read_pixels(const pc98drv_driver* h, pc98drv_pixel_format format,
+                                             const pc98drv_palette* palette,
+                                             const pc98drv_rect* area, uint8_t* pixels, size_t size,
+                                             size_t stride) {
+  return ReadPixels(h, CodeOf(format), palette, area, pixels, size, stride);
+}
+
 extern "C" pc98drv_error pc98drv_read_screen(const pc98drv_driver* h, pc98drv_pixel_format format,
                                              const pc98drv_rect* area, uint8_t* pixels, size_t size,
                                              size_t stride) {
-  return pc98drv_read_pixels(h, format, nullptr, area, pixels, size, stride);
+  return ReadPixels(h, CodeOf(format), nullptr, area, pixels, size, stride);
 }
 
 extern "C" pc98drv_error pc98drv_take_changes(pc98drv_driver* h, pc98drv_rect* area, uint8_t* rows,

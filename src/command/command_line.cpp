@@ -68,6 +68,14 @@ std::optional<int> WholeNumber(const char* text) {
   return value;
 }
 
+Result<int> NumberOption(std::string_view name, std::string_view what, int low, int high,
+                         const char* text) {
+  const std::optional<int> n = WholeNumber(text);
+  if (n && *n >= low && *n <= high) return *n;
+  return Error{"--" + std::string(name) + " takes " + std::string(what) + " from " +
+               std::to_string(low) + " to " + std::to_string(high) + ", not '" + text + "'"};
+}
+
 int Report(const Error& e, int status) {
   std::fprintf(stderr, "%s\n", e.text().c_str());
   return status;

@@ -32,6 +32,12 @@ int PrintHelp(std::string_view name);
 // A decimal number with nothing after it; nullopt otherwise.
 std::optional<int> WholeNumber(const char* text);
 
+// The value of the option `--name` when `text` is a whole number from `low` to `high`; otherwise
+// the usage problem that says what it takes ("--png-zoom takes a whole number from 1 to 8, not
+// 'x'"), `what` naming its unit.
+Result<int> NumberOption(std::string_view name, std::string_view what, int low, int high,
+                         const char* text);
+
 // The error's one line on standard error; returns `status`.
 int Report(const Error& e, int status);
 

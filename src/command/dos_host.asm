@@ -21,8 +21,9 @@
 ;      every call was made, 3 when one could not be, 2 when the image could not be loaded.
 ;
 ; Before every statement it tells an emulator hook which line of the script runs (int F1h with
-; AX = 5044h, BX = the line), so that the hook's platform trace names the lines; it does so only
-; when vector F1h is set.
+; AX = PC98DRV_MARKER_LINE, BX = the line), so that the hook's platform trace names the lines; it
+; does so only when vector F1h is set. The entries' numbers, the result kinds, the parameter
+; block's offsets and the markers are the entry table's (entries.inc, from src/entries/).
 ;
 ; Header at `table` (words little-endian, offsets are offsets in the program's segment):
 ;   +0  word   offset of the first statement
@@ -34,7 +35,7 @@
 ;   byte kind: 0 end, 1 call, 2 hand-shake
 ;   word the script line
 ;   hand-shake: word the caller magic
-;   call: byte entry index, byte result kind (0 none, 1 word, 2 byte, 3 far address),
+;   call: byte entry index, byte result kind (PC98DRV_RESULT_*),
 ;         byte length + text of the log prefix ("LINE: EntryName"), byte argument count, then per
 ;         argument, in the order pushed, a byte form and its operand:
 ;           0 word          word value
@@ -44,6 +45,8 @@
 ;           4 @workbuffer   (none)
         cpu     8086
         org     100h
+
+%include "entries.inc"
 
 CELL_BYTES      equ     16
 STACK_BYTES     equ     800h
@@ -92,8 +95,8 @@ start:
         ; Does a hook answer int F1h? Only then are lines marked.
         xor     ax, ax
         mov     es, ax
-        mov     ax, [es:0F1h*4]
-        or      ax, [es:0F1h*4+2]
+        mov     ax, [es:PC98DRV_TRAP_VECTOR*4]
+        or      ax, [es:PC98DRV_TRAP_VECTOR*4+2]
         mov     [have_hook], ax
         push    ds
         pop     es
@@ -170,9 +173,9 @@ start:
 mark_line:
         cmp     word [have_hook], 0
         je      .none
-        mov     ax, 5044h
+        mov     ax, PC98DRV_MARKER_LINE
         mov     bx, [line]
-        int     0F1h
+        int     PC98DRV_TRAP_VECTOR
 .none:
         ret
 
@@ -282,7 +285,7 @@ fill_memory:
 ; AX the magic: InitDriver through offset 0 of the image.
 handshake:
         push    si
-        mov     [param+6], ax
+        mov     [param+PC98DRV_PARAM_CALLER_MAGIC], ax
         push    ds
         mov     ax, param
         push    ax
@@ -290,9 +293,9 @@ handshake:
         mov     ax, [image_seg]
         mov     [target+2], ax
         call    far [target]
-        mov     ax, [param+2]
+        mov     ax, [param+PC98DRV_PARAM_ENTRY_TABLE]
         mov     [entries], ax
-        mov     ax, [param+4]
+        mov     ax, [param+PC98DRV_PARAM_ENTRY_TABLE+2]
         mov     [entries+2], ax
         pop     si
         ret
@@ -346,7 +349,7 @@ play_call:
         push    cx
         push    si
         push    di
-        mov     al, 4
+        mov     al, PC98DRV_ENTRY_GET_WORK_BUFFER
         call    entry_target
         call    far [target]
         pop     di
@@ -405,16 +408,16 @@ play_call:
 ; The log lines of the call just made.
 log_results:
         mov     al, [result_kind]
-        cmp     al, 0
+        cmp     al, PC98DRV_RESULT_NONE
         je      .cells
         call    log_prefix
         mov     si, text_equals
         mov     cx, 3
         call    log_bytes
         mov     al, [result_kind]
-        cmp     al, 1
+        cmp     al, PC98DRV_RESULT_WORD
         je      .word
-        cmp     al, 2
+        cmp     al, PC98DRV_RESULT_BYTE
         je      .byte
         mov     ax, [result+2]
         call    log_hex4
@@ -603,7 +606,7 @@ write_outputs:
         mov     dx, work_name
         call    create_file
         mov     [file], ax
-        mov     al, 4
+        mov     al, PC98DRV_ENTRY_GET_WORK_BUFFER
         call    entry_target
         call    far [target]
         test    dx, dx

@@ -36,20 +36,6 @@ void Set16(std::vector<u8>& v, std::size_t at, u16 w) {
   v[at + 1] = static_cast<u8>(w >> 8);
 }
 
-u8 ResultCode(ResultKind k) {
-  switch (k) {
-    case ResultKind::None:
-      return 0;
-    case ResultKind::Word:
-      return 1;
-    case ResultKind::Byte:
-      return 2;
-    case ResultKind::Far:
-      return 3;
-  }
-  return 0;
-}
-
 // The table is built in two parts, the statements and the data behind them; a reference into
 // the data is patched once the statements' size is known.
 class Compiler {
@@ -118,7 +104,7 @@ class Compiler {
     code_.push_back(kCall);
     Put16(code_, static_cast<u16>(s.line));
     code_.push_back(e.index);
-    code_.push_back(ResultCode(e.result));
+    code_.push_back(static_cast<u8>(e.result));
     const std::string prefix = std::to_string(s.line) + ": " + std::string(e.name);
     code_.push_back(static_cast<u8>(prefix.size()));
     code_.insert(code_.end(), prefix.begin(), prefix.end());
@@ -244,10 +230,8 @@ int DosHostMain(int argc, char** argv) {
                                           std::string(optarg) + "'");
       files.options.imageName = optarg;
     } else if (c == kFillMemory) {
-      const std::optional<int> n = WholeNumber(optarg);
-      if (!n || *n < 0 || *n > 0xFFFE)
-        return UsageError("dos-host", "--fill-memory takes paragraphs from 0 to 65534, not '" +
-                                          std::string(optarg) + "'");
+      const Result<int> n = NumberOption("fill-memory", "paragraphs", 0, 0xFFFE, optarg);
+      if (!n) return UsageError("dos-host", n.error().message);
       files.options.fillMemory = static_cast<u16>(*n);
     } else if (c == kScreenshot) {
       files.options.screenshot = true;

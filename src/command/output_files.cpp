@@ -58,15 +58,23 @@ Result<Ok> WriteOutputFiles(std::span<const OutputFile> files, std::ostream& out
     for (const auto& r : renames) ::unlink(r.first.c_str());
   };
   const OutputFile* standard = nullptr;
+  std::vector<const OutputFile*> special;  // written in place, after the renames
   for (const OutputFile& f : files) {
     if (f.path == kStandardStream) {
       standard = &f;
       continue;
     }
     std::error_code ec;
-    if (fs::is_directory(f.path, ec)) {
+    const fs::file_status status = fs::status(f.path, ec);
+    if (fs::is_directory(status)) {
       removeAll();
       return Error{"is a directory", f.path};
+    }
+    // A device or a pipe (/dev/null, a FIFO a reader waits on) is written as it stands: a rename
+    // would put a plain file in its place, and for root that replaces the device itself.
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+      special.push_back(&f);
+      continue;
     }
     Temporary t = CreateTemporary(f.path);
     if (t.fd < 0) {
@@ -85,6 +93,11 @@ Result<Ok> WriteOutputFiles(std::span<const OutputFile> files, std::ostream& out
       removeAll();
       return Error{"cannot write file", target};
     }
+  }
+  for (const OutputFile* f : special) {
+    const int fd = ::open(f->path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && WriteAll(fd, f->bytes);
+    if (fd < 0 || ::close(fd) != 0 || !written) return Error{"cannot write file", f->path};
   }
   if (standard != nullptr) {
     out.write(reinterpret_cast<const char*>(standard->bytes.data()),

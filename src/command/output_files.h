@@ -1,6 +1,7 @@
 // The files a command writes, all or none: each goes to a temporary file beside its place and is
 // renamed there only when every one has been written, so that a failure never leaves a file
-// half-written or one output new and another old. The path "-" is standard output.
+// half-written or one output new and another old. The path "-" is standard output. A path that
+// names a device or a pipe (/dev/null, a FIFO) is not replaced but written as it stands, last.
 #pragma once
 
 #include <iosfwd>
@@ -22,8 +23,9 @@ struct OutputFile {
   std::vector<u8> bytes;
 };
 
-// Writes and renames every file, then copies the one for "-" (at most one) to `out`. On an
-// error nothing has been renamed or copied and the temporary files are gone.
+// Writes and renames every file, writes the devices and pipes, then copies the one for "-" (at
+// most one) to `out`. On an error before the renames nothing has been renamed or copied and the
+// temporary files are gone.
 Result<Ok> WriteOutputFiles(std::span<const OutputFile> files, std::ostream& out);
 
 // Reads a whole file, or standard input `in` for "-".

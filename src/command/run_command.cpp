@@ -239,11 +239,8 @@ int RunMain(int argc, char** argv) {
         files.png = optarg;
         break;
       case kPngZoom: {
-        const std::optional<int> zoom = WholeNumber(optarg);
-        if (!zoom || *zoom < 1 || *zoom > kMaxPngZoom) {
-          return UsageError("run", "--png-zoom takes a whole number from 1 to " +
-                                       std::to_string(kMaxPngZoom) + ", not '" + optarg + "'");
-        }
+        const Result<int> zoom = NumberOption("png-zoom", "a whole number", 1, kMaxPngZoom, optarg);
+        if (!zoom) return UsageError("run", zoom.error().message);
         files.pngZoom = *zoom;
         break;
       }
@@ -278,11 +275,9 @@ int RunMain(int argc, char** argv) {
         files.gif = optarg;
         break;
       case kGifDelay: {
-        const std::optional<int> delay = WholeNumber(optarg);
-        if (!delay || *delay < 0 || *delay > kMaxGifDelay) {
-          return UsageError("run", "--gif-delay takes hundredths of a second from 0 to " +
-                                       std::to_string(kMaxGifDelay) + ", not '" + optarg + "'");
-        }
+        const Result<int> delay =
+            NumberOption("gif-delay", "hundredths of a second", 0, kMaxGifDelay, optarg);
+        if (!delay) return UsageError("run", delay.error().message);
         files.gifOptions.delay = *delay;
         break;
       }

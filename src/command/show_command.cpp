@@ -51,11 +51,8 @@ int ShowMain(int argc, char** argv) {
         files.png = optarg;
         break;
       case kPngZoom: {
-        const std::optional<int> zoom = WholeNumber(optarg);
-        if (!zoom || *zoom < 1 || *zoom > kMaxPngZoom) {
-          return UsageError("show", "--png-zoom takes a whole number from 1 to " +
-                                        std::to_string(kMaxPngZoom) + ", not '" + optarg + "'");
-        }
+        const Result<int> zoom = NumberOption("png-zoom", "a whole number", 1, kMaxPngZoom, optarg);
+        if (!zoom) return UsageError("show", zoom.error().message);
         files.pngZoom = *zoom;
         break;
       }

@@ -55,6 +55,14 @@ constexpr u16 ReturnStubOffset(int bytes) {
 // A CPU emulator catches int F1h, reads ii at CS:IP, runs the native entry and resumes at IP + 1.
 inline constexpr u8 kTrapVector = 0xF1;
 inline constexpr u8 kInitDriverIndex = 0xFF;
+// The same vector from code outside the image, with AX = one of these, is a request of the guest
+// program to an emulator's hook of it: BX = the script line about to run (for the hook's
+// platform trace), a time mark, or a save or load of the emulator's state in slot BX. The
+// DOSBox-X hook answers them; `pc98drv run --cpu`'s DOS host program marks its lines.
+inline constexpr u16 kMarkerLine = 0x5044;  // 'PD'
+inline constexpr u16 kMarkerTime = 0x5054;  // 'PT'
+inline constexpr u16 kMarkerSave = 0x5053;  // 'PS'
+inline constexpr u16 kMarkerLoad = 0x504C;  // 'PL'
 inline constexpr u16 kEntryCodeBytes = 6;
 constexpr u16 EntryCodeOffset(int index) {
   return static_cast<u16>(kInitDriverOffset + kEntryCodeBytes * (index + 1));

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/image_head.h"
+#include "machine/hex.h"
 #include "machine/machine.h"
 
 namespace pc98drv::internal {
@@ -22,22 +23,6 @@ constexpr std::array<int, 14> kRegIds = {
     UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,   UC_X86_REG_SI,
     UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_SP, UC_X86_REG_CS,   UC_X86_REG_DS,
     UC_X86_REG_ES, UC_X86_REG_SS, UC_X86_REG_IP, UC_X86_REG_FLAGS};
-
-std::string Hex4(u16 v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%04X", v);
-  return buf;
-}
-
-std::string At(u16 cs, u16 ip) {
-  return Hex4(cs) + ":" + Hex4(ip);
-}
-
-std::string Hex2(u32 v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02Xh", v & 0xFFu);
-  return buf;
-}
 
 Registers ReadAll(uc_engine* uc) {
   std::array<u16, kRegIds.size()> v = {};
@@ -141,7 +126,7 @@ void EmulatedCpu::setReg(int id, u16 value) {
 }
 
 std::string EmulatedCpu::here() const {
-  return At(reg(UC_X86_REG_CS), reg(UC_X86_REG_IP));
+  return HexAddress(reg(UC_X86_REG_CS), reg(UC_X86_REG_IP));
 }
 
 void EmulatedCpu::fail(std::string why) {
@@ -173,10 +158,10 @@ Result<Registers> EmulatedCpu::run(const GuestRun& run) {
   const u16 hltIp = static_cast<u16>(r.ip - 1);
   if (r.cs == run.end.segment && hltIp == run.end.offset) return r;
   if (driver_.guest.load8(r.cs, hltIp) == 0xF4) {
-    return Error{"guest halted at " + At(r.cs, hltIp) + ", not at its end " +
-                 At(run.end.segment, run.end.offset)};
+    return Error{"guest halted at " + HexAddress(r.cs, hltIp) + ", not at its end " +
+                 HexAddress(run.end.segment, run.end.offset)};
   }
-  return Error{"guest stopped at " + At(r.cs, r.ip)};
+  return Error{"guest stopped at " + HexAddress(r.cs, r.ip)};
 }
 
 void EmulatedCpu::OnInterrupt(uc_struct* uc, u32 vector, void* self) {
@@ -224,7 +209,7 @@ void EmulatedCpu::interrupt(u32 vector) {
   } else if (vector == 3 && m.load8(cs, static_cast<u16>(ip - 1)) == 0xCC) {
     at = static_cast<u16>(ip - 1);
   }
-  fail("unknown interrupt " + Hex2(vector) + " at " + At(cs, at));
+  fail("unknown interrupt " + HexByte(static_cast<u8>(vector)) + " at " + HexAddress(cs, at));
 }
 
 void EmulatedCpu::block(u32 linear) {
@@ -262,16 +247,16 @@ void EmulatedCpu::entryTrap() {
                                       : index < kEntryCount     ? EntryCodeOffset(index)
                                                                 : 0);
   if (address != expected || (index != kInitDriverIndex && index >= kEntryCount)) {
-    fail("entry trap at " + At(r.cs, trapIp) + " is not one of the driver's entries");
+    fail("entry trap at " + HexAddress(r.cs, trapIp) + " is not one of the driver's entries");
     return;
   }
   const u16 bytes = index == kInitDriverIndex ? 4 : Entry(index).bytes;
   const std::string name(index == kInitDriverIndex ? "InitDriver" : Entry(index).name);
   // The arguments and the return address lie between SP and the top of the host's stack.
   if (r.ss != run_->ss || u32{r.sp} + 4 + bytes > run_->stackTop) {
-    fail(name + " at " + At(r.cs, trapIp) + " needs " + std::to_string(bytes) +
-         " argument bytes above its return address at " + At(r.ss, r.sp) +
-         ", beyond the host's stack (top " + At(run_->ss, run_->stackTop) + ")");
+    fail(name + " at " + HexAddress(r.cs, trapIp) + " needs " + std::to_string(bytes) +
+         " argument bytes above its return address at " + HexAddress(r.ss, r.sp) +
+         ", beyond the host's stack (top " + HexAddress(run_->ss, run_->stackTop) + ")");
     return;
   }
   // The far return must lead back into the host's code; anything else means the return
@@ -279,8 +264,8 @@ void EmulatedCpu::entryTrap() {
   const FarPtr back = driver_.guest.loadFar(r.ss, r.sp);
   const u32 target = Memory::Linear(back.segment, back.offset);
   if (run_->codeBegin != run_->codeEnd && (target < run_->codeBegin || target >= run_->codeEnd)) {
-    fail(name + " at " + At(r.cs, trapIp) + " would return to " + At(back.segment, back.offset) +
-         ", outside the host's code: the stack is corrupt");
+    fail(name + " at " + HexAddress(r.cs, trapIp) + " would return to " +
+         HexAddress(back.segment, back.offset) + ", outside the host's code: the stack is corrupt");
     return;
   }
   r.ip = static_cast<u16>(r.ip + 1);
@@ -296,7 +281,7 @@ void EmulatedCpu::entryTrap() {
     }
   }
   if (auto why = DispatchTrap(driver_, index, r, observer_)) {
-    fail(*why + " at " + At(r.cs, trapIp));
+    fail(*why + " at " + HexAddress(r.cs, trapIp));
     return;
   }
   ++stats_.traps;
@@ -335,7 +320,7 @@ void EmulatedCpu::dosCall() {
       break;
     default: {
       const u16 ip = static_cast<u16>(reg(UC_X86_REG_IP) - 2);
-      fail("unknown DOS function " + Hex2(ah) + " at " + At(reg(UC_X86_REG_CS), ip));
+      fail("unknown DOS function " + HexByte(ah) + " at " + HexAddress(reg(UC_X86_REG_CS), ip));
       return;
     }
   }

@@ -17,6 +17,8 @@ class WorkBufferView {
         bytes_(segment_ == 0 ? nullptr : memory_.run(segment_, 0, kWorkBufferBytes)) {}
   bool allocated() const { return segment_ != 0; }
   u16 segment() const { return segment_; }
+  // The whole block as one run of host bytes, or nullptr when it does not lie in one piece.
+  u8* block() const { return bytes_; }
   u8 load8(u16 off) const {
     const u16 at = off & (kWorkBufferBytes - 1);
     return bytes_ != nullptr ? bytes_[at] : memory_.load8(segment_, at);

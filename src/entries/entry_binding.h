@@ -1,8 +1,8 @@
 // Rows of the entry table built from the entry functions themselves: the handler reads each
-// argument from the stack as the function's parameter type asks (i16 a signed word, u16 a word,
-// FarPtr a far address), and the result kind follows the return type. The argument kinds a row
-// states are checked against the parameters when the table is compiled, and so is the presence of
-// a result meaning against the return type.
+// argument from the argument words as the function's parameter type asks (i16 a signed word, u16 a
+// word, FarPtr a far address), and the result kind follows the return type. The argument kinds a
+// row states are checked against the parameters when the table is compiled, and so is the presence
+// of a result meaning against the return type.
 #pragma once
 
 #include <array>
@@ -15,18 +15,6 @@
 #include "entries/entry_table.h"
 
 namespace pc98drv::internal {
-
-template <class T>
-T ReadArg(const EntryArgs& args, int i) {
-  if constexpr (std::is_same_v<T, i16>) {
-    return args.sword(i);
-  } else if constexpr (std::is_same_v<T, u16>) {
-    return args.word(i);
-  } else {
-    static_assert(std::is_same_v<T, FarPtr>, "entry parameters are words or far addresses");
-    return args.far(i);
-  }
-}
 
 template <class R>
 constexpr ResultKind ResultKindOf() {
@@ -64,12 +52,9 @@ struct EntryBinding<F> {
   static constexpr bool kFar[kArgCount + 1] = {std::is_same_v<P, FarPtr>..., false};
   static constexpr bool kSigned[kArgCount + 1] = {std::is_same_v<P, i16>..., false};
 
-  static u32 Handle(Driver& d, const EntryArgs& args) {
-    return Call(d, args, std::index_sequence_for<P...>{});
-  }
-  // The same from the argument words as the host pushes them, first argument first and a far
-  // address as segment then offset: the C interface's calls, with no stack to read. The value
-  // goes to `*result` (unless null), so that the caller can hand this call on as its last.
+  // The row's one handler: F on the argument words as the host pushes them, first argument first
+  // and a far address as segment then offset. The value goes to `*result` (unless null), so that
+  // the caller can hand this call on as its last.
   static int HandleWords(Driver& d, const u16* words, u32* result) {
     const u32 value = CallWords(d, words, std::index_sequence_for<P...>{});
     if (result != nullptr) *result = value;
@@ -97,25 +82,13 @@ struct EntryBinding<F> {
       return F(d, WordArg<P>(words, kWordAt[I])...);
     }
   }
-
-  template <std::size_t... I>
-  static u32 Call(Driver& d, const EntryArgs& args, std::index_sequence<I...>) {
-    if constexpr (std::is_void_v<R>) {
-      F(d, ReadArg<P>(args, int(I))...);
-      return 0;
-    } else if constexpr (std::is_same_v<R, FarPtr>) {
-      const FarPtr p = F(d, ReadArg<P>(args, int(I))...);
-      return u32{p.segment} << 16 | p.offset;
-    } else {
-      return F(d, ReadArg<P>(args, int(I))...);
-    }
-  }
 };
 
 // Reached only in constant evaluation, where they stop the compilation with their name.
 inline void ArgumentKindsDisagreeWithTheHandler() {}
 inline void ResultMeaningDisagreesWithTheHandler() {}
 inline void EveryArgumentNeedsANameAndAMeaning() {}
+inline void AnEntryThatWritesThroughAFarAddressMayChangeTheScreen() {}
 
 // One argument of a row: its kind, the name the reference gives it and its meaning in one line.
 struct RowArg {
@@ -124,26 +97,21 @@ struct RowArg {
   std::string_view meaning;
 };
 
-// One row: the arguments in the order pushed, their kinds checked against F's parameters; the
-// bytes removed are their sum. `result` says what the value returned means, and is empty exactly
-// when F returns nothing.
+// One row (its index is its place in the table): the arguments in the order pushed, their kinds
+// checked against F's parameters; the bytes removed are their sum. `result` says what the value
+// returned means, and is empty exactly when F returns nothing.
 template <auto F>
-consteval EntryInfo Row(u8 index, std::string_view name, std::string_view file,
-                        std::string_view summary, std::initializer_list<RowArg> args,
-                        std::string_view result = {}) {
+consteval EntryInfo Row(std::string_view name, std::string_view file, std::string_view summary,
+                        std::initializer_list<RowArg> args, std::string_view result = {}) {
   using Binding = EntryBinding<F>;
-  EntryInfo e{index,
-              name,
-              {},
-              static_cast<u8>(args.size()),
-              0,
-              Binding::kResult,
-              &Binding::Handle,
-              &Binding::HandleWords,
-              file,
-              summary,
-              {},
-              result};
+  EntryInfo e{};
+  e.result = Binding::kResult;
+  e.argCount = static_cast<u8>(args.size());
+  e.wordsHandler = &Binding::HandleWords;
+  e.name = name;
+  e.file = file;
+  e.summary = summary;
+  e.resultMeaning = result;
   if (int(args.size()) != Binding::kArgCount) ArgumentKindsDisagreeWithTheHandler();
   if (result.empty() != (Binding::kResult == ResultKind::None)) {
     ResultMeaningDisagreesWithTheHandler();
@@ -160,6 +128,16 @@ consteval EntryInfo Row(u8 index, std::string_view name, std::string_view file,
     bytes += ArgBytes(a.kind);
   }
   e.bytes = static_cast<u8>(bytes);
+  return e;
+}
+
+// A row whose entry draws nothing and writes through no far address: it leaves the screen as it
+// was.
+consteval EntryInfo KeepsScreen(EntryInfo e) {
+  for (int i = 0; i < e.argCount; ++i) {
+    if (OutputBytes(e.args[i]) != 0) AnEntryThatWritesThroughAFarAddressMayChangeTheScreen();
+  }
+  e.changesScreen = false;
   return e;
 }
 

@@ -28,10 +28,6 @@
 #include "text/sign_on.h"
 #include "text/stroke_text.h"
 
-// The rows are indexed by the C interface's entry constants, so that TableIsConsistent below
-// holds those constants to the table's order.
-#include "pc98drv/pc98drv.h"
-
 namespace pc98drv::internal {
 namespace {
 
@@ -82,56 +78,68 @@ constexpr RowArg kIgnored1{kWord, "ignored1", "any word; removed and not used"};
 constexpr RowArg kIgnored2{kWord, "ignored2", "any word; removed and not used"};
 constexpr RowArg kIgnored3{kWord, "ignored3", "any word; removed and not used"};
 
-constexpr std::array<EntryInfo, kEntryCount> kTable = {
-    Row<&OpenGraphics>(PC98DRV_ENTRY_OPEN_GRAPHICS, "OpenGraphics", "display/mode_switch.cpp",
+// Each row's index is its place: the C interface's constants and the assembly include are
+// written from these rows (`make docs`), not the other way round.
+template <std::size_t N>
+consteval std::array<EntryInfo, N> Numbered(std::array<EntryInfo, N> rows) {
+  for (std::size_t i = 0; i < N; ++i) rows[i].index = static_cast<u8>(i);
+  return rows;
+}
+
+}  // namespace
+
+constexpr std::array<EntryInfo, kEntryCount> kEntryTable = Numbered<kEntryCount>({
+    Row<&OpenGraphics>("OpenGraphics", "display/mode_switch.cpp",
                        "allocates the work buffer and scale table, enters 640 x 400 16-colour "
                        "graphics, clears the screens, sets divisor 1 and the normal mode",
                        {kSegmentWord, kMaxScale, kStatus}, "always 0"),
-    Row<&CloseGraphics>(PC98DRV_ENTRY_CLOSE_GRAPHICS, "CloseGraphics", "display/mode_switch.cpp",
+    Row<&CloseGraphics>("CloseGraphics", "display/mode_switch.cpp",
                         "clears the screens, brings the text screen back and frees both blocks",
                         {}),
-    Row<&OpenBuffers>(PC98DRV_ENTRY_OPEN_BUFFERS, "OpenBuffers", "display/buffers.cpp",
+    Row<&OpenBuffers>("OpenBuffers", "display/buffers.cpp",
                       "allocates the work buffer and scale table without touching the display, "
                       "and selects the normal mode",
                       {kSegmentWord, kMaxScale, kStatus}, "always 0"),
-    Row<&ReleaseBuffers>(PC98DRV_ENTRY_RELEASE_BUFFERS, "ReleaseBuffers", "display/buffers.cpp",
+    Row<&ReleaseBuffers>("ReleaseBuffers", "display/buffers.cpp",
                          "frees the scale table and the work buffer", {}),
-    Row<&GetWorkBuffer>(PC98DRV_ENTRY_GET_WORK_BUFFER, "GetWorkBuffer", "display/buffers.cpp",
-                        "returns the address of the 16,384-byte work buffer", {},
-                        "the work buffer's far address; 0000:0000 when none is allocated"),
-    Row<&ShowSignOn>(PC98DRV_ENTRY_SHOW_SIGN_ON, "ShowSignOn", "text/sign_on.cpp",
+    KeepsScreen(
+        Row<&GetWorkBuffer>("GetWorkBuffer", "display/buffers.cpp",
+                            "returns the address of the 16,384-byte work buffer", {},
+                            "the work buffer's far address; 0000:0000 when none is allocated")),
+    Row<&ShowSignOn>("ShowSignOn", "text/sign_on.cpp",
                      "writes the driver's name and version at the top left of the screen, "
                      "whatever the clip window",
                      {}),
-    Row<&GetScreenLimits>(PC98DRV_ENTRY_GET_SCREEN_LIMITS, "GetScreenLimits", "state/window.cpp",
+    Row<&GetScreenLimits>("GetScreenLimits", "state/window.cpp",
                           "writes the last screen column and row",
                           {{kFarOutWord, "maxX", "receives the last column, 639"},
                            {kFarOutWord, "maxY", "receives the last row, 399"}}),
-    Row<&GetColor>(PC98DRV_ENTRY_GET_COLOR, "GetColor", "raster/color.cpp",
-                   "returns the current colour index", {},
-                   "the colour index, 15 at load (15 for every colour under the highlight map)"),
-    Row<&SetColor>(
-        PC98DRV_ENTRY_SET_COLOR, "SetColor", "raster/color.cpp", "selects the drawing colour",
+    KeepsScreen(Row<&GetColor>(
+        "GetColor", "raster/color.cpp", "returns the current colour index", {},
+        "the colour index, 15 at load (15 for every colour under the highlight map)")),
+    KeepsScreen(Row<&SetColor>(
+        "SetColor", "raster/color.cpp", "selects the drawing colour",
         {{kLowByte, "color",
-          "colour index 0..15 (low byte; 16..255 are ignored); 7 and 8 select codes 8 and 7"}}),
-    Row<&GetScale>(PC98DRV_ENTRY_GET_SCALE, "GetScale", "display/scale.cpp",
-                   "returns the zoom divisor", {}, "the divisor in force, 1 after OpenGraphics"),
-    Row<&SetScale>(PC98DRV_ENTRY_SET_SCALE, "SetScale", "display/scale.cpp",
-                   "sets the zoom divisor, host units per screen pixel",
-                   {{kWord, "divisor",
-                     "1, or one the scale table holds: up to the maxScale given to OpenGraphics"}}),
-    Row<&SetClipWindow>(PC98DRV_ENTRY_SET_CLIP_WINDOW, "SetClipWindow", "state/window.cpp",
-                        "sets the clip window; at load it is the single point (0, 0)",
-                        {{kWord, "xmin", "left edge, host units, inclusive"},
-                         {kWord, "ymin", "top edge, host units, inclusive"},
-                         {kWord, "xmax", "right edge, host units, inclusive"},
-                         {kWord, "ymax", "bottom edge, host units, inclusive"}}),
-    Row<&SetOrigin>(PC98DRV_ENTRY_SET_ORIGIN, "SetOrigin", "state/window.cpp",
-                    "sets the screen pixel onto which the clip window's top-left corner is mapped",
-                    {{kWord, "x", "screen column of (xmin, ymin), 0..639"},
-                     {kWord, "y", "screen row of (xmin, ymin), 0..399"}}),
+          "colour index 0..15 (low byte; 16..255 are ignored); 7 and 8 select codes 8 and 7"}})),
+    KeepsScreen(Row<&GetScale>("GetScale", "display/scale.cpp", "returns the zoom divisor", {},
+                               "the divisor in force, 1 after OpenGraphics")),
+    KeepsScreen(Row<&SetScale>(
+        "SetScale", "display/scale.cpp", "sets the zoom divisor, host units per screen pixel",
+        {{kWord, "divisor",
+          "1, or one the scale table holds: up to the maxScale given to OpenGraphics"}})),
+    KeepsScreen(Row<&SetClipWindow>("SetClipWindow", "state/window.cpp",
+                                    "sets the clip window; at load it is the single point (0, 0)",
+                                    {{kWord, "xmin", "left edge, host units, inclusive"},
+                                     {kWord, "ymin", "top edge, host units, inclusive"},
+                                     {kWord, "xmax", "right edge, host units, inclusive"},
+                                     {kWord, "ymax", "bottom edge, host units, inclusive"}})),
+    KeepsScreen(Row<&SetOrigin>(
+        "SetOrigin", "state/window.cpp",
+        "sets the screen pixel onto which the clip window's top-left corner is mapped",
+        {{kWord, "x", "screen column of (xmin, ymin), 0..639"},
+         {kWord, "y", "screen row of (xmin, ymin), 0..399"}})),
     Row<&SetCursor>(
-        PC98DRV_ENTRY_SET_CURSOR, "SetCursor", "interact/cursor.cpp",
+        "SetCursor", "interact/cursor.cpp",
         "shows the cursor at (x, y), moves it there, or hides it; neither style follows "
         "the colour or the write mode",
         {{kLowByte, "show",
@@ -142,17 +150,19 @@ constexpr std::array<EntryInfo, kEntryCount> kTable = {
           "there"},
          {kWord, "x", "the arrow's tip or the crosshair's centre, host units"},
          {kWord, "y", "the arrow's tip or the crosshair's centre, host units"}}),
-    Row<&SetCursorStyle>(PC98DRV_ENTRY_SET_CURSOR_STYLE, "SetCursorStyle", "interact/cursor.cpp",
+    Row<&SetCursorStyle>("SetCursorStyle", "interact/cursor.cpp",
                          "chooses arrow or crosshair; a visible cursor is removed",
                          {{kLowByte, "style",
                            "0 the 8 x 15 arrow (white, outlined in black; its tip at the "
                            "position), any other value the crosshair (two bars inverted in XOR)"},
                           {kWord, "size", "half-length of the crosshair's bars, host units"}}),
-    Row<&SaveState>(PC98DRV_ENTRY_SAVE_STATE, "SaveState", "state/saved_state.cpp",
-                    "copies colour, divisor, current position, clip window and origin aside", {}),
-    Row<&RestoreState>(PC98DRV_ENTRY_RESTORE_STATE, "RestoreState", "state/saved_state.cpp",
-                       "brings back what SaveState copied, the colour through SetColor", {}),
-    Row<&DrawArc>(PC98DRV_ENTRY_DRAW_ARC, "DrawArc", "shapes/arc.cpp",
+    KeepsScreen(Row<&SaveState>(
+        "SaveState", "state/saved_state.cpp",
+        "copies colour, divisor, current position, clip window and origin aside", {})),
+    KeepsScreen(Row<&RestoreState>("RestoreState", "state/saved_state.cpp",
+                                   "brings back what SaveState copied, the colour through SetColor",
+                                   {})),
+    Row<&DrawArc>("DrawArc", "shapes/arc.cpp",
                   "fills the part of a ring between two directions, on the side of the centre's "
                   "vertical line that both directions point to",
                   {{kWord, "cx", "x of the centre, host units"},
@@ -170,15 +180,16 @@ constexpr std::array<EntryInfo, kEntryCount> kTable = {
                    {kWord, "ey", "y of any point in the end direction"},
                    {kWord, "r", "inner radius, host units; 0 or less draws nothing"},
                    {kWord, "w", "line width, made odd; the outer radius is r + w - 1"}}),
-    Row<&NoOperation>(PC98DRV_ENTRY_NO_OPERATION, "NoOperation", "state/saved_state.cpp",
-                      "does nothing but remove its three words", {kIgnored1, kIgnored2, kIgnored3}),
-    Row<&BoldLine>(PC98DRV_ENTRY_BOLD_LINE, "BoldLine", "shapes/bold_line.cpp",
+    KeepsScreen(Row<&NoOperation>("NoOperation", "state/saved_state.cpp",
+                                  "does nothing but remove its three words",
+                                  {kIgnored1, kIgnored2, kIgnored3})),
+    Row<&BoldLine>("BoldLine", "shapes/bold_line.cpp",
                    "draws a line as three strokes one pixel apart; the position ends at (x2, y2)",
                    {kX1, kY1, kX2, kY2}),
-    Row<&BoldLineRel>(PC98DRV_ENTRY_BOLD_LINE_REL, "BoldLineRel", "shapes/bold_line.cpp",
+    Row<&BoldLineRel>("BoldLineRel", "shapes/bold_line.cpp",
                       "draws a bold line from the current position and moves it to the end",
                       {kDx, kDy}),
-    Row<&DrawOval>(PC98DRV_ENTRY_DRAW_OVAL, "DrawOval", "shapes/oval.cpp",
+    Row<&DrawOval>("DrawOval", "shapes/oval.cpp",
                    "draws a circle (rx = ry) or two half circles of radius min(rx, ry) joined by "
                    "straight sides",
                    {{kWord, "x", "x of the centre, host units"},
@@ -186,45 +197,44 @@ constexpr std::array<EntryInfo, kEntryCount> kTable = {
                     kRx,
                     kRy,
                     kFill}),
-    Row<&DrawOvalRel>(PC98DRV_ENTRY_DRAW_OVAL_REL, "DrawOvalRel", "shapes/oval.cpp",
+    Row<&DrawOvalRel>("DrawOvalRel", "shapes/oval.cpp",
                       "DrawOval with the centre given relative to the current position",
                       {{kWord, "dx", "x of the centre relative to the current position"},
                        {kWord, "dy", "y of the centre relative to the current position"},
                        kRx,
                        kRy,
                        kFill}),
-    Row<&DashedLine>(PC98DRV_ENTRY_DASHED_LINE, "DashedLine", "shapes/dashed_line.cpp",
+    Row<&DashedLine>("DashedLine", "shapes/dashed_line.cpp",
                      "draws a line of 2-pixel dashes and gaps; the position ends at (x2, y2)",
                      {kX1, kY1, kX2, kY2}),
-    Row<&DashedLineRel>(PC98DRV_ENTRY_DASHED_LINE_REL, "DashedLineRel", "shapes/dashed_line.cpp",
+    Row<&DashedLineRel>("DashedLineRel", "shapes/dashed_line.cpp",
                         "draws a dashed line from the current position and moves it to the end",
                         {kDx, kDy}),
-    Row<&DotGrid>(PC98DRV_ENTRY_DOT_GRID, "DotGrid", "shapes/dot_grid.cpp",
+    Row<&DotGrid>("DotGrid", "shapes/dot_grid.cpp",
                   "puts a grid of dots over the clip window from its top-left corner",
                   {{kWord, "spacing", "distance between dots, host units"}}),
-    Row<&DotGridAt>(PC98DRV_ENTRY_DOT_GRID_AT, "DotGridAt", "shapes/dot_grid.cpp",
+    Row<&DotGridAt>("DotGridAt", "shapes/dot_grid.cpp",
                     "puts a grid of dots over the clip window from an offset",
                     {{kWord, "spacing", "distance between dots, host units"},
                      {kWord, "xOffset", "first column's distance from xmin, host units"},
                      {kWord, "yOffset", "first row's distance from ymin, host units"}}),
-    Row<&PlotPoints>(PC98DRV_ENTRY_PLOT_POINTS, "PlotPoints", "shapes/points.cpp",
+    Row<&PlotPoints>("PlotPoints", "shapes/points.cpp",
                      "plots a list of points; the current position is kept",
                      {{kWord, "count", "pairs in the list, the base pair included"},
                       {kFarData, "list",
                        "x, y words: the base point, then offsets from it; (0, 0) ends the list"}}),
-    Row<&Line>(PC98DRV_ENTRY_LINE, "Line", "shapes/line.cpp",
-               "draws a solid line; the position ends at (x2, y2)", {kX1, kY1, kX2, kY2}),
-    Row<&LineRel>(PC98DRV_ENTRY_LINE_REL, "LineRel", "shapes/line.cpp",
+    Row<&Line>("Line", "shapes/line.cpp", "draws a solid line; the position ends at (x2, y2)",
+               {kX1, kY1, kX2, kY2}),
+    Row<&LineRel>("LineRel", "shapes/line.cpp",
                   "draws a solid line from the current position and moves it to the end",
                   {kDx, kDy}),
-    Row<&MoveTo>(PC98DRV_ENTRY_MOVE_TO, "MoveTo", "state/position.cpp", "sets the current position",
-                 {{kWord, "x", "host units"}, {kWord, "y", "host units"}}),
-    Row<&MoveRel>(PC98DRV_ENTRY_MOVE_REL, "MoveRel", "state/position.cpp",
-                  "moves the current position",
-                  {{kWord, "dx", "added to x, wrapping at 16 bits"},
-                   {kWord, "dy", "added to y, wrapping at 16 bits"}}),
+    KeepsScreen(Row<&MoveTo>("MoveTo", "state/position.cpp", "sets the current position",
+                             {{kWord, "x", "host units"}, {kWord, "y", "host units"}})),
+    KeepsScreen(Row<&MoveRel>("MoveRel", "state/position.cpp", "moves the current position",
+                              {{kWord, "dx", "added to x, wrapping at 16 bits"},
+                               {kWord, "dy", "added to y, wrapping at 16 bits"}})),
     Row<&PutImageRel>(
-        PC98DRV_ENTRY_PUT_IMAGE_REL, "PutImageRel", "image/put_image.cpp",
+        "PutImageRel", "image/put_image.cpp",
         "moves the position by (dx, dy) and draws a one-bit image there, one pixel per screen "
         "pixel",
         {{kFarData, "image", "rows top to bottom, 1 bit a pixel, bit 7 leftmost; 1 draws"},
@@ -239,81 +249,88 @@ constexpr std::array<EntryInfo, kEntryCount> kTable = {
           "clockwise, 4 mirrored left to right, 5 about the main diagonal, 6 top to bottom, 7 "
           "about the other diagonal. A source of two rows ab/cd is drawn as: 0 ab/cd, 1 bd/ac, 2 "
           "dc/ba, 3 ca/db, 4 ba/dc, 5 ac/bd, 6 cd/ab, 7 db/ca"}}),
-    Row<&DrawCText>(PC98DRV_ENTRY_DRAW_C_TEXT, "DrawCText", "text/bitmap_text.cpp",
+    Row<&DrawCText>("DrawCText", "text/bitmap_text.cpp",
                     "draws a NUL-terminated string in the 8 x 8 font (at divisor 1 only)",
                     {kLengthLimit, kCText, kTextX, kTextY}),
-    Row<&DrawCTextRel>(PC98DRV_ENTRY_DRAW_C_TEXT_REL, "DrawCTextRel", "text/bitmap_text.cpp",
+    Row<&DrawCTextRel>("DrawCTextRel", "text/bitmap_text.cpp",
                        "DrawCText at an offset from the current position",
                        {kLengthLimit, kCText, kTextDx, kTextDy}),
-    Row<&DrawCTextSized>(PC98DRV_ENTRY_DRAW_C_TEXT_SIZED, "DrawCTextSized", "text/stroke_text.cpp",
+    Row<&DrawCTextSized>("DrawCTextSized", "text/stroke_text.cpp",
                          "draws a NUL-terminated string in the stroke font at any size",
                          {kLengthLimit, kCText, kTextX, kTextY, kSize}),
-    Row<&DrawCTextSizedRel>(PC98DRV_ENTRY_DRAW_C_TEXT_SIZED_REL, "DrawCTextSizedRel",
-                            "text/stroke_text.cpp",
+    Row<&DrawCTextSizedRel>("DrawCTextSizedRel", "text/stroke_text.cpp",
                             "DrawCTextSized at an offset from the current position",
                             {kLengthLimit, kCText, kTextDx, kTextDy, kSize}),
-    Row<&DrawText>(PC98DRV_ENTRY_DRAW_TEXT, "DrawText", "text/bitmap_text.cpp",
+    Row<&DrawText>("DrawText", "text/bitmap_text.cpp",
                    "draws a length-prefixed string in the 8 x 8 font (at divisor 1 only)",
                    {kLText, kTextX, kTextY}),
-    Row<&DrawTextRel>(PC98DRV_ENTRY_DRAW_TEXT_REL, "DrawTextRel", "text/bitmap_text.cpp",
+    Row<&DrawTextRel>("DrawTextRel", "text/bitmap_text.cpp",
                       "DrawText at an offset from the current position",
                       {kLText, kTextDx, kTextDy}),
-    Row<&DrawTextSized>(PC98DRV_ENTRY_DRAW_TEXT_SIZED, "DrawTextSized", "text/stroke_text.cpp",
+    Row<&DrawTextSized>("DrawTextSized", "text/stroke_text.cpp",
                         "draws a length-prefixed string in the stroke font at any size",
                         {kLText, kTextX, kTextY, kSize}),
-    Row<&DrawTextSizedRel>(
-        PC98DRV_ENTRY_DRAW_TEXT_SIZED_REL, "DrawTextSizedRel", "text/stroke_text.cpp",
-        "DrawTextSized at an offset from the current position", {kLText, kTextDx, kTextDy, kSize}),
-    Row<&ThickLine>(PC98DRV_ENTRY_THICK_LINE, "ThickLine", "shapes/thick_line.cpp",
+    Row<&DrawTextSizedRel>("DrawTextSizedRel", "text/stroke_text.cpp",
+                           "DrawTextSized at an offset from the current position",
+                           {kLText, kTextDx, kTextDy, kSize}),
+    Row<&ThickLine>("ThickLine", "shapes/thick_line.cpp",
                     "draws a band of the given width around a line, outlined or filled",
                     {kX1, kY1, kX2, kY2, kWidth, kEndMode}),
-    Row<&ThickLineRel>(PC98DRV_ENTRY_THICK_LINE_REL, "ThickLineRel", "shapes/thick_line.cpp",
+    Row<&ThickLineRel>("ThickLineRel", "shapes/thick_line.cpp",
                        "ThickLine from the current position", {kDx, kDy, kWidth, kEndMode}),
-    Row<&EraseRect>(PC98DRV_ENTRY_ERASE_RECT, "EraseRect", "shapes/rect.cpp",
+    Row<&EraseRect>("EraseRect", "shapes/rect.cpp",
                     "clears a rectangle to code 0 in all four planes, whatever colour and mode",
                     {kLeft, kTop, kRight, kBottom}),
-    Row<&FillRect>(PC98DRV_ENTRY_FILL_RECT, "FillRect", "shapes/rect.cpp",
+    Row<&FillRect>("FillRect", "shapes/rect.cpp",
                    "fills a rectangle in the current colour and write mode",
                    {kLeft, kTop, kRight, kBottom}),
-    Row<&InvertRect>(PC98DRV_ENTRY_INVERT_RECT, "InvertRect", "shapes/rect.cpp",
+    Row<&InvertRect>("InvertRect", "shapes/rect.cpp",
                      "inverts a rectangle in all four planes, whatever colour and mode",
                      {kLeft, kTop, kRight, kBottom}),
-    Row<&SetHighlightXorMode>(PC98DRV_ENTRY_SET_HIGHLIGHT_XOR_MODE, "SetHighlightXorMode",
-                              "raster/write_mode.cpp",
-                              "XOR mode in which every colour 1..15 draws as 15: figures invert "
-                              "all four planes",
-                              {}),
-    Row<&SetNormalMode>(PC98DRV_ENTRY_SET_NORMAL_MODE, "SetNormalMode", "raster/write_mode.cpp",
-                        "OR mode, the mode after OpenGraphics: drawing only sets plane bits", {}),
-    Row<&SetXorMode>(PC98DRV_ENTRY_SET_XOR_MODE, "SetXorMode", "raster/write_mode.cpp",
-                     "XOR mode: a figure drawn twice leaves the screen as it was", {}),
+    KeepsScreen(Row<&SetHighlightXorMode>(
+        "SetHighlightXorMode", "raster/write_mode.cpp",
+        "XOR mode in which every colour 1..15 draws as 15: figures invert "
+        "all four planes",
+        {})),
+    KeepsScreen(Row<&SetNormalMode>(
+        "SetNormalMode", "raster/write_mode.cpp",
+        "OR mode, the mode after OpenGraphics: drawing only sets plane bits", {})),
+    KeepsScreen(Row<&SetXorMode>("SetXorMode", "raster/write_mode.cpp",
+                                 "XOR mode: a figure drawn twice leaves the screen as it was", {})),
     Row<&SaveRect>(
-        PC98DRV_ENTRY_SAVE_RECT, "SaveRect", "interact/save_rect.cpp",
+        "SaveRect", "interact/save_rect.cpp",
         "copies a screen rectangle of planes A800h, B000h and B800h into the work buffer",
         {{kWord, "x1", "left column, screen pixels, rounded down to a multiple of 8"},
          {kWord, "y1", "top row, screen pixels"},
          {kWord, "x2", "right column, screen pixels"},
          {kWord, "y2", "bottom row, screen pixels"}}),
-    Row<&RestoreRect>(PC98DRV_ENTRY_RESTORE_RECT, "RestoreRect", "interact/save_rect.cpp",
+    Row<&RestoreRect>("RestoreRect", "interact/save_rect.cpp",
                       "puts the rectangle saved by SaveRect back, once", {}),
     Row<&DumpBand>(
-        PC98DRV_ENTRY_DUMP_BAND, "DumpBand", "interact/band_dump.cpp",
+        "DumpBand", "interact/band_dump.cpp",
         "copies screen rows into the work buffer, one bit a pixel set in A800h, B000h "
         "or B800h",
         {{kWord, "y", "first screen row"},
          {kWord, "rows", "number of rows, 1..204"},
          {kFarOutBand, "descriptor", "receives the band's far address and its 80 bytes a row"}}),
-};
+});
+
+constexpr std::array<EntryCall, kEntryCount> kEntryCalls = [] {
+  std::array<EntryCall, kEntryCount> calls{};
+  for (const EntryInfo& e : kEntryTable)
+    calls[e.index] = {e.wordsHandler, static_cast<u8>(e.bytes / 2), e.result};
+  return calls;
+}();
+
+namespace {
 
 consteval bool TableIsConsistent() {
-  for (int i = 0; i < kEntryCount; ++i) {
-    const EntryInfo& e = kTable[i];
-    if (e.index != i || e.bytes > kMaxEntryBytes) return false;
+  for (const EntryInfo& e : kEntryTable) {
+    if (e.name.empty() || e.bytes > kMaxEntryBytes) return false;
   }
   return true;
 }
-static_assert(TableIsConsistent(), "every entry stands at its index and fits a return stub");
-static_assert(PC98DRV_ENTRY_COUNT == kEntryCount);
+static_assert(TableIsConsistent(), "every entry has a row, and fits a return stub");
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -325,17 +342,40 @@ bool SameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::span<const EntryInfo> Entries() {
-  return kTable;
+  return kEntryTable;
 }
 const EntryInfo& Entry(int index) {
-  return kTable.at(static_cast<std::size_t>(index));
+  return kEntryTable.at(static_cast<std::size_t>(index));
 }
 
 const EntryInfo* FindEntry(std::string_view name) {
-  for (const EntryInfo& e : kTable) {
+  for (const EntryInfo& e : kEntryTable) {
     if (SameName(e.name, name)) return &e;
   }
   return nullptr;
+}
+
+EntryArgs ArgsOfWords(const EntryInfo& e, const u16* words) {
+  EntryArgs args;
+  int at = 0;
+  for (int i = 0; i < e.argCount; ++i) {
+    if (IsFar(e.args[i])) {
+      args.values[i] = u32{words[at]} << 16 | words[at + 1];
+      at += 2;
+    } else {
+      args.values[i] = words[at++];
+    }
+  }
+  return args;
+}
+
+int WordsOfArgs(const EntryInfo& e, const EntryArgs& args, u16* words) {
+  int at = 0;
+  for (int i = 0; i < e.argCount; ++i) {
+    if (IsFar(e.args[i])) words[at++] = static_cast<u16>(args.values[i] >> 16);
+    words[at++] = static_cast<u16>(args.values[i]);
+  }
+  return at;
 }
 
 }  // namespace pc98drv::internal

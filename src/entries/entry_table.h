@@ -16,15 +16,16 @@ namespace pc98drv::internal {
 
 class Driver;
 
+// Numbered as the C interface numbers them (PC98DRV_ARGUMENT_*), which hands them out as they are.
 enum class ArgKind : u8 {
-  Word,        // 16-bit value
-  LowByte,     // 16-bit word of which only the low 8 bits count
-  FarData,     // far address of data the entry only reads (image, point list)
-  FarLString,  // far address of a length-prefixed string
-  FarCString,  // far address of a NUL-terminated string
-  FarOutByte,  // far address of a byte the entry writes (status)
-  FarOutWord,  // far address of a word the entry writes
-  FarOutBand,  // far address of a 6-byte band descriptor the entry writes
+  Word = 0,        // 16-bit value
+  LowByte = 1,     // 16-bit word of which only the low 8 bits count
+  FarData = 2,     // far address of data the entry only reads (image, point list)
+  FarLString = 3,  // far address of a length-prefixed string
+  FarCString = 4,  // far address of a NUL-terminated string
+  FarOutByte = 5,  // far address of a byte the entry writes (status)
+  FarOutWord = 6,  // far address of a word the entry writes
+  FarOutBand = 7,  // far address of a 6-byte band descriptor the entry writes
 };
 
 constexpr bool IsFar(ArgKind k) {
@@ -41,11 +42,34 @@ constexpr int OutputBytes(ArgKind k) {
                                     : 0;
 }
 
-enum class ResultKind : u8 { None, Word, Byte, Far };
+// Numbered as the C interface (PC98DRV_RESULT_*) and the DOS host's entry list number them.
+enum class ResultKind : u8 { None = 0, Word = 1, Byte = 2, Far = 3 };
+
+// A result kind as the entry reference names it and as the C++ interface types it: the one place
+// that tells the kinds apart by name.
+struct ResultKindNames {
+  std::string_view reference;  // "word"
+  std::string_view cppType;    // "std::uint16_t"
+  std::string_view constant;   // "PC98DRV_RESULT_WORD", in C and in assembly
+};
+constexpr ResultKindNames NamesOf(ResultKind kind) {
+  switch (kind) {
+    case ResultKind::Word:
+      return {"word", "std::uint16_t", "PC98DRV_RESULT_WORD"};
+    case ResultKind::Byte:
+      return {"byte", "std::uint8_t", "PC98DRV_RESULT_BYTE"};
+    case ResultKind::Far:
+      return {"far address", "FarPtr", "PC98DRV_RESULT_FAR"};
+    case ResultKind::None:
+      break;
+  }
+  return {"none", "void", "PC98DRV_RESULT_NONE"};
+}
 
 inline constexpr int kMaxEntryArgs = 8;
 
-// Arguments as read from the stack, in the order pushed; a far address is one argument.
+// Arguments in the order pushed, a far address as one argument: a call as its observers and the
+// script runner see it (ArgsOfWords makes it from the words).
 struct EntryArgs {
   std::array<u32, kMaxEntryArgs> values =
       {};  // word in the low 16 bits; far: segment << 16 | offset
@@ -62,27 +86,28 @@ struct ArgInfo {
   std::string_view meaning;  // one line
 };
 
-// A handler returns AX in the low 16 bits and DX in the high 16 bits: a byte result in the low
-// 8 bits and 0 for none, so the value is the result as the C interface hands it out.
-using EntryHandler = u32 (*)(Driver&, const EntryArgs&);
-// The same from the argument words in push order (a far address: segment, then offset), the value
-// stored in *result unless it is null; returns 0.
+// An entry's reader of its argument words in push order (a far address: segment, then offset):
+// it runs the entry and stores the value in *result unless it is null, AX in the low 16 bits and
+// DX in the high 16 bits, a byte result in the low 8 bits and 0 for none, the result as the C
+// interface hands it out. Returns 0. The one handler of a row, whatever route calls it.
 using EntryWordsHandler = int (*)(Driver&, const u16* words, u32* result);
 
 struct EntryInfo {
   u8 index;
-  std::string_view name;
-  std::array<ArgKind, kMaxEntryArgs> args;
-  u8 argCount;
   u8 bytes;  // argument bytes the entry removes
   ResultKind result;
-  EntryHandler handler;
+  u8 argCount;
   EntryWordsHandler wordsHandler;
+  std::array<ArgKind, kMaxEntryArgs> args;
+  std::string_view name;
   std::string_view file;                       // the file under src/ that defines the entry
   std::string_view summary;                    // one line: what the entry does
   std::array<ArgInfo, kMaxEntryArgs> argInfo;  // name and meaning of each argument
   std::string_view resultMeaning;              // empty when the entry returns nothing
   u8 signedWords = 0;  // bit i: argument i is a signed word (coordinates, sizes, counts)
+  // False for an entry that draws nothing and writes through no far address the caller gave
+  // (which may lie in the planes): after it an emulator's screen needs no new frame.
+  bool changesScreen = true;
 };
 
 // InitDriver is no entry of the table; it removes the far address of the parameter block.
@@ -90,9 +115,28 @@ inline constexpr int kInitDriverBytes = 4;
 // The most argument bytes an entry removes: the longest return stub of the image.
 inline constexpr int kMaxEntryBytes = 18;
 
+// The rows, indexed by entry number.
+extern const std::array<EntryInfo, kEntryCount> kEntryTable;
+
+// What a call needs of a row, four rows to a cache line: made from the rows when the table is
+// compiled, for the dispatch, which would otherwise reach into a large row of its own.
+struct EntryCall {
+  EntryWordsHandler wordsHandler;
+  u8 words;  // argument words, bytes / 2
+  ResultKind result;
+};
+// Hidden: the library's own, read without a detour through the dynamic symbol table.
+[[gnu::visibility("hidden")]] extern const std::array<EntryCall, kEntryCount> kEntryCalls;
+
 std::span<const EntryInfo> Entries();
 const EntryInfo& Entry(int index);
 // Finds an entry by name without regard to case; null when there is none.
 const EntryInfo* FindEntry(std::string_view name);
+
+// The argument words of a call of `entry` in push order as its arguments.
+EntryArgs ArgsOfWords(const EntryInfo& entry, const u16* words);
+// The same arguments as words in push order, into `words` (kMaxEntryBytes / 2 of them); returns
+// how many.
+int WordsOfArgs(const EntryInfo& entry, const EntryArgs& args, u16* words);
 
 }  // namespace pc98drv::internal

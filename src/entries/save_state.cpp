@@ -188,7 +188,9 @@ bool Validate(const Record& r) {
   if (g.symbolPending != 0 && g.symbolPending != 0xFF) return false;
 
   // The scale table: allocated with its size, and a built divisor only where it fits the block.
-  if ((g.scaleTableSeg == 0) != (r.scaleTableParagraphs == 0)) return false;
+  // A table that DOS granted at segment 0 counts as none but keeps the size it was asked for,
+  // so segment 0 goes with any size the driver asks.
+  if (g.scaleTableSeg != 0 && r.scaleTableParagraphs == 0) return false;
   if (r.scaleTableParagraphs > kMaxScaleTableParagraphs) return false;
   if (g.scaleBuilt != 0xFFFF) {
     if (g.scaleBuilt < 2 || !IsScale(g.scaleBuilt) || g.scaleTableSeg == 0) return false;

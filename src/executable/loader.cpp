@@ -12,18 +12,13 @@
 #include "core/image_head.h"
 #include "entries/entry_table.h"
 #include "executable/image_builder.h"
+#include "machine/hex.h"
 
 namespace pc98drv::internal {
 namespace {
 
 u16 Get16(std::span<const u8> v, std::size_t at) {
   return static_cast<u16>(v[at] | v[at + 1] << 8);
-}
-
-std::string Hex(u32 v, int digits = 4) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*X", digits, v);
-  return buf;
 }
 
 std::string CString(std::span<const u8> v, std::size_t at, std::size_t limit) {
@@ -92,7 +87,8 @@ std::optional<std::string> CheckCodeRelocations(const ImageHead& head) {
     if (at == kDriverNamePointer + 2u) {
       ++nameRelocations;
     } else if (at < kCheckedCodeEnd) {
-      return "relocation " + std::to_string(i) + " at " + Hex(at) + "h lies in the driver's code";
+      return "relocation " + std::to_string(i) + " at " + Hex(at, 4) +
+             "h lies in the driver's code";
     }
   }
   if (nameRelocations != 1) {
@@ -113,33 +109,34 @@ std::optional<std::string> CheckCode(std::span<const u8> image, u16 segment) {
   if (!same(kJumpOffset, 3)) return "no jump to InitDriver at offset 0";
   if (Get16(image, kDriverNamePointer) != kDriverNameOffset ||
       Get16(image, kDriverNamePointer + 2) != static_cast<u16>(segment + kCodeParagraphs)) {
-    return "DriverName is not at offset " + Hex(kDriverNameOffset) + "h of the data segment";
+    return "DriverName is not at offset " + Hex(kDriverNameOffset, 4) + "h of the data segment";
   }
   const u16 signOnEnd = kReturnStubsOffset - 3;  // the CR LF '$' behind the text
   for (u16 i = kSignOnOffset; i < signOnEnd; ++i) {
     if (image[i] < 0x20 || image[i] > 0x7E || image[i] == '$') {
-      return "sign-on line holds the byte " + Hex(image[i], 2) + "h at " + Hex(i) + "h";
+      return "sign-on line holds the byte " + Hex(image[i], 2) + "h at " + Hex(i, 4) + "h";
     }
   }
   if (!same(signOnEnd, 3)) return "sign-on line does not end in CR LF '$'";
   for (int bytes = 0; bytes <= kMaxEntryBytes; bytes += 2) {
     const u16 at = ReturnStubOffset(bytes);
     if (!same(at, bytes == 0 ? 1 : 3)) {
-      return "return stub at " + Hex(at) + "h does not remove " + std::to_string(bytes) + " bytes";
+      return "return stub at " + Hex(at, 4) + "h does not remove " + std::to_string(bytes) +
+             " bytes";
     }
   }
   for (int i = 0; i < kEntryCount; ++i) {
     const u16 at = static_cast<u16>(kEntryTableOffset + 2 * i);
     if (!same(at, 2)) {
-      return "entry table word " + std::to_string(i) + " is " + Hex(Get16(image, at)) + "h, not " +
-             Hex(Get16(expected, at)) + "h";
+      return "entry table word " + std::to_string(i) + " is " + Hex(Get16(image, at), 4) +
+             "h, not " + Hex(Get16(expected, at), 4) + "h";
     }
   }
   for (int i = -1; i < kEntryCount; ++i) {
     const u16 at = i < 0 ? kInitDriverOffset : EntryCodeOffset(i);
     if (!same(at, kEntryCodeBytes)) {
       const std::string name = i < 0 ? "InitDriver" : std::string(Entry(i).name);
-      return "code of " + name + " at " + Hex(at) + "h is not its trap and jump";
+      return "code of " + name + " at " + Hex(at, 4) + "h is not its trap and jump";
     }
   }
   return std::nullopt;
@@ -213,7 +210,7 @@ Result<ImageHead> LoadImage(std::span<const u8> file, const std::string& name, M
 
 Result<Ok> CheckPlacedImage(const Memory& memory, u16 segment) {
   if (u32{segment} * 16 + kImageBytes > kMemorySize)
-    return Error{"the image at " + Hex(segment) + ":0000 does not fit below 1 MiB"};
+    return Error{"the image at " + Hex(segment, 4) + ":0000 does not fit below 1 MiB"};
   std::vector<u8> code(kCheckedCodeEnd);
   for (u16 i = 0; i < kCheckedCodeEnd; ++i) code[i] = memory.load8(segment, i);
   if (const auto why = CheckCode(code, segment)) return Error{kNotDriver + *why};

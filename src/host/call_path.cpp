@@ -1,9 +1,8 @@
 #include "host/call_path.h"
 
-#include <cstdio>
-
 #include "core/image_head.h"
 #include "entries/init_driver.h"
+#include "machine/hex.h"
 
 namespace pc98drv::internal {
 
@@ -25,9 +24,7 @@ FarPtr HostCallPath::entryAddress(int index) const {
 
 Result<CallOutcome> HostCallPath::call(int index, std::span<const PushedArg> args) {
   if (index < 0 || index >= kEntryCount) {
-    char text[32];
-    std::snprintf(text, sizeof text, "no entry %Xh", static_cast<unsigned>(index));
-    return Error{text};
+    return Error{"no entry " + Hex(static_cast<u32>(index), 1) + "h"};
   }
   return callFar(entryAddress(index), args);
 }

@@ -1,28 +1,14 @@
 #include "host/far_call.h"
 
-#include <cstdio>
-
 #include "core/image_head.h"
+#include "machine/hex.h"
 
 namespace pc98drv::internal {
 namespace {
 
-std::string At(u16 cs, u16 ip) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04X:%04X", cs, ip);
-  return buf;
-}
-
 void Push16(Memory& m, u16 ss, u16& sp, u16 v) {
   sp = static_cast<u16>(sp - 2);
   m.store16(ss, sp, v);
-}
-
-// A byte as the messages of both call routes write it: two hexadecimal digits and an h.
-std::string HexByte(u8 v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02Xh", static_cast<unsigned>(v));
-  return buf;
 }
 
 // More than enough for jump, trap, jump, return; a walk longer than this has run away.
@@ -64,20 +50,20 @@ Result<CallOutcome> NativeCaller::call(FarPtr target, std::span<const PushedArg>
     } else if (op == 0xCD) {
       const u8 vector = m.load8(r.cs, static_cast<u16>(r.ip + 1));
       if (vector != kTrapVector) {
-        return Error{"unknown interrupt " + HexByte(vector) + " at " + At(r.cs, r.ip)};
+        return Error{"unknown interrupt " + HexByte(vector) + " at " + HexAddress(r.cs, r.ip)};
       }
       const u8 index = m.load8(r.cs, static_cast<u16>(r.ip + 2));
       const u16 trapIp = r.ip;
       r.ip = static_cast<u16>(r.ip + 3);
       if (auto why = DispatchTrap(driver_, index, r, observer_))
-        return Error{*why + " at " + At(r.cs, trapIp)};
+        return Error{*why + " at " + HexAddress(r.cs, trapIp)};
     } else if (op == 0xCB || op == 0xCA) {  // retf, retf n
       const u16 n = op == 0xCA ? m.load16(r.cs, static_cast<u16>(r.ip + 1)) : u16{0};
       const u16 ip = m.load16(r.ss, r.sp);
       const u16 cs = m.load16(r.ss, static_cast<u16>(r.sp + 2));
       r.sp = static_cast<u16>(r.sp + 4 + n);
       if (cs != returnTo_.segment || ip != returnTo_.offset) {
-        return Error{"far return to " + At(cs, ip) + " is not the caller's return address"};
+        return Error{"far return to " + HexAddress(cs, ip) + " is not the caller's return address"};
       }
       out.ax = r.ax;
       out.dx = r.dx;
@@ -85,10 +71,10 @@ Result<CallOutcome> NativeCaller::call(FarPtr target, std::span<const PushedArg>
       sp_ = r.sp;
       return out;
     } else {
-      return Error{"unexpected instruction byte " + HexByte(op) + " at " + At(r.cs, r.ip)};
+      return Error{"unexpected instruction byte " + HexByte(op) + " at " + HexAddress(r.cs, r.ip)};
     }
   }
-  return Error{"call did not return within the step limit, at " + At(r.cs, r.ip)};
+  return Error{"call did not return within the step limit, at " + HexAddress(r.cs, r.ip)};
 }
 
 }  // namespace pc98drv::internal

@@ -14,26 +14,46 @@ void DumpBand(Driver& d, i16 y, i16 rows, FarPtr descriptor) {
   d.guest.store16(descriptor.segment, static_cast<u16>(descriptor.offset + 2), band.segment);
   d.guest.store16(descriptor.segment, static_cast<u16>(descriptor.offset + 4), kBandBytesPerRow);
 
-  u8* out = WorkBufferBlock(d);
+  WorkBufferView buffer(d);
   // Fewer than one row does nothing; more than fit the buffer are cut to the most that fit.
-  if (out == nullptr || rows < 1) return;
+  if (!buffer.allocated() || rows < 1) return;
   const int count = std::min(rows, kBandMaxRows);
+  const std::size_t bandBytes = std::size_t{kBandBytesPerRow} * count;
   // Band rows that lie on the screen are copied, the others are blank.
   const int first = std::clamp(-int{y}, 0, count);
   const int end = std::clamp(kScreenHeight - int{y}, first, count);
-  std::memset(out, 0, std::size_t{kBandBytesPerRow} * first);
-  std::memset(out + std::size_t{kBandBytesPerRow} * end, 0,
-              std::size_t{kBandBytesPerRow} * (count - end));
-  if (first == end) return;
-
-  const std::size_t start = RowOffsetTable[y + first];
+  const std::size_t start = first == end ? 0 : RowOffsetTable[y + first];
+  const std::size_t from = std::size_t{kBandBytesPerRow} * first;
   const std::size_t n = std::size_t{kBandBytesPerRow} * (end - first);
-  const u8* a = d.video.plane(0).base() + start;
-  const u8* b = d.video.plane(1).base() + start;
-  const u8* c = d.video.plane(2).base() + start;
-  u8* to = out + std::size_t{kBandBytesPerRow} * first;
-  // Whole bytes; the fourth plane does not count.
-  for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<u8>(a[i] | b[i] | c[i]);
+  const PlaneView& a = d.video.plane(0);
+  const PlaneView& b = d.video.plane(1);
+  const PlaneView& c = d.video.plane(2);
+
+  if (u8* out = buffer.block()) {
+    // The driver clears the whole band before it combines the rows into it. Only where the
+    // buffer lies over a plane (DOS granted it there) do the rows then read what the clear left;
+    // elsewhere the rows that are copied need no clearing first.
+    if (d.video.overlapsPlanes(out, bandBytes)) {
+      std::memset(out, 0, bandBytes);
+    } else {
+      std::memset(out, 0, from);
+      std::memset(out + from + n, 0, bandBytes - from - n);
+    }
+    // Whole bytes, one after the other; the fourth plane does not count.
+    u8* to = out + from;
+    const u8* pa = a.base() + start;
+    const u8* pb = b.base() + start;
+    const u8* pc = c.base() + start;
+    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<u8>(pa[i] | pb[i] | pc[i]);
+    return;
+  }
+  // A buffer across the edge of a video window or past the end of the 1 MiB: byte by byte
+  // through the guest address map.
+  for (std::size_t i = 0; i < bandBytes; ++i) buffer.store8(static_cast<u16>(i), 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const u16 at = static_cast<u16>(start + i);
+    buffer.store8(static_cast<u16>(from + i), static_cast<u8>(a[at] | b[at] | c[at]));
+  }
 }
 
 }  // namespace pc98drv::internal

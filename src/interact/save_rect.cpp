@@ -1,33 +1,46 @@
 #include "interact/save_rect.h"
 
-#include <cstring>
-
 #include "interact/work_buffer_block.h"
 
 namespace pc98drv::internal {
 namespace {
 
-// Copies a rectangle of one plane to or from the buffer; full-width rows are one block.
+// Copies a rectangle of one plane to or from the buffer, row after row, each row a forward move
+// from its first byte; `at` is where the image continues in the buffer. A buffer in one piece of
+// memory is one pointer, and full-width rows, which follow one another in both places, are one
+// move. A buffer that runs across the edge of a video window, or past the end of the 1 MiB, goes
+// byte by byte through the guest address map, each byte where the processor would find it.
 template <bool kToBuffer>
-u8* MoveRows(u8* plane, u8* buffer, u16 offset, u16 bytes, u16 rows) {
+u16 MoveRows(const PlaneView& plane, WorkBufferView& buffer, u16 at, u16 offset, u16 bytes,
+             u16 rows) {
   const std::size_t n = bytes;
-  if (bytes == kPitch) {
-    if (kToBuffer) {
-      std::memcpy(buffer, plane + offset, n * rows);
+  if (u8* block = buffer.block()) {
+    const auto move = [&](u8* row, u8* saved, std::size_t count) {
+      if (kToBuffer) {
+        ForwardMove(saved, row, count);
+      } else {
+        ForwardMove(row, saved, count);
+      }
+    };
+    if (bytes == kPitch) {
+      move(plane.base() + offset, block + at, n * rows);
     } else {
-      std::memcpy(plane + offset, buffer, n * rows);
+      for (u16 r = 0; r < rows; ++r)
+        move(plane.base() + offset + std::size_t{kPitch} * r, block + at + n * r, n);
     }
-    return buffer + n * rows;
+    return static_cast<u16>(at + n * rows);
   }
-  for (u16 r = 0; r < rows; ++r, buffer += n) {
-    u8* row = plane + offset + std::size_t{kPitch} * r;
-    if (kToBuffer) {
-      std::memcpy(buffer, row, n);
-    } else {
-      std::memcpy(row, buffer, n);
+  for (u16 r = 0; r < rows; ++r) {
+    for (u16 j = 0; j < bytes; ++j, ++at) {
+      u8& screen = plane[static_cast<u16>(offset + kPitch * r + j)];
+      if (kToBuffer) {
+        buffer.store8(at, screen);
+      } else {
+        screen = buffer.load8(at);
+      }
     }
   }
-  return buffer;
+  return at;
 }
 
 }  // namespace
@@ -41,12 +54,12 @@ bool SavedRectFits(u16 offset, u32 bytes, u32 rows) {
 
 void SaveRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   GraphicsState& s = d.state;
-  u8* buffer = WorkBufferBlock(d);
+  WorkBufferView buffer(d);
   // A rectangle beyond the host's guarantees (reversed, off the screen, larger than the buffer)
   // or a missing buffer is refused: nothing is saved, so a later RestoreRect puts nothing back.
   const bool onScreen =
       x1 >= 0 && x1 <= x2 && x2 < kScreenWidth && y1 >= 0 && y1 <= y2 && y2 < kScreenHeight;
-  if (buffer == nullptr || !onScreen) {
+  if (!buffer.allocated() || !onScreen) {
     s.saveRectValid = 0;
     return;
   }
@@ -62,20 +75,21 @@ void SaveRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   s.savedRectOffset = offset;
   s.savedRectBytes = bytes;
   s.savedRectRows = rows;
-  for (int k : kSavedPlanes)
-    buffer = MoveRows<true>(d.video.plane(k).base(), buffer, offset, bytes, rows);
+  u16 at = 0;
+  for (int k : kSavedPlanes) at = MoveRows<true>(d.video.plane(k), buffer, at, offset, bytes, rows);
 }
 
 void RestoreRect(Driver& d) {
   GraphicsState& s = d.state;
   if (s.saveRectValid == 0) return;
   s.saveRectValid = 0;
-  u8* buffer = WorkBufferBlock(d);
-  if (buffer == nullptr || !SavedRectFits(s.savedRectOffset, s.savedRectBytes, s.savedRectRows))
+  WorkBufferView buffer(d);
+  if (!buffer.allocated() || !SavedRectFits(s.savedRectOffset, s.savedRectBytes, s.savedRectRows))
     return;
+  u16 at = 0;
   for (int k : kSavedPlanes) {
-    buffer = MoveRows<false>(d.video.plane(k).base(), buffer, s.savedRectOffset, s.savedRectBytes,
-                             s.savedRectRows);
+    at = MoveRows<false>(d.video.plane(k), buffer, at, s.savedRectOffset, s.savedRectBytes,
+                         s.savedRectRows);
   }
 }
 

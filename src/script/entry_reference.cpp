@@ -78,17 +78,7 @@ std::string_view ArgKindName(ArgKind kind) {
 }
 
 std::string_view ResultKindName(ResultKind kind) {
-  switch (kind) {
-    case ResultKind::None:
-      return "none";
-    case ResultKind::Word:
-      return "word";
-    case ResultKind::Byte:
-      return "byte";
-    case ResultKind::Far:
-      return "far address";
-  }
-  return "?";
+  return NamesOf(kind).reference;
 }
 
 std::string EntryUsage(const EntryInfo& e) {

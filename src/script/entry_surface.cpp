@@ -3,6 +3,10 @@
 #include <cctype>
 #include <vector>
 
+#include "core/image_head.h"
+#include "entries/init_driver.h"
+#include "machine/hex.h"
+
 namespace pc98drv::internal {
 namespace {
 
@@ -38,20 +42,6 @@ std::string Wrapped(std::string_view lead, std::string_view indent, std::string_
 std::string_view ParameterType(const EntryInfo& e, int i) {
   if (IsFar(e.args[i])) return "FarPtr";
   return (e.signedWords >> i & 1) != 0 ? "std::int16_t" : "std::uint16_t";
-}
-
-std::string_view ResultType(ResultKind kind) {
-  switch (kind) {
-    case ResultKind::None:
-      return "void";
-    case ResultKind::Word:
-      return "std::uint16_t";
-    case ResultKind::Byte:
-      return "std::uint8_t";
-    case ResultKind::Far:
-      return "FarPtr";
-  }
-  return "void";
 }
 
 // `head(` then the parameters, broken after a comma where a line would pass the limit, the
@@ -96,11 +86,84 @@ std::string EntryConstantName(const EntryInfo& entry) {
   return out;
 }
 
+namespace {
+
+// The hook markers under their C and assembly names.
+struct Marker {
+  std::string_view name;
+  u16 value;
+  std::string_view meaning;
+};
+constexpr Marker kMarkers[] = {
+    {"PC98DRV_MARKER_LINE", kMarkerLine, "BX = the script line about to run"},
+    {"PC98DRV_MARKER_TIME", kMarkerTime, "BX = a time mark's number"},
+    {"PC98DRV_MARKER_SAVE", kMarkerSave, "save the emulator's state into slot BX"},
+    {"PC98DRV_MARKER_LOAD", kMarkerLoad, "load it from slot BX"}};
+
+std::string BytesName(const EntryInfo& e) {
+  std::string name = EntryConstantName(e);
+  return name.replace(0, std::string_view("PC98DRV_ENTRY").size(), "PC98DRV_BYTES");
+}
+
+}  // namespace
+
 std::string EntryConstantsC() {
   std::string out = "typedef enum pc98drv_entry {\n";
   for (const EntryInfo& e : Entries())
     out += "  " + EntryConstantName(e) + " = " + std::to_string(e.index) + ",\n";
-  return out + "} pc98drv_entry;\n";
+  out += "} pc98drv_entry;\n";
+  out += "#define PC98DRV_ENTRY_COUNT " + std::to_string(Entries().size()) + "\n";
+  out +=
+      "/* int F1h from a guest program outside the image with AX = a marker: a request to an\n"
+      " * emulator's hook (the DOSBox-X hook answers them). */\n";
+  for (const Marker& m : kMarkers) {
+    out += "#define " + std::string(m.name) + " 0x" + Hex4(m.value) + " /* " +
+           std::string(m.meaning) + " */\n";
+  }
+  return out;
+}
+
+std::string EntryConstantsAsm() {
+  std::string out =
+      "; The driver's entries for nasm programs, written from the entry table by `make docs`: do\n"
+      "; not edit. Entry N is called far through word N of the entry table InitDriver hands out,\n"
+      "; its arguments pushed first to last (a far address: segment, then offset); it removes\n"
+      "; PC98DRV_BYTES_* bytes of them.\n\n";
+  for (const EntryInfo& e : Entries()) {
+    out += EntryConstantName(e) + " equ " + std::to_string(e.index) + "\n";
+    out += BytesName(e) + " equ " + std::to_string(e.bytes) + "\n";
+  }
+  out += "PC98DRV_ENTRY_COUNT equ " + std::to_string(Entries().size()) + "\n\n";
+  out += "; The result kinds: where an entry's value is returned (AX, AL, DX:AX).\n";
+  for (const ResultKind k :
+       {ResultKind::None, ResultKind::Word, ResultKind::Byte, ResultKind::Far}) {
+    out += std::string(NamesOf(k).constant) + " equ " + std::to_string(static_cast<int>(k)) + "\n";
+  }
+  out +=
+      "\n; InitDriver: offset 0 of the image, called far with the far address of its parameter\n"
+      "; block, which it removes; it returns the resident paragraphs in AX.\n";
+  out += "PC98DRV_INIT_DRIVER_BYTES equ " + std::to_string(kInitDriverBytes) + "\n";
+  out += "PC98DRV_PARAM_DRIVER_CODE equ " + std::to_string(kParamDriverCode) +
+         "      ; word written: " + std::to_string(kDriverCode) + "\n";
+  out += "PC98DRV_PARAM_ENTRY_TABLE equ " + std::to_string(kParamEntryTableOff) +
+         "      ; far address written: offset, then segment\n";
+  out += "PC98DRV_PARAM_CALLER_MAGIC equ " + std::to_string(kParamCallerMagic) +
+         "     ; word read: 0" + Hex4(kMagicQuiet) + "h quiet, 0" + Hex4(kMagicLoud) +
+         "h with the sign-on\n";
+  out += "PC98DRV_PARAM_COLOR_COUNT equ " + std::to_string(kParamColorCount) + "\n";
+  out += "\n; The image's return stubs: PC98DRV_RETURN_STUB_n removes n argument bytes.\n";
+  for (int bytes = 0; bytes <= kMaxEntryBytes; bytes += 2) {
+    out += "PC98DRV_RETURN_STUB_" + std::to_string(bytes) + " equ 0" +
+           Hex(ReturnStubOffset(bytes), 2) + "h\n";
+  }
+  out +=
+      "\n; The trap vector, and the markers a guest program gives an emulator's hook through it\n"
+      "; from outside the image (AX = the marker).\n";
+  out += "PC98DRV_TRAP_VECTOR equ 0" + Hex(kTrapVector, 2) + "h\n";
+  for (const Marker& m : kMarkers) {
+    out += std::string(m.name) + " equ " + Hex4(m.value) + "h ; " + std::string(m.meaning) + "\n";
+  }
+  return out;
 }
 
 std::string EntryMethodsCpp() {
@@ -121,7 +184,7 @@ std::string EntryMethodsCpp() {
       parameters.push_back(std::string(ParameterType(e, i)) + " " + std::string(e.argInfo[i].name));
       arguments += (i > 0 ? ", " : "") + std::string(e.argInfo[i].name);
     }
-    const std::string_view result = ResultType(e.result);
+    const std::string_view result = NamesOf(e.result).cppType;
     out +=
         Signature("  " + std::string(result) + " " + std::string(e.name), parameters, " {") + "\n";
     const std::string call = std::string(e.result == ResultKind::None ? "Entry<" : "EntryResult<") +

@@ -11,6 +11,7 @@
 #include "core/text_state.h"
 #include "core/video_memory.h"
 #include "image/put_image.h"
+#include "machine/hex.h"
 #include "shapes/points.h"
 
 namespace pc98drv::internal {
@@ -93,12 +94,6 @@ u32 ImageBytes(const EntryArgs& a) {
   return std::min<u32>(u32(rows) * u32(bytesPerRow), kSegmentBytes);
 }
 
-std::string Hex4(u16 v) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(v));
-  return text;
-}
-
 std::string AddressToken(FarPtr p) {
   std::string token = Hex4(p.segment);
   token.push_back(':');
@@ -178,7 +173,8 @@ void CallRecorder::onInit(u16 magic) {
   emit(std::move(line));
 }
 
-void CallRecorder::onCall(const GuestMemory& m, const EntryInfo& e, const EntryArgs& a) {
+void CallRecorder::onCall(const GuestMemory& m, const EntryInfo& e, const u16* words) {
+  const EntryArgs a = ArgsOfWords(e, words);
   std::string line(e.name);
   bool partly = false;  // data partly in video memory: the replay may read or write otherwise
   for (int k = 0; k < e.argCount; ++k) {

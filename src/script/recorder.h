@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "entries/dispatch.h"
+#include "entries/call_entry.h"
 #include "host/session.h"
 
 namespace pc98drv::internal {
@@ -29,7 +29,7 @@ class CallRecorder : public CallObserver {
   explicit CallRecorder(LineSink sink) : sink_(std::move(sink)) {}
 
   void onInit(u16 magic) override;
-  void onCall(const GuestMemory& memory, const EntryInfo& entry, const EntryArgs& args) override;
+  void onCall(const GuestMemory& memory, const EntryInfo& entry, const u16* words) override;
 
   // The script recorded so far, one statement a line, each ended by LF.
   std::string text() const;

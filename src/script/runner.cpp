@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/session.h"
+#include "machine/hex.h"
 
 namespace pc98drv::internal {
 namespace {
@@ -22,12 +23,6 @@ std::size_t TemporaryBytes(const ScriptArg& a) {
 void Store(Memory& m, FarPtr p, std::span<const u8> bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i)
     m.store8(p.segment, static_cast<u16>(p.offset + i), bytes[i]);
-}
-
-std::string Hex4(u16 v) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(v));
-  return text;
 }
 
 std::string ResultText(ResultKind kind, const CallOutcome& r) {

@@ -1,18 +1,8 @@
 #include "script/trace.h"
 
-#include <cstdio>
+#include "machine/hex.h"
 
 namespace pc98drv::internal {
-namespace {
-
-std::string Hex(unsigned value, int digits) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
-
-}  // namespace
-
 // Each display BIOS function shows the registers it reads besides AH; a function the driver
 // never calls shows all that the model records.
 std::string BiosCallText(const BiosCall& c) {
@@ -71,6 +61,16 @@ std::string DosRequestText(const DosRequest& q) {
   return out;
 }
 
+std::string InterruptFlagText(bool enabled) {
+  return enabled ? "sti" : "cli";
+}
+
+std::string TraceLine(int line, std::string_view caller, std::string_view event) {
+  std::string out = std::to_string(line) + ": ";
+  out.append(caller).append(": ").append(event).push_back('\n');
+  return out;
+}
+
 PlatformTrace::PlatformTrace(const Machine& machine)
     : machine_(machine),
       journalSeen_(machine.journal.events().size()),
@@ -80,7 +80,6 @@ PlatformTrace::PlatformTrace(const Machine& machine)
       flagSeen_(machine.interrupts.changes().size()) {}
 
 void PlatformTrace::take(int line, std::string_view caller) {
-  const std::string prefix = std::to_string(line) + ": " + std::string(caller) + ": ";
   const auto& events = machine_.journal.events();
   const auto& calls = machine_.bios.calls();
   const auto& ports = machine_.bios.portWrites();
@@ -104,15 +103,18 @@ void PlatformTrace::take(int line, std::string_view caller) {
         if (dosSeen_ < requests.size()) event = DosRequestText(requests[dosSeen_++]);
         break;
       case PlatformEvent::InterruptFlag:
-        if (flagSeen_ < changes.size()) event = changes[flagSeen_++] ? "sti" : "cli";
+        if (flagSeen_ < changes.size()) event = InterruptFlagText(changes[flagSeen_++]);
         break;
     }
-    if (!event.empty()) lines_.push_back(prefix + event);
+    if (!event.empty()) {
+      lines_.push_back(TraceLine(line, caller, event));
+      lines_.back().pop_back();
+    }
   }
 }
 
 std::string PlatformTrace::text() const {
-  std::string out = "# pc98drv platform trace, format " + std::to_string(kTraceFormat) + "\n";
+  std::string out(kTraceHeader);
   for (const std::string& l : lines_) out.append(l).push_back('\n');
   return out;
 }

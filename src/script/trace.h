@@ -13,7 +13,8 @@
 
 namespace pc98drv::internal {
 
-inline constexpr int kTraceFormat = 1;
+// The trace's first line, with its line feed: it names the format's number.
+inline constexpr std::string_view kTraceHeader = "# pc98drv platform trace, format 1\n";
 
 class PlatformTrace {
  public:
@@ -24,6 +25,7 @@ class PlatformTrace {
   // as "LINE: CALLER: EVENT".
   void take(int line, std::string_view caller);
 
+  // Each without its line feed.
   const std::vector<std::string>& lines() const { return lines_; }
   // The header line and the lines, each ended by a line feed.
   std::string text() const;
@@ -42,5 +44,9 @@ class PlatformTrace {
 std::string BiosCallText(const BiosCall& call);
 std::string PortWriteText(const DisplayBios::PortWrite& write);
 std::string DosRequestText(const DosRequest& request);
+std::string InterruptFlagText(bool enabled);
+// An event's line "LINE: CALLER: EVENT" with its line feed: with kTraceHeader the one writer of
+// the trace's text, which the C interface also hands to emulators.
+std::string TraceLine(int line, std::string_view caller, std::string_view event);
 
 }  // namespace pc98drv::internal

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "core/video_memory.h"
@@ -110,7 +112,13 @@ std::optional<Extent> FigureExtent(const Script& script, const Statement& s,
     const std::optional<i32> x = moved(3, g.curX), y = moved(4, g.curY);
     const auto rows = arg(1), bytes = arg(2);
     if (!x || !y || !rows || !bytes) return std::nullopt;
-    return Extent{*x, *y, *x + (*bytes & 0xFFFF) * 8 * scale, *y + (*rows & 0xFFFF) * scale};
+    // Up to 65,535 bytes of 8 pixels at a divisor up to 7FFFh: beyond 32 bits, so the far
+    // corner is taken in 64 bits and held at the end of the range, which every window is inside.
+    const auto corner = [](i32 at, i32 count, i32 unit) {
+      const std::int64_t end = std::int64_t{at} + std::int64_t{count & 0xFFFF} * unit;
+      return static_cast<i32>(std::min<std::int64_t>(end, std::numeric_limits<i32>::max()));
+    };
+    return Extent{*x, *y, corner(*x, *bytes, 8 * scale), corner(*y, *rows, scale)};
   }
   if (name.starts_with("DrawText") || name.starts_with("DrawCText")) {
     const bool c = name.starts_with("DrawC");

@@ -3,6 +3,7 @@
  * the recorder among them. */
 /* CMocka's header needs these before it. */
 /* clang-format off */
+#include <limits.h>
 #include <setjmp.h>
 #include <stdarg.h>
 #include <stddef.h>
@@ -203,8 +204,11 @@ static void error_texts_and_version(void** state) {
   assert_string_equal(pc98drv_strerror(PC98DRV_OK), "no error");
   assert_string_equal(pc98drv_strerror(PC98DRV_ERROR_WORD_COUNT),
                       "wrong number of argument words for the entry");
-  assert_string_equal(pc98drv_strerror((pc98drv_error)1234), "unknown error");
-  for (int e = PC98DRV_OK; e <= PC98DRV_ERROR_STATE_SEGMENT; ++e)
+  /* Any other integer, also those outside the range of the enum's values. */
+  const int unknown[] = {PC98DRV_ERROR_BUSY + 1, 16, 99, 1234, -1, INT_MAX, INT_MIN};
+  for (size_t i = 0; i < sizeof unknown / sizeof unknown[0]; ++i)
+    assert_string_equal(pc98drv_strerror((pc98drv_error)unknown[i]), "unknown error");
+  for (int e = PC98DRV_OK; e <= PC98DRV_ERROR_BUSY; ++e)
     assert_string_not_equal(pc98drv_strerror((pc98drv_error)e), "unknown error");
 
   unsigned major = 99, minor = 99, patch = 99;
@@ -250,6 +254,14 @@ static void entry_table_describes_every_entry(void** state) {
   assert_int_equal(pc98drv_entry_argument_count(52), -1);
   assert_int_equal(pc98drv_entry_bytes(-1), -1);
   assert_int_equal(pc98drv_entry_result(99), -1);
+  /* Whether an entry may change the screen: drawing ones and those with a far output do. */
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_ENTRY_LINE), 1);
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_ENTRY_GET_SCREEN_LIMITS), 1);
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_ENTRY_SET_COLOR), 0);
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_ENTRY_GET_WORK_BUFFER), 0);
+  assert_int_equal(pc98drv_entry_changes_screen(PC98DRV_INIT_DRIVER), 0);
+  assert_int_equal(pc98drv_entry_changes_screen(52), -1);
+  assert_int_equal(pc98drv_entry_changes_screen(-1), -1);
   int total = 0;
   for (int i = 0; i < PC98DRV_ENTRY_COUNT; ++i) total += pc98drv_entry_bytes(i);
   assert_int_equal(total, 312);
@@ -757,6 +769,42 @@ static void pixels_keep_to_the_area_the_stride_and_the_size(void** state) {
   }
 }
 
+/* Areas that leave the screen by a row or a column, and formats that are none of the listed
+ * ones (among them values beyond the enum's range), are refused by both reads with a buffer
+ * large enough for any of them: nothing is read from the bytes behind the screen, nothing
+ * written. */
+static void screen_reads_refuse_areas_off_the_screen_and_unlisted_formats(void** state) {
+  Fixture* f = *state;
+  const size_t size = 641u * 401u * 4u;
+  uint8_t* buffer = malloc(size);
+  const pc98drv_rect areas[] = {
+      {0, 1, 640, 400}, {1, 0, 640, 400}, {0, 0, 640, 401}, {0, 0, 641, 1},
+      {0, 399, 1, 2},   {639, 0, 2, 1},   {-1, 0, 1, 1},    {0, -1, 1, 1},
+      {0, 400, 1, 1},   {640, 0, 1, 1},   {0, 0, -1, 1},    {INT32_MAX, 0, 1, 1},
+  };
+  for (size_t i = 0; i < sizeof areas / sizeof areas[0]; ++i) {
+    memset(buffer, 0xEE, size);
+    assert_int_equal(
+        pc98drv_read_pixels(f->driver, PC98DRV_PIXELS_CODES, NULL, &areas[i], buffer, size, 0),
+        PC98DRV_ERROR_ARGUMENT);
+    assert_int_equal(pc98drv_read_screen(f->driver, PC98DRV_PIXELS_RGBA, &areas[i], buffer, size,
+                                         0),
+                     PC98DRV_ERROR_ARGUMENT);
+    for (size_t k = 0; k < size; ++k) assert_int_equal(buffer[k], 0xEE);
+  }
+  const int formats[] = {0, 3, 0x11, 0x34, 0x44, 99, 0x100, -1, INT_MAX, INT_MIN};
+  for (size_t i = 0; i < sizeof formats / sizeof formats[0]; ++i) {
+    const pc98drv_pixel_format format = (pc98drv_pixel_format)formats[i];
+    memset(buffer, 0xEE, size);
+    assert_int_equal(pc98drv_read_pixels(f->driver, format, NULL, NULL, buffer, size, 0),
+                     PC98DRV_ERROR_ARGUMENT);
+    assert_int_equal(pc98drv_read_screen(f->driver, format, NULL, buffer, size, 0),
+                     PC98DRV_ERROR_ARGUMENT);
+    for (size_t k = 0; k < size; ++k) assert_int_equal(buffer[k], 0xEE);
+  }
+  free(buffer);
+}
+
 static void changes_are_the_bytes_that_differ_since_the_last_look(void** state) {
   Fixture* f = *state;
   Open(f->driver, 1);
@@ -1101,9 +1149,55 @@ static void recorder_hands_each_call_to_its_sink_as_a_script_line(void** state) 
   assert_int_equal(pc98drv_set_recorder(NULL, Record, &recording), PC98DRV_ERROR_ARGUMENT);
 }
 
+/* The platform trace's lines as `run --trace` writes them, from the events an emulator's services
+ * see: each kind with the registers its functions read. */
+static void trace_lines_are_those_of_run(void** state) {
+  (void)state;
+  static const struct {
+    pc98drv_trace_event event;
+    const char* line;
+  } cases[] = {
+      {{PC98DRV_TRACE_DISPLAY_BIOS, 0x40, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0}},
+       "7: init: int 18h AH=40\n"},
+      {{PC98DRV_TRACE_DISPLAY_BIOS, 0x42, 0, 0xC012, 0, 0, 0, 0, 0, {0, 0, 0}},
+       "7: init: int 18h AH=42 CH=C0\n"},
+      {{PC98DRV_TRACE_DISPLAY_BIOS, 0x43, 0x0040, 0, 0, 0x1234, 0, 0, 0, {0, 0, 0}},
+       "7: init: int 18h AH=43 DS:BX=1234:0040\n"},
+      {{PC98DRV_TRACE_PORT_OUT, 0, 0, 0, 0, 0, 0x6A, 0x01, 0, {0, 0, 0}},
+       "7: init: out 6Ah, 01h\n"},
+      {{PC98DRV_TRACE_PORT_OUT, 0, 0, 0, 0, 0, 0x1A6, 0xFF, 0, {0, 0, 0}},
+       "7: init: out 01A6h, FFh\n"},
+      {{PC98DRV_TRACE_DOS, 0x48, 0x0400, 0, 0, 0, 0, 0, 0, {1, 8, 0x0123}},
+       "7: init: int 21h AH=48 BX=0400 -> CF=1 AX=0008 BX=0123\n"},
+      {{PC98DRV_TRACE_DOS, 0x49, 0, 0, 0, 0x2000, 0, 0, 0, {0, 0x2000, 0}},
+       "7: init: int 21h AH=49 ES=2000 -> CF=0 AX=2000\n"},
+      {{PC98DRV_TRACE_DOS, 0x09, 0, 0, 0x0007, 0x3000, 0, 0, 0, {0, 0x0924, 0}},
+       "7: init: int 21h AH=09 DS:DX=3000:0007 -> AL=24\n"},
+      {{PC98DRV_TRACE_INTERRUPT_FLAG, 0, 0, 0, 0, 0, 0, 0, 1, {0, 0, 0}}, "7: init: sti\n"},
+  };
+  char text[80];
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const size_t n = pc98drv_trace_line(&cases[i].event, 7, "init", text, sizeof text);
+    assert_string_equal(text, cases[i].line);
+    assert_int_equal(n, strlen(cases[i].line));
+  }
+  assert_string_equal(pc98drv_trace_header(), "# pc98drv platform trace, format 1\n");
+  /* Cut to the buffer, the whole length still told; nothing for no event or an unknown kind. */
+  char small[6];
+  assert_int_equal(pc98drv_trace_line(&cases[0].event, 7, "init", small, sizeof small),
+                   strlen(cases[0].line));
+  assert_string_equal(small, "7: in");
+  assert_int_equal(pc98drv_trace_line(&cases[0].event, 7, "init", NULL, 0), strlen(cases[0].line));
+  assert_int_equal(pc98drv_trace_line(NULL, 7, "init", text, sizeof text), 0);
+  pc98drv_trace_event unknown = cases[0].event;
+  unknown.kind = 9;
+  assert_int_equal(pc98drv_trace_line(&unknown, 7, "init", text, sizeof text), 0);
+}
+
 int main(void) {
   const struct CMUnitTest tests[] = {
       cmocka_unit_test(error_texts_and_version),
+      cmocka_unit_test(trace_lines_are_those_of_run),
       cmocka_unit_test(entry_table_describes_every_entry),
       cmocka_unit_test(create_checks_its_arguments),
       cmocka_unit_test(own_memory_and_builtin_dos),
@@ -1127,6 +1221,8 @@ int main(void) {
                                       SetUpBuiltIn, TearDown),
       cmocka_unit_test_setup_teardown(pixels_keep_to_the_area_the_stride_and_the_size, SetUpBuiltIn,
                                       TearDown),
+      cmocka_unit_test_setup_teardown(screen_reads_refuse_areas_off_the_screen_and_unlisted_formats,
+                                      SetUpBuiltIn, TearDown),
       cmocka_unit_test_setup_teardown(changes_are_the_bytes_that_differ_since_the_last_look,
                                       SetUpBuiltIn, TearDown),
       cmocka_unit_test_setup_teardown(two_drivers_run_side_by_side, SetUpBuiltIn, TearDown),

@@ -93,8 +93,8 @@ static void put_image_orients_only_within_the_limit_taken_in_full(void** state) 
     uint16_t lastColumn, lastRow;
     int turned;
   } cases[] = {
-      {68, 842, 1},       /* 77 x 851 = 65527, the limit itself */
-      {0, 7272, 0},       /* 9 x 7281 = 65529 */
+      {68, 842, 1},        /* 77 x 851 = 65527, the limit itself */
+      {0, 7272, 0},        /* 9 x 7281 = 65529 */
       {0xFFF0, 0xFFFF, 0}, /* 65529 x 65544, 65480 in 32 bits */
       {0xFFFF, 0xFFF6, 0}, /* 65544 x 65535 */
       {0xFFFF, 0xFFFF, 0},
@@ -105,8 +105,8 @@ static void put_image_orients_only_within_the_limit_taken_in_full(void** state) 
       const uint32_t wb = WorkBufferLinear(f->driver);
       memset(f->memory + wb, 0xA5, 16384);
       memcpy(planes, f->memory, MEMORY_SIZE);
-      const uint16_t words[] = {HOST, 0x0100, 1, 1, 0, 0, cases[i].lastColumn, cases[i].lastRow,
-                                (uint16_t)orientation};
+      const uint16_t words[] = {
+          HOST, 0x0100, 1, 1, 0, 0, cases[i].lastColumn, cases[i].lastRow, (uint16_t)orientation};
       Call(f->driver, "PutImageRel", words, 9);
       int changed = memcmp(planes, f->memory, MEMORY_SIZE) != 0;
       assert_int_equal(changed, cases[i].turned);
@@ -179,9 +179,9 @@ static void services_size_must_end_on_a_whole_member(void** state) {
   } cases[] = {
       {sizeof(pc98drv_services), PC98DRV_OK, 1},
       {sizeof(pc98drv_services) + 8, PC98DRV_OK, 1}, /* a newer header's table */
-      {allocate, PC98DRV_OK, 0},                      /* no callback at all */
-      {freeAt, PC98DRV_OK, 1},                        /* dos_allocate alone */
-      {allocate + 4, PC98DRV_ERROR_ARGUMENT, 0},      /* half of dos_allocate */
+      {allocate, PC98DRV_OK, 0},                     /* no callback at all */
+      {freeAt, PC98DRV_OK, 1},                       /* dos_allocate alone */
+      {allocate + 4, PC98DRV_ERROR_ARGUMENT, 0},     /* half of dos_allocate */
       {freeAt + 1, PC98DRV_ERROR_ARGUMENT, 0},
       {sizeof(pc98drv_services) - 1, PC98DRV_ERROR_ARGUMENT, 0},
       {allocate - 1, PC98DRV_ERROR_ARGUMENT, 0},
@@ -259,8 +259,7 @@ static void attach_refuses_what_load_refuses(void** state) {
     /* Not relocated: a copy moved from elsewhere is no image of this segment. */
     if (cases[i].expected == PC98DRV_OK) {
       f->memory[at + 5] = (uint8_t)(name + 1);
-      assert_int_equal(pc98drv_attach_image(f->driver, cases[i].segment),
-                       PC98DRV_ERROR_BAD_IMAGE);
+      assert_int_equal(pc98drv_attach_image(f->driver, cases[i].segment), PC98DRV_ERROR_BAD_IMAGE);
     }
     free(before);
     free(file);
@@ -303,9 +302,9 @@ typedef struct Reentry {
   pc98drv_driver* other;
   uint8_t* image;
   size_t imageSize;
-  int calls;   /* callbacks made */
-  int refused; /* calls of `self` from them that returned PC98DRV_ERROR_BUSY */
-  int wrong;   /* calls of `self` that returned anything else, or of `other` that failed */
+  int calls;     /* callbacks made */
+  int refused;   /* calls of `self` from them that returned PC98DRV_ERROR_BUSY */
+  int wrong;     /* calls of `self` that returned anything else, or of `other` that failed */
   uint16_t next; /* where the next block is granted */
 } Reentry;
 
@@ -337,11 +336,20 @@ static void CallBack(Reentry* r) {
       ++r->wrong;
     }
   }
-  /* Reading its own driver, and calling another, are fine. */
+  /* Reading its own driver, and calling another, are fine: the screen reads both, the caller's
+   * palette too, and they see the planes as the call has drawn them so far. */
   if (pc98drv_entry_address(r->self, 0, &segment, &offset) != PC98DRV_OK) ++r->wrong;
-  uint8_t pixel = 0;
+  if (pc98drv_memory(r->self, NULL) == NULL) ++r->wrong;
+  uint8_t pixel = 0xEE;
   const pc98drv_rect one = {0, 0, 1, 1};
   if (pc98drv_read_screen(r->self, PC98DRV_PIXELS_CODES, &one, &pixel, 1, 0) != PC98DRV_OK)
+    ++r->wrong;
+  pc98drv_palette palette = {8, {{0}}};
+  palette.rgb[0][0] = 0x12, palette.rgb[0][1] = 0x34, palette.rgb[0][2] = 0x56;
+  uint8_t rgba[4] = {0};
+  if (pc98drv_read_pixels(r->self, PC98DRV_PIXELS_RGBA8888, &palette, &one, rgba, 4, 0) !=
+          PC98DRV_OK ||
+      (pixel == 0 && (rgba[0] != 0x12 || rgba[1] != 0x34 || rgba[2] != 0x56)))
     ++r->wrong;
   if (r->other != NULL && pc98drv_call(r->other, kSetColor, color, 1, NULL) != PC98DRV_OK)
     ++r->wrong;
@@ -441,8 +449,8 @@ static pc98drv_dos_result LieAllocate(void* user, uint16_t paragraphs) {
   return r;
 }
 
-/* A work buffer granted at FFFFh runs past the 1 MiB: the turn of an image wraps into 00000h
- * on, as the 8086 addresses it, and SaveRect, which moves whole rows, counts it as absent. One
+/* A work buffer granted at FFFFh runs past the 1 MiB: the turn of an image and SaveRect wrap
+ * into 00000h on, as the 8086 addresses it, and write nothing else. One
  * granted over the image overwrites its code, after which a trap of an entry there is no entry
  * and pc98drv_call goes on. Every write stays inside the caller's memory. */
 static void impossible_dos_answers_stay_inside_the_memory(void** state) {
@@ -470,7 +478,9 @@ static void impossible_dos_answers_stay_inside_the_memory(void** state) {
     if (!overImage) {
       assert_int_equal(WorkBufferLinear(d), 0xFFFF0);
       memcpy(before, memory, MEMORY_SIZE);
-      Call(d, "SaveRect", rect, 4);
+      Call(d, "SaveRect", rect, 4); /* 3 planes x 8 rows x 8 bytes of FFh: 16 bytes, then 176 */
+      memset(before + 0xFFFF0, 0xFF, 16);
+      memset(before, 0xFF, 176);
       assert_memory_equal(before, memory, MEMORY_SIZE);
       /* A quarter turn of 16 x 16 pixels: its 32 bytes from work buffer offset 0 on. */
       memset(memory + Linear(HOST, 0x0100), 0xFF, 32);
@@ -528,6 +538,241 @@ static void refusal_with_ax_0_is_no_block_at_segment_0(void** state) {
   free(memory);
 }
 
+/* ---- a work buffer anywhere ---------------------------------------------------------------- */
+
+/* The 8086's view of the 1 MiB: SaveRect, RestoreRect and DumpBand as the driver's forward
+ * string moves make them, one byte after the other, each byte read and written where its linear
+ * address (wrapping at 1 MiB) lies at that moment: in the memory, or in the video buffers of
+ * the emulator's own when there are any (the planes back to back, then the text layer). */
+#define VIDEO_SIZE (4 * 0x8000 + 0x4000)
+
+typedef struct Model {
+  uint8_t* memory;
+  uint8_t* video;  /* NULL: the video windows are the memory's own */
+  uint32_t buffer; /* the work buffer's linear address */
+  uint16_t offset, bytes, rows;
+  int valid;
+} Model;
+
+static uint8_t* ModelAt(const Model* m, uint32_t linear) {
+  linear &= MEMORY_SIZE - 1;
+  if (m->video != NULL) {
+    if (linear >= 0xA0000 && linear < 0xA4000) return m->video + 4 * 0x8000 + (linear - 0xA0000);
+    if (linear >= 0xA8000 && linear < 0xC0000) return m->video + (linear - 0xA8000);
+    if (linear >= 0xE0000 && linear < 0xE8000) return m->video + 3 * 0x8000 + (linear - 0xE0000);
+  }
+  return m->memory + linear;
+}
+
+static uint8_t* ModelBuffer(const Model* m, uint32_t at) {
+  return ModelAt(m, m->buffer + at);
+}
+
+static const uint32_t kPlaneLinear[3] = {0xA8000, 0xB0000, 0xB8000};
+static const int kSavedOrder[3] = {2, 1, 0}; /* B800h, B000h, A800h */
+
+static uint8_t* ModelPlane(const Model* m, int k, uint32_t offset) {
+  return ModelAt(m, kPlaneLinear[k] + offset);
+}
+
+static void ModelSaveRect(Model* m, int x1, int y1, int x2, int y2) {
+  x1 &= ~7;
+  m->valid = 1;
+  m->offset = (uint16_t)(80 * y1 + x1 / 8);
+  m->bytes = (uint16_t)(((x2 - x1) >> 3) + 1);
+  m->rows = (uint16_t)(y2 - y1 + 1);
+  uint32_t at = 0;
+  for (int k = 0; k < 3; ++k)
+    for (uint32_t r = 0; r < m->rows; ++r)
+      for (uint32_t j = 0; j < m->bytes; ++j)
+        *ModelBuffer(m, at++) = *ModelPlane(m, kSavedOrder[k], m->offset + 80 * r + j);
+}
+
+static void ModelRestoreRect(Model* m) {
+  if (!m->valid) return;
+  m->valid = 0;
+  uint32_t at = 0;
+  for (int k = 0; k < 3; ++k)
+    for (uint32_t r = 0; r < m->rows; ++r)
+      for (uint32_t j = 0; j < m->bytes; ++j)
+        *ModelPlane(m, kSavedOrder[k], m->offset + 80 * r + j) = *ModelBuffer(m, at++);
+}
+
+static void ModelDumpBand(Model* m, int y, int rows, uint32_t descriptor) {
+  const uint16_t words[3] = {0, (uint16_t)(m->buffer >> 4), 80};
+  for (int i = 0; i < 3; ++i) {
+    m->memory[descriptor + 2 * i] = (uint8_t)words[i];
+    m->memory[descriptor + 2 * i + 1] = (uint8_t)(words[i] >> 8);
+  }
+  for (uint32_t i = 0; i < 80u * rows; ++i) *ModelBuffer(m, i) = 0;
+  const int n = y + rows > 400 ? 400 - y : rows;
+  for (uint32_t i = 0; i < 80u * n; ++i) {
+    const uint32_t at = 80u * y + i;
+    *ModelBuffer(m, i) =
+        (uint8_t)(*ModelPlane(m, 0, at) | *ModelPlane(m, 1, at) | *ModelPlane(m, 2, at));
+  }
+}
+
+/* Fresh bytes in the video windows, in every place a work buffer of the cases lies, and in the
+ * video buffers. */
+static void Scribble(uint8_t* memory, uint8_t* video, uint32_t seed) {
+  static const uint32_t ranges[][2] = {{0x00000, 0x04000},
+                                       {0x50000, 0x54000},
+                                       {0x9F000, 0xC0000},
+                                       {0xE0000, 0xE8000},
+                                       {0xFFFF0, 0x100000}};
+  uint32_t x = seed * 2654435761u + 1;
+  for (size_t r = 0; r < sizeof ranges / sizeof ranges[0]; ++r) {
+    for (uint32_t at = ranges[r][0]; at < ranges[r][1]; ++at) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      memory[at] = (uint8_t)x;
+    }
+  }
+  for (uint32_t at = 0; at < VIDEO_SIZE; ++at) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    video[at] = (uint8_t)x;
+  }
+}
+
+static void ExpectSame(const uint8_t* got, const uint8_t* expected, uint32_t size,
+                       const char* where, uint16_t segment, int separate, size_t call) {
+  for (uint32_t at = 0; at < size; ++at) {
+    if (got[at] != expected[at])
+      fail_msg("work buffer at %04X%s, call %zu: %s byte %05X is %02X, not %02X", segment,
+               separate ? " with video buffers" : "", call, where, at, got[at], expected[at]);
+  }
+}
+
+/* A work buffer that DOS granted across the edge of a video window (the text layer's, a plane's,
+ * two planes'), past the end of the 1 MiB, or over a plane itself saves, restores and dumps as
+ * the 8086 addresses it, on the memory's own windows and on video buffers of the emulator's own:
+ * every byte of the 1 MiB and of the buffers afterwards is the model's. Over a plane the moves
+ * read what they have just written, as a forward move does; full-width rectangles of rows 15 to
+ * 24 and 25 to 34 are copied from below and from above the place they go to at A800h. */
+static void work_buffer_anywhere_moves_bytes_as_the_8086_does(void** state) {
+  (void)state;
+  size_t size = 0;
+  uint8_t* image = BuildImage(&size);
+  uint8_t* memory = calloc(MEMORY_SIZE, 1);
+  uint8_t* expected = malloc(MEMORY_SIZE);
+  uint8_t* video = calloc(VIDEO_SIZE, 1);
+  uint8_t* expectedVideo = malloc(VIDEO_SIZE);
+  const uint16_t segments[] = {0x5000, 0x9F00, 0xA3F0, 0xA7F0, 0xAE00,
+                               0xB7F0, 0xA800, 0xAC00, 0xE7F0, 0xFFFF};
+  const uint16_t descriptor = 0x0020; /* in the host block */
+  const struct {
+    const char* name;
+    int a, b, c, e;
+  } calls[] = {
+      {"SaveRect", 0, 15, 639, 24}, {"RestoreRect", 0, 0, 0, 0},  {"SaveRect", 0, 25, 639, 34},
+      {"RestoreRect", 0, 0, 0, 0},  {"SaveRect", 13, 3, 290, 40}, {"RestoreRect", 0, 0, 0, 0},
+      {"DumpBand", 390, 20, 0, 0},  {"DumpBand", 5, 30, 0, 0},
+  };
+  for (int separate = 0; separate <= 1; ++separate) {
+    for (size_t i = 0; i < sizeof segments / sizeof segments[0]; ++i) {
+      memset(memory, 0, MEMORY_SIZE);
+      Liar liar = {segments[i]};
+      pc98drv_services s;
+      memset(&s, 0, sizeof s);
+      s.size = sizeof s;
+      s.user = &liar;
+      s.dos_allocate = LieAllocate;
+      pc98drv_driver* d = NULL;
+      assert_int_equal(pc98drv_create(memory, MEMORY_SIZE, &s, &d), PC98DRV_OK);
+      assert_int_equal(pc98drv_load_image(d, image, size, IMAGE), PC98DRV_OK);
+      if (separate) {
+        pc98drv_video_memory v;
+        memset(&v, 0, sizeof v);
+        v.size = sizeof v;
+        for (int k = 0; k < 4; ++k) v.planes[k] = video + k * 0x8000;
+        v.text = video + 4 * 0x8000;
+        assert_int_equal(pc98drv_set_video_memory(d, &v), PC98DRV_OK);
+      }
+      Open(d);
+      Model m = {expected, separate ? expectedVideo : NULL, (uint32_t)segments[i] << 4, 0, 0, 0, 0};
+      for (size_t k = 0; k < sizeof calls / sizeof calls[0]; ++k) {
+        Scribble(memory, video, (uint32_t)(i * 16 + k));
+        memcpy(expected, memory, MEMORY_SIZE);
+        memcpy(expectedVideo, video, VIDEO_SIZE);
+        const char* name = calls[k].name;
+        if (strcmp(name, "SaveRect") == 0) {
+          const uint16_t words[] = {(uint16_t)calls[k].a, (uint16_t)calls[k].b,
+                                    (uint16_t)calls[k].c, (uint16_t)calls[k].e};
+          Call(d, name, words, 4);
+          ModelSaveRect(&m, calls[k].a, calls[k].b, calls[k].c, calls[k].e);
+        } else if (strcmp(name, "RestoreRect") == 0) {
+          Call(d, name, NULL, 0);
+          ModelRestoreRect(&m);
+        } else {
+          const uint16_t words[] = {(uint16_t)calls[k].a, (uint16_t)calls[k].b, HOST, descriptor};
+          Call(d, name, words, 4);
+          ModelDumpBand(&m, calls[k].a, calls[k].b, Linear(HOST, descriptor));
+        }
+        ExpectSame(memory, expected, MEMORY_SIZE, "linear", segments[i], separate, k);
+        ExpectSame(video, expectedVideo, VIDEO_SIZE, "video buffer", segments[i], separate, k);
+      }
+      pc98drv_destroy(d);
+    }
+  }
+  free(expectedVideo);
+  free(video);
+  free(expected);
+  free(memory);
+  free(image);
+}
+
+/* ---- a scale table at segment 0 ----------------------------------------------------------- */
+
+static pc98drv_dos_result GrantTableAt0(void* user, uint16_t paragraphs) {
+  pc98drv_dos_result r = {0, 0x5000, 0};
+  (void)user;
+  if (paragraphs == 0xFF00) r.carry = 1, r.ax = 8, r.bx = 0x9000; /* the probe fails */
+  if (paragraphs == 161) r.ax = 0; /* the scale table of maxScale 2 */
+  return r;
+}
+
+/* DOS granted the scale table at segment 0: the driver has no table but keeps the size it asked
+ * for, and the state it saves then is one it takes back, on itself and on a twin. */
+static void state_with_a_scale_table_granted_at_segment_0_restores(void** state) {
+  (void)state;
+  size_t size = 0;
+  uint8_t* image = BuildImage(&size);
+  uint8_t* memory = calloc(MEMORY_SIZE, 1);
+  pc98drv_services s;
+  memset(&s, 0, sizeof s);
+  s.size = sizeof s;
+  s.dos_allocate = GrantTableAt0;
+  pc98drv_driver *d = NULL, *twin = NULL;
+  assert_int_equal(pc98drv_create(memory, MEMORY_SIZE, &s, &d), PC98DRV_OK);
+  assert_int_equal(pc98drv_load_image(d, image, size, IMAGE), PC98DRV_OK);
+  const uint16_t open[] = {HOST, 0x0008, 2, HOST, 0x000A};
+  Call(d, "OpenGraphics", open, 5);
+  assert_int_equal(memory[Linear(HOST, 0x000A)], 0);
+  assert_int_equal(memory[2], 1); /* the table was filled at 0000:0000 */
+  const uint16_t two[] = {2};
+  Call(d, "SetScale", two, 1);
+  uint32_t scale = 0;
+  assert_int_equal(pc98drv_call(d, pc98drv_find_entry("GetScale"), NULL, 0, &scale), PC98DRV_OK);
+  assert_int_equal(scale, 1); /* no table to build the divisor in */
+
+  const size_t n = pc98drv_state_size();
+  uint8_t* saved = malloc(n);
+  uint8_t* again = malloc(n);
+  assert_int_equal(pc98drv_save_state(d, saved, n, NULL), PC98DRV_OK);
+  assert_int_equal(pc98drv_restore_state(d, saved, n), PC98DRV_OK);
+  assert_int_equal(pc98drv_create(memory, MEMORY_SIZE, &s, &twin), PC98DRV_OK);
+  assert_int_equal(pc98drv_attach_image(twin, IMAGE), PC98DRV_OK);
+  assert_int_equal(pc98drv_restore_state(twin, saved, n), PC98DRV_OK);
+  assert_int_equal(pc98drv_save_state(twin, again, n, NULL), PC98DRV_OK);
+  assert_memory_equal(saved, again, n);
+  pc98drv_destroy(twin);
+  pc98drv_destroy(d);
+  free(again);
+  free(saved);
+  free(memory);
+  free(image);
+}
+
 /* ---- recordings of data in video memory --------------------------------------------------- */
 
 /* An image read from a plane and output words aimed at one are recorded by their addresses, so
@@ -554,10 +799,40 @@ static void recorder_names_video_memory_by_its_address(void** state) {
   pc98drv_set_recorder(f->driver, NULL, NULL);
 }
 
+/* A recording of an image 8,193 bytes wide at divisor 7FFFh, blank so that the planes do not
+ * change: its extent passes 2^31 host units, which is no reason for a warning, and `pc98drv run
+ * --strict` replays it as the recorder promises. */
+static void WriteLine(void* user, const char* line, size_t length) {
+  fwrite(line, 1, length, (FILE*)user);
+  fputc('\n', (FILE*)user);
+}
+
+static void recording_of_a_wide_image_at_a_large_divisor_replays_strictly(void** state) {
+  Fixture* f = *state;
+  const char* path = PC98DRV_TEST_OUTPUT "/wide_image.calls";
+  FILE* out = fopen(path, "w");
+  assert_non_null(out);
+  assert_int_equal(pc98drv_set_recorder(f->driver, WriteLine, out), PC98DRV_OK);
+  const uint16_t open[] = {HOST, 0x0008, 0, HOST, 0x000A}; /* the largest scale table */
+  Call(f->driver, "OpenGraphics", open, 5);
+  const uint16_t clip[] = {0, 0, 639, 399};
+  Call(f->driver, "SetClipWindow", clip, 4);
+  const uint16_t scale[] = {0x7FFF};
+  Call(f->driver, "SetScale", scale, 1);
+  memset(f->memory + Linear(HOST, 0x0100), 0, 8193);
+  const uint16_t image[] = {HOST, 0x0100, 1, 8193, 100, 100, 0, 0, 0};
+  Call(f->driver, "PutImageRel", image, 9);
+  assert_int_equal(pc98drv_set_recorder(f->driver, NULL, NULL), PC98DRV_OK);
+  fclose(out);
+  char command[1024];
+  snprintf(command, sizeof command, "'%s' run '%s' --strict >/dev/null", PC98DRV_TOOL, path);
+  assert_int_equal(system(command), 0);
+}
+
 int main(void) {
   const struct CMUnitTest tests[] = {
-      cmocka_unit_test_setup_teardown(put_image_orients_only_within_the_limit_taken_in_full,
-                                      SetUp, TearDown),
+      cmocka_unit_test_setup_teardown(put_image_orients_only_within_the_limit_taken_in_full, SetUp,
+                                      TearDown),
       cmocka_unit_test_setup_teardown(recorder_copies_only_what_a_turn_reads, SetUp, TearDown),
       cmocka_unit_test(services_size_must_end_on_a_whole_member),
       cmocka_unit_test_setup_teardown(attach_refuses_what_load_refuses, SetUp, TearDown),
@@ -566,8 +841,11 @@ int main(void) {
       cmocka_unit_test(callbacks_that_call_their_driver_get_busy),
       cmocka_unit_test(impossible_dos_answers_stay_inside_the_memory),
       cmocka_unit_test(refusal_with_ax_0_is_no_block_at_segment_0),
-      cmocka_unit_test_setup_teardown(recorder_names_video_memory_by_its_address, SetUp,
-                                      TearDown),
+      cmocka_unit_test(work_buffer_anywhere_moves_bytes_as_the_8086_does),
+      cmocka_unit_test(state_with_a_scale_table_granted_at_segment_0_restores),
+      cmocka_unit_test_setup_teardown(recorder_names_video_memory_by_its_address, SetUp, TearDown),
+      cmocka_unit_test_setup_teardown(recording_of_a_wide_image_at_a_large_divisor_replays_strictly,
+                                      SetUp, TearDown),
   };
   return cmocka_run_group_tests(tests, NULL, NULL);
 }

@@ -118,6 +118,8 @@ TEST(Help, usage_errors_are_one_line_and_the_hint_on_standard_error) {
        "entries"},
       {"show", "pc98drv show: missing PLANES", "show"},
       {"show p --region 1,2,3", "pc98drv show: --region takes X,Y,W,H, not '1,2,3'", "show"},
+      {"show p --region 10,10,0,3", "pc98drv show: --region takes X,Y,W,H, not '10,10,0,3'",
+       "show"},
       {"help draw", "pc98drv help: no command named 'draw'", "help"},
   };
   for (const auto& c : cases) {

@@ -99,6 +99,24 @@ TEST_F(RunCommandTest, warnings_change_nothing_and_strict_makes_them_errors) {
   }
 }
 
+// The tool under --strict: a colour index of 16, the first the driver ignores, is an error and
+// the status is 2; the same script without --strict runs.
+TEST_F(RunCommandTest, tool_process_under_strict_refuses_set_color_16_with_status_2) {
+  const std::string s = script("OpenGraphics * 1 *\nSetClipWindow 0 0 639 399\nSetColor 16\n");
+  for (const bool strict : {false, true}) {
+    const std::string command = std::string(PC98DRV_TOOL) + " run " + s +
+                                (strict ? " --strict" : "") + " >" + path("out.txt") + " 2>" +
+                                path("err.txt");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), strict ? 2 : 0);
+    EXPECT_EQ(Slurp(path("err.txt")),
+              s + ":3: " + (strict ? "error" : "warning") +
+                  ": colour index 16 is outside 0..15: SetColor ignores it and the colour stays "
+                  "15\n");
+  }
+}
+
 // Data too large for the host's scratch memory is an error of the script, like a syntax error:
 // status 2, nothing called, nothing written.
 TEST_F(RunCommandTest, data_too_large_for_the_host_is_a_script_error) {

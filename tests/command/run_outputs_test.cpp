@@ -1,8 +1,11 @@
 // Where `run` puts what it makes: scripts from standard input, outputs on standard output, the
 // log and trace after a failed call, all-or-nothing files, enlarged and per-plane pictures, and
 // `show` reading a planes dump back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -118,6 +121,25 @@ TEST_F(RunOutputsTest, one_output_that_cannot_be_written_stops_every_output) {
   ASSERT_EQ(RunCommand(files, out, err), kExitOk);
   EXPECT_EQ(Slurp(files.planes).size(), 131072u);
   EXPECT_EQ(Listing(), (std::vector<std::string>{"s.calls", "s.log", "s.planes", "s.png", "s.wb"}));
+}
+
+// A rename would put a plain file in the place of a pipe or a device (for root, /dev/null
+// itself): such an output is written where it stands and stays what it was.
+TEST_F(RunOutputsTest, output_to_a_pipe_is_written_into_it_not_replaced) {
+  const std::string fifo = path("log.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // so that the write never waits
+  ASSERT_GE(reader, 0);
+  RunFiles files{script(kSmallDrawing), "", path("s.planes"), "", fifo};
+  ASSERT_EQ(RunCommand(files, out, err), kExitOk) << err.str();
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  char text[4096] = {};
+  const ssize_t n = ::read(reader, text, sizeof text);
+  ::close(reader);
+  const std::string log(text, n > 0 ? std::size_t(n) : 0);
+  EXPECT_TRUE(log.starts_with("1: OpenGraphics = 0\n")) << log;
+  EXPECT_TRUE(log.ends_with("5: GetColor = 9\n")) << log;
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"log.fifo", "s.calls", "s.planes"}));
 }
 
 TEST_F(RunOutputsTest, zoomed_picture_repeats_each_pixel_and_plane_pictures_split_the_codes) {

@@ -6,10 +6,10 @@
 
 IF_BIT  equ     0200h
 
-; A far call to entry %1 (no arguments) through the entry table.
+; A far call to entry %1 (its name in entries.inc; no arguments) through the entry table.
 %macro  call_entry 1
         les     bx, [table]
-        mov     ax, [es:bx + 2*%1]
+        mov     ax, [es:bx + 2*PC98DRV_ENTRY_%1]
         mov     [target], ax
         mov     [target+2], es
         push    ds
@@ -29,33 +29,33 @@ start:
         mov     [init_ptr+2], ax
         mov     bp, BP_MARKER
         cld
-        mov     word [pb+6], 0A55Ah     ; the hand-shake, quiet
+        mov     word [pb+PC98DRV_PARAM_CALLER_MAGIC], 0A55Ah     ; the hand-shake, quiet
         push    ds
         mov     ax, pb
         push    ax
         call    far [init_ptr]
-        mov     ax, [pb+2]
+        mov     ax, [pb+PC98DRV_PARAM_ENTRY_TABLE]
         mov     [table], ax
-        mov     ax, [pb+4]
+        mov     ax, [pb+PC98DRV_PARAM_ENTRY_TABLE+2]
         mov     [table+2], ax
 
         cli                             ; SetNormalMode with interrupts masked
-        call_entry 47
+        call_entry SET_NORMAL_MODE
         expect_if IF_BIT, 1
         cli                             ; SetXorMode
-        call_entry 48
+        call_entry SET_XOR_MODE
         expect_if IF_BIT, 2
         cli                             ; SetHighlightXorMode
-        call_entry 46
+        call_entry SET_HIGHLIGHT_XOR_MODE
         expect_if IF_BIT, 3
         cli                             ; GetScale touches no flag: still masked
-        call_entry 9
+        call_entry GET_SCALE
         expect_if 0, 4
         sti                             ; and with interrupts enabled, still enabled
-        call_entry 9
+        call_entry GET_SCALE
         expect_if IF_BIT, 5
         cli                             ; ReleaseBuffers: masked as the host left it
-        call_entry 3
+        call_entry RELEASE_BUFFERS
         expect_if 0, 6
         sti
         mov     word [result], 0

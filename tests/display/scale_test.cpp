@@ -70,6 +70,18 @@ TEST_F(ScaleTest, divisors_the_table_cannot_hold_are_ignored) {
   EXPECT_EQ(GetScale(d), 1);
 }
 
+// ReleaseBuffers forgets the divisor the freed table was built for: set again, it finds no
+// table and is ignored, instead of being taken as built.
+TEST_F(ScaleTest, a_divisor_built_in_a_released_table_is_not_taken_again) {
+  openGraphics(4);
+  SetScale(d, 2);
+  SetScale(d, 1);
+  ReleaseBuffers(d);
+  SetScale(d, 2);
+  EXPECT_EQ(GetScale(d), 1);
+  EXPECT_EQ(d.state.scaleBuilt, 0xFFFF);
+}
+
 TEST_F(ScaleTest, open_graphics_resets_the_divisor) {
   openGraphics(4);
   SetScale(d, 4);

@@ -10,9 +10,9 @@
 namespace pc98drv::internal {
 namespace {
 
-// The trap's argument words straight from the stack must be what the argument record holds, in
-// push order, also where the arguments wrap their segment or run from the 1 MiB into a text
-// layer of the caller's.
+// The trap's argument words straight from the stack must be the words pushed, in push order, also
+// where the arguments wrap their segment or run from the 1 MiB into a text layer of the caller's;
+// and as arguments, each far address one, segment and offset.
 TEST(Dispatch, stack_words_are_the_arguments_in_push_order_wherever_the_stack_lies) {
   Memory memory;
   std::vector<u8> planes(4 * kPlaneWindow), text(kTextWindow);
@@ -29,16 +29,31 @@ TEST(Dispatch, stack_words_are_the_arguments_in_push_order_wherever_the_stack_li
   for (const char* name : {"OpenGraphics", "GetColor", "PutImageRel", "MoveRel"}) {
     const EntryInfo& e = *FindEntry(name);
     for (const auto& s : kStacks) {
-      const EntryArgs args = ReadEntryArgs(guest, e, s.ss, s.sp);
+      // The last argument lies next to the return address; a far address reads offset, segment.
       std::vector<u16> expected;
-      for (int i = 0; i < e.argCount; ++i) {
-        if (IsFar(e.args[i])) expected.push_back(static_cast<u16>(args.values[i] >> 16));
-        expected.push_back(static_cast<u16>(args.values[i]));
+      EntryArgs pushed;
+      u16 at = static_cast<u16>(s.sp + 4);
+      for (int i = e.argCount - 1; i >= 0; --i) {
+        const u16 low = guest.load16(s.ss, at);
+        at = static_cast<u16>(at + 2);
+        if (IsFar(e.args[i])) {
+          const u16 segment = guest.load16(s.ss, at);
+          at = static_cast<u16>(at + 2);
+          expected.insert(expected.begin(), {segment, low});
+          pushed.values[i] = u32{segment} << 16 | low;
+        } else {
+          expected.insert(expected.begin(), low);
+          pushed.values[i] = low;
+        }
       }
       std::array<u16, kMaxEntryBytes / 2> words{};
       ReadEntryWords(guest, e.bytes / 2, s.ss, s.sp, words.data());
       EXPECT_EQ(std::vector<u16>(words.begin(), words.begin() + e.bytes / 2), expected)
           << name << " at " << std::hex << s.ss << ":" << s.sp;
+      EXPECT_EQ(ArgsOfWords(e, words.data()).values, pushed.values) << name;
+      std::array<u16, kMaxEntryBytes / 2> again{};
+      EXPECT_EQ(WordsOfArgs(e, pushed, again.data()), e.bytes / 2) << name;
+      EXPECT_EQ(again, words) << name;
     }
   }
 }

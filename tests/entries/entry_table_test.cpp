@@ -101,6 +101,42 @@ TEST(EntryTable, every_entry_is_callable_through_the_image) {
   }
 }
 
+// An entry the table says keeps the screen leaves every plane and the text layer as they were,
+// whatever its arguments; the others are the ones an emulator must show a new frame after.
+TEST(EntryTable, entries_that_keep_the_screen_leave_planes_and_text_as_they_were) {
+  auto s = Session::CreateBuiltIn();
+  ASSERT_TRUE(s->init(0xA55A).ok());
+  const FarPtr cell = s->hostAlloc(16);
+  const u32 far = u32{cell.segment} << 16 | cell.offset;
+  ASSERT_TRUE(
+      s->call(FindEntry("OpenGraphics")->index, {{far, true}, {1, false}, {far, true}}).ok());
+  ASSERT_TRUE(s->call(FindEntry("SetClipWindow")->index,
+                      {{0, false}, {0, false}, {639, false}, {399, false}})
+                  .ok());
+  ASSERT_TRUE(
+      s->call(FindEntry("FillRect")->index, {{8, false}, {8, false}, {200, false}, {100, false}})
+          .ok());
+  const auto screen = [&] {
+    std::vector<u8> bytes;
+    for (int k = 0; k < 4; ++k) {
+      const u8* p = s->video().plane(k).base();
+      bytes.insert(bytes.end(), p, p + kPlaneWindow);
+    }
+    bytes.insert(bytes.end(), s->video().text(), s->video().text() + kTextWindow);
+    return bytes;
+  };
+  for (const EntryInfo& e : Entries()) {
+    if (e.changesScreen) continue;
+    for (const u16 value : {u16{0}, u16{3}, u16{300}, u16{0xFFFF}}) {
+      std::vector<PushedArg> args;
+      for (int k = 0; k < e.argCount; ++k) args.push_back({value, false});
+      const std::vector<u8> before = screen();
+      ASSERT_TRUE(s->call(e.index, args).ok()) << e.name;
+      EXPECT_TRUE(screen() == before) << e.name << " changed the screen with " << value;
+    }
+  }
+}
+
 // The file a row names is where the entry's definition stands, so a reader finds it in one step.
 TEST(EntryTable, each_row_names_the_file_that_defines_its_entry) {
   for (const EntryInfo& e : Entries()) {

@@ -268,7 +268,7 @@ TEST_F(RefusedStateTest, save_state_fields_out_of_range_are_refused) {
       {"scaleBuilt beyond its table", 31, {0xFF, 0x7F}},
       {"savedState.color", 49, {0x10}},
       {"savedState.scale", 50, {0, 0}},
-      {"scale table without its size", 68, {0, 0}},
+      {"scale table without its size", 553, {0, 0}},
       {"graphicsOn", 70, {1}},
       {"symbolPending", 71, {0x80}},
       {"saveRectValid", 72, {0x7F}},
@@ -298,10 +298,16 @@ TEST_F(RefusedStateTest, save_state_fields_at_the_ends_of_their_ranges_are_taken
   // The same places with the last values that are allowed: the checks are no stricter than the
   // entries.
   const std::vector<BadField> cases = {
-      {"colorIndex", 28, {15}},           {"scale 7FFFh", 29, {0xFF, 0x7F}},
-      {"hwColor FFh", 95, {0xFF}},        {"writeMode XOR", 96, {1}},
-      {"cursor bytes per row", 371, {2}}, {"cursor rows", 372, {15}},
-      {"activeColorMap", 97 + 5, {15}},   {"symbolPending", 71, {0xFF}},
+      {"colorIndex", 28, {15}},
+      {"scale 7FFFh", 29, {0xFF, 0x7F}},
+      {"hwColor FFh", 95, {0xFF}},
+      {"writeMode XOR", 96, {1}},
+      {"cursor bytes per row", 371, {2}},
+      {"cursor rows", 372, {15}},
+      {"activeColorMap", 97 + 5, {15}},
+      {"symbolPending", 71, {0xFF}},
+      // DOS granted the table at segment 0: no table, but the size asked for is kept.
+      {"scale table at segment 0 with its size", 68, {0, 0}},
   };
   for (const BadField& c : cases) {
     SCOPED_TRACE(c.what);

@@ -93,6 +93,13 @@ TEST(Loader, refuses_broken_driver_code_and_blocks_past_ffffh_paragraphs) {
       {"control byte in the sign-on line", WithByte(good, code + kSignOnOffset + 5, 0x07),
        "sign-on line holds the byte 07h at 000Ch"},
       {"'$' inside the sign-on line", WithByte(good, code + kSignOnOffset, '$'), "byte 24h"},
+      // The table's words are read from the header alone: one that runs past it is no table.
+      {"relocation table running past the header", WithWord(good, 0x18, kMzHeaderBytes - 2),
+       "relocation table lies outside the header"},
+      {"relocation table after the header", WithWord(good, 0x18, kMzHeaderBytes),
+       "relocation table lies outside the header"},
+      {"more relocations than the header holds", WithWord(good, 0x06, 0x80),
+       "relocation table lies outside the header"},
   };
   for (const auto& [what, bytes, reason] : cases) {
     Memory memory;
@@ -108,6 +115,44 @@ TEST(Loader, refuses_broken_driver_code_and_blocks_past_ffffh_paragraphs) {
     EXPECT_EQ(memory.load8(0x2000, 1), 0) << what;
     EXPECT_FALSE(Session::Create(bytes, "x.drv").ok()) << what;
   }
+}
+
+// A file padded to whole 512-byte pages says so with 0 in its last-page word: every byte of its
+// last page is the file's, the image loads with the padding behind it and plays as the image
+// does.
+TEST(Loader, image_padded_to_whole_pages_loads_and_plays) {
+  const auto good = BuildImage();
+  ASSERT_NE(good.size() % 512, 0u);
+  auto padded = good;
+  padded.resize((good.size() + 511) / 512 * 512, 0);
+  padded = WithWord(padded, 0x02, 0);
+  ASSERT_EQ(padded[4] | padded[5] << 8, padded.size() / 512);
+  const auto head = ReadImageHead(padded, "x.drv");
+  ASSERT_TRUE(head.ok()) << head.error().text();
+  EXPECT_EQ(head->loadParagraphs, (padded.size() - kMzHeaderBytes + 15) / 16);
+
+  auto played = Session::Create(padded, "x.drv");
+  ASSERT_TRUE(played.ok()) << played.error().text();
+  auto built = Session::CreateBuiltIn();
+  for (Session* s : {played->get(), built.get()}) {
+    ASSERT_TRUE(s->init(0xA55A).ok());
+    ASSERT_TRUE(test::CallEntry(*s, "OpenGraphics",
+                                {test::FarArg(s->hostAlloc(2)), test::WordArg(1),
+                                 test::FarArg(s->hostAlloc(2))})
+                    .ok());
+    ASSERT_TRUE(test::CallEntry(
+                    *s, "SetClipWindow",
+                    {test::WordArg(0), test::WordArg(0), test::WordArg(639), test::WordArg(399)})
+                    .ok());
+    ASSERT_TRUE(test::CallEntry(*s, "SetColor", {test::WordArg(4)}).ok());
+    ASSERT_TRUE(
+        test::CallEntry(*s, "FillRect",
+                        {test::WordArg(3), test::WordArg(2), test::WordArg(12), test::WordArg(5)})
+            .ok());
+  }
+  EXPECT_EQ(test::ColorPicture(played->get()->driver(), 2, 1, 12, 6),
+            test::ColorPicture(built->driver(), 2, 1, 12, 6));
+  EXPECT_EQ(test::ColorPicture(played->get()->driver(), 2, 1, 4, 2), "0000\n0222\n");
 }
 
 // The sign-on line's wording is the maker's: another line of the same form loads and is shown.

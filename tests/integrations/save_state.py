@@ -47,7 +47,10 @@ def main():
         drive = os.path.join(work, "c")
         os.makedirs(drive)
         os.makedirs(os.path.join(work, "captures"))
+        entries = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src",
+                               "entries")
         subprocess.run(["nasm", "-f", "bin", "-i", os.path.dirname(os.path.abspath(program)) + "/",
+                        "-i", entries + "/",
                         "-o", os.path.join(drive, "SAVE.COM"), program], check=True)
         subprocess.run([tool, "image", "-o", os.path.join(drive, "PC98DRV.EXE")], check=True)
         config = os.path.join(work, "dosbox-x.conf")

@@ -42,6 +42,40 @@ TEST(EntrySurface, checked_in_headers_are_what_the_table_generates) {
   }
 }
 
+TEST(EntrySurface, checked_in_assembly_include_is_what_the_table_generates) {
+  EXPECT_TRUE(SourceFile("src/entries/entries.inc") == EntryConstantsAsm())
+      << "src/entries/entries.inc is out of date with src/entries/entry_table.cpp: `make docs` "
+         "writes it again";
+  const std::string text = EntryConstantsAsm();
+  for (const char* line : {"PC98DRV_ENTRY_LINE equ 28\n", "PC98DRV_BYTES_PUT_IMAGE_REL equ 18\n",
+                           "PC98DRV_RESULT_FAR equ 3\n", "PC98DRV_PARAM_CALLER_MAGIC equ 6 ",
+                           "PC98DRV_MARKER_LINE equ 5044h ", "PC98DRV_TRAP_VECTOR equ 0F1h\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+}
+
+// The DOS example of docs/dos-program.md stands alone, as a reader's program would, and so names
+// its entries' numbers and bytes itself: they must be the table's.
+TEST(EntrySurface, dos_example_states_the_numbers_and_bytes_of_the_table) {
+  const std::string text = SourceFile("examples/dos/draw.asm");
+  const std::regex line("^([A-Z_]+) +equ +([0-9]+) +; (?:removes )?([0-9]+)");
+  std::istringstream in(text);
+  int named = 0;
+  for (std::string l; std::getline(in, l);) {
+    std::smatch m;
+    if (!std::regex_search(l, m, line)) continue;
+    const EntryInfo* e = nullptr;
+    for (const EntryInfo& row : Entries()) {
+      if (EntryConstantName(row) == "PC98DRV_ENTRY_" + m[1].str()) e = &row;
+    }
+    ASSERT_NE(e, nullptr) << l;
+    EXPECT_EQ(std::to_string(e->index), m[2].str()) << l;
+    EXPECT_EQ(std::to_string(e->bytes), m[3].str()) << l;
+    ++named;
+  }
+  EXPECT_NE(named, 0) << "examples/dos/draw.asm names no entries in the form this test reads";
+}
+
 TEST(EntrySurface, constants_and_methods_follow_the_rows) {
   EXPECT_EQ(EntryConstantName(*FindEntry("DrawCTextSizedRel")),
             "PC98DRV_ENTRY_DRAW_C_TEXT_SIZED_REL");

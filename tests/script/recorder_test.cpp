@@ -135,6 +135,33 @@ TEST_F(RecorderTest, recorder_writes_images_and_point_lists_as_blocks_once) {
                 at + " 0 1 0 0 0 0 0\nPutImageRel " + at + " 30000 80 0 0 0 0 0\n");
 }
 
+// An image 8,193 bytes wide at divisor 7FFFh reaches past 2^31 host units: its extent is no
+// reason for a warning, so the recording replays under --strict as the recorder promises. The
+// image is blank, so the planes do not change and only the extent could tell it from one that
+// lies outside the window.
+TEST_F(RecorderTest, recording_of_an_image_wider_than_32_bits_of_host_units_replays_strictly) {
+  Call("OpenGraphics", {Far(Bytes({0, 0})), Word(0), Far(Bytes({0, 0}))});
+  Call("SetClipWindow", {Word(0), Word(0), Word(639), Word(399)});
+  Call("SetScale", {Word(0x7FFF)});
+  Call("PutImageRel", {Far(Bytes(std::vector<u8>(8193, 0))), Word(1), Word(8193), Word(100),
+                       Word(100), Word(0), Word(0), Word(0)});
+  const fs::path dir = fs::path(PC98DRV_BINARY_DIR) / "test-output" / "record_wide_image";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string record = (dir / "wide.rec").string();
+  std::FILE* f = std::fopen(record.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(recorder.text().c_str(), f);
+  std::fclose(f);
+  const std::string err = (dir / "err.txt").string();
+  const std::string command =
+      std::string(PC98DRV_TOOL) + " run " + record + " --strict >/dev/null 2>" + err;
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(test::ReadText(err), "");
+}
+
 TEST(ScriptLiteralTest, script_literal_parses_back_to_every_byte) {
   std::vector<u8> all(256);
   for (int i = 0; i < 256; ++i) all[i] = static_cast<u8>(i);

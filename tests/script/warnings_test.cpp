@@ -44,6 +44,15 @@ TEST(ScriptWarnings, each_silent_mistake_is_warned_of_on_its_line_on_both_routes
        kOpen + "SetColor 99\n",
        {"t.calls:3: warning: colour index 99 is outside 0..15: SetColor ignores it and the colour "
         "stays 15"}},
+      {"a colour index of 16, the first above 15",
+       kOpen + "SetColor 16\n",
+       {"t.calls:3: warning: colour index 16 is outside 0..15: SetColor ignores it and the colour "
+        "stays 15"}},
+      {"a divisor set again after ReleaseBuffers freed the table it was built in",
+       "OpenGraphics * 4 *\nSetClipWindow 0 0 639 399\nSetScale 2\nSetScale 1\nReleaseBuffers\n"
+       "SetScale 2\nGetScale\n",
+       {"t.calls:6: warning: divisor 2 has no scale table: SetScale ignores it and the divisor "
+        "stays 1"}},
       {"a divisor above maxScale",
        kOpen + "SetScale 3\n",
        {"t.calls:3: warning: divisor 3 is above the maxScale 1 given to OpenGraphics on line 1: "

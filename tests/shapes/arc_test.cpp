@@ -190,6 +190,29 @@ TEST(DrawArc, at_divisor_2_the_table_covers_the_whole_window) {
   EXPECT_EQ(c.d.state.curY, 734);
 }
 
+// An arc whose ring crosses the window's first column draws its pixels in that column: the
+// window at column 297 shows what the same arc on the whole screen has from column 297 on.
+TEST(DrawArc, ring_across_the_window_s_first_column_draws_in_that_column) {
+  Screen cut, whole;
+  SetClipWindow(cut.d, 297, 0, 639, 399);
+  SetOrigin(cut.d, 297, 0);
+  DrawArc(cut.d, 300, 20, 200, -80, 200, 120, 5, 3);
+  DrawArc(whole.d, 300, 20, 200, -80, 200, 120, 5, 3);
+  Points expected;
+  for (auto [x, y] : whole.setPixels()) {
+    if (x >= 297) expected.emplace_back(x, y);
+  }
+  EXPECT_EQ(cut.setPixels(), expected);
+  // Columns 295 to 298 of rows 15 to 26: the window starts at the third column.
+  EXPECT_EQ(test::PlanePicture(cut.d, 0, 295, 15, 4, 12),
+            "....\n"
+            "..#.\n"
+            "....\n....\n....\n....\n....\n....\n....\n"
+            "..#.\n"
+            "..#.\n"
+            "....\n");
+}
+
 TEST(DrawArc, xor_rows_are_inverted_once_at_divisor_1) {
   Screen orCanvas(kPadded), xorCanvas(kPadded);
   SetXorMode(xorCanvas.d);

@@ -95,5 +95,30 @@ TEST_F(ClippedLineTest, divisor_2_maps_ends_and_collapses_to_one_pixel) {
   EXPECT_EQ(line(0, 0, 100, 40), raster(10, 20, 60, 40));
 }
 
+// A window larger than the screen: a line that leaves the screen's right edge or its bottom
+// draws the pixels of its own walk that lie on the screen and nothing else, none wrapped onto
+// the left edge of the next row, none in the plane bytes past row 399. Its walk is the one the
+// same line draws when moved wholly onto the screen.
+TEST_F(ClippedLineTest, line_cut_at_the_screen_s_edge_draws_only_its_own_pixels) {
+  SetClipWindow(d, 0, 0, 1000, 1000);
+  struct Case {
+    int x1, y1, x2, y2;
+    int dx, dy;  // the move that puts the line on the screen
+  } cases[] = {
+      {650, 100, 630, 140, -20, 0},  // across the right edge, x-minor
+      {100, 430, 180, 390, 0, -40},  // across the bottom, x-major
+  };
+  for (const Case& c : cases) {
+    Pixels expected;
+    for (auto [x, y] : line(c.x1 + c.dx, c.y1 + c.dy, c.x2 + c.dx, c.y2 + c.dy)) {
+      if (x - c.dx < 640 && y - c.dy < 400) expected.insert({x - c.dx, y - c.dy});
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(line(c.x1, c.y1, c.x2, c.y2), expected) << c.x1 << "," << c.y1;
+    for (u16 off = kPlaneDisplayed; off < kPlaneWindow; ++off)
+      ASSERT_EQ(d.video.plane(0)[off], 0) << c.x1 << "," << c.y1 << " at " << off;
+  }
+}
+
 }  // namespace
 }  // namespace pc98drv::internal

@@ -48,6 +48,16 @@ TEST(PlotPoints, base_point_offsets_and_the_end_mark) {
   }
 }
 
+// The window's top row is inside it: the base on that row and the points offset along it are
+// drawn; only the point one row above is left out.
+TEST(PlotPoints, points_on_the_window_s_top_row_are_drawn) {
+  Screen c;
+  SetClipWindow(c.d, 0, 10, 639, 399);
+  SetOrigin(c.d, 0, 10);
+  PlotPoints(c.d, 5, PointList(c, {100, 10, 5, 0, 10, 0, 0, -1, 11, 0}));
+  EXPECT_EQ(c.setPixels(), (Points{{100, 10}, {105, 10}, {110, 10}, {111, 10}}));
+}
+
 TEST(PlotPoints, xor_point_listed_twice_cancels) {
   Screen c(kPadded);
   SetXorMode(c.d);

@@ -240,6 +240,22 @@ TEST(ThickLine, bands_are_made_of_their_lines_rectangles_and_discs) {
   }
 }
 
+// A band whose offset rounds exactly at a half: for (1, 2) at width 3, L = 2 and
+// B = 3 x 1 / 2 = 1.5 rounds up to 2, so b = 1 and the corners are S+ (101, 99), S- (99, 101),
+// E+ (102, 101), E- (100, 103). Rounded down, the outline would be a flat band.
+TEST(ThickLine, outline_whose_offset_rounds_at_a_half) {
+  Screen c;
+  ThickLine(c.d, 100, 100, 101, 102, 3, 0);
+  EXPECT_EQ(c.picture(98, 98, 6, 7),
+            "......\n"
+            "...#..\n"
+            "..##..\n"
+            ".#..#.\n"
+            ".#.#..\n"
+            "..#...\n"
+            "......\n");
+}
+
 TEST(ThickLine, width_one_fills_the_segments_own_pixels) {
   const i16 ends[][2] = {{10, 4}, {3, 10}, {-10, 3}, {-4, -9}, {10, 0}, {7, 7}};
   for (auto [x2, y2] : ends) {

@@ -3,20 +3,15 @@
 namespace pc98drv::internal::test {
 
 int PixelCode(const Driver& d, int x, int y) {
-  const u16 off = static_cast<u16>(y * 80 + x / 8);
-  const u8 bit = static_cast<u8>(0x80 >> (x & 7));
   int code = 0;
-  for (int k = 0; k < 4; ++k) code |= (d.video.plane(k)[off] & bit) ? 1 << k : 0;
+  for (int k = 0; k < 4; ++k) code |= IsSet(d.video.plane(k), x, y) ? 1 << k : 0;
   return code;
 }
 
 std::string PlanePicture(const Driver& d, int k, int x0, int y0, int w, int h) {
   std::string out;
   for (int y = y0; y < y0 + h; ++y) {
-    for (int x = x0; x < x0 + w; ++x) {
-      const u16 off = static_cast<u16>(y * 80 + x / 8);
-      out += (d.video.plane(k)[off] & (0x80 >> (x & 7))) ? '#' : '.';
-    }
+    for (int x = x0; x < x0 + w; ++x) out += IsSet(d.video.plane(k), x, y) ? '#' : '.';
     out += '\n';
   }
   return out;

@@ -6,6 +6,7 @@
 
 #include "fonts/bitmap_font.h"
 #include "raster/write_mode.h"
+#include "support/pictures.h"
 
 namespace pc98drv::internal::test {
 namespace {
@@ -115,12 +116,11 @@ void ReferenceWriter::reset(const Driver& d) {
 }
 
 void ReferenceWriter::pixel(int x, int y) {
-  const u32 offset = static_cast<u32>(y * 80 + x / 8);
-  const u8 bit = static_cast<u8>(0x80 >> (x % 8));
+  const PlaneBit bit = BitOf(x, y);
   for (int k = 0; k < 4; ++k) {
     if ((code_ >> k & 1) == 0) continue;
-    u8& b = planes_[k].at(offset);
-    b = static_cast<u8>(xor_ ? b ^ bit : b | bit);
+    u8& b = planes_[k].at(bit.offset);
+    b = static_cast<u8>(xor_ ? b ^ bit.mask : b | bit.mask);
   }
 }
 

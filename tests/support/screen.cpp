@@ -53,10 +53,9 @@ std::vector<std::pair<int, int>> ChangedPixels(const Planes& before, const Plane
   std::vector<std::pair<int, int>> out;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      const std::size_t offset = static_cast<std::size_t>(y * kPitch + x / 8);
-      const u8 bit = static_cast<u8>(0x80 >> (x & 7));
+      const PlaneBit b = BitOf(x, y);
       for (int k = 0; k < 4; ++k) {
-        if (((before[k][offset] ^ after[k][offset]) & bit) != 0) {
+        if (((before[k][b.offset] ^ after[k][b.offset]) & b.mask) != 0) {
           out.emplace_back(x, y);
           break;
         }
@@ -91,10 +90,11 @@ std::string FirstDifference(const Planes& a, const Planes& b, int pad) {
       if (x == y) continue;
       int bit = 0;
       while (((x ^ y) & (0x80 >> bit)) == 0) ++bit;
-      const int sx = static_cast<int>(i % kPitch) * 8 + bit, sy = static_cast<int>(i / kPitch);
+      const auto [sx, sy] = PixelOf(i, bit);
+      const u8 mask = BitOf(sx, sy).mask;
       return "plane " + std::to_string(k) + " (" + std::to_string(sx - pad) + ", " +
-             std::to_string(sy - pad) + "): " + ((x & (0x80 >> bit)) ? "set" : "clear") + " vs " +
-             ((y & (0x80 >> bit)) ? "set" : "clear");
+             std::to_string(sy - pad) + "): " + ((x & mask) ? "set" : "clear") + " vs " +
+             ((y & mask) ? "set" : "clear");
     }
   }
   return "";
@@ -164,8 +164,8 @@ std::vector<std::pair<int, int>> Screen::setPixels(int plane) const {
   for (int off = 0; off < kPlaneDisplayed; ++off) {
     if (p[off] == 0) continue;
     for (int bit = 0; bit < 8; ++bit) {
-      if (p[off] & (0x80 >> bit))
-        out.emplace_back(off % kPitch * 8 + bit - setup.pad, off / kPitch - setup.pad);
+      const auto [x, y] = PixelOf(static_cast<u32>(off), bit);
+      if (p[off] & BitOf(x, y).mask) out.emplace_back(x - setup.pad, y - setup.pad);
     }
   }
   return out;

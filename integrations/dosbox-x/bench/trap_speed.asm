@@ -13,7 +13,7 @@
 N       equ     20000
 ROUNDS  equ     20              ; the three loops in turn, twenty times: the fastest round gives
                                 ; the times, the median of the rounds the ratios
-RETF_8  equ     61h             ; the image's return stub that removes 8 argument bytes
+RETF_8  equ     PC98DRV_RETURN_STUB_8 ; the image's return stub that removes 8 argument bytes
 
         call    load_driver
         jc      fail
@@ -21,7 +21,7 @@ RETF_8  equ     61h             ; the image's return stub that removes 8 argumen
         call    set_color
         call    whole_screen
 
-        mov     al, 28                  ; Line
+        mov     al, PC98DRV_ENTRY_LINE
         call    entry
         mov     ax, [target]
         mov     [line_at], ax
@@ -67,10 +67,10 @@ fail:
 ; The next time mark: 0, 1, 2, ...
 mark:
         push    cx
-        mov     ax, 5054h
+        mov     ax, PC98DRV_MARKER_TIME
         mov     bx, [mark_number]
         inc     word [mark_number]
-        int     0F1h
+        int     PC98DRV_TRAP_VECTOR
         pop     cx
         ret
 

@@ -25,9 +25,9 @@
         call    move_to
 
         mov     byte [step], 2
-        mov     ax, 5053h               ; save into slot 0
+        mov     ax, PC98DRV_MARKER_SAVE ; save into slot 0
         xor     bx, bx
-        int     0F1h
+        int     PC98DRV_TRAP_VECTOR
         cmp     ax, 1
         je      restored
         test    ax, ax
@@ -40,9 +40,9 @@
         call    move_to
         call    line_100
         mov     byte [step], 3
-        mov     ax, 504Ch               ; load slot 0: goes on at `restored`
+        mov     ax, PC98DRV_MARKER_LOAD ; load slot 0: goes on at `restored`
         xor     bx, bx
-        int     0F1h
+        int     PC98DRV_TRAP_VECTOR
         jmp     fail
 
 restored:
@@ -68,7 +68,7 @@ fail:
 move_to:
         push    ax
         push    bx
-        mov     al, 30
+        mov     al, PC98DRV_ENTRY_MOVE_TO
         call    entry
         pop     bx
         pop     ax
@@ -79,7 +79,7 @@ move_to:
 
 ; LineRel 100 0.
 line_100:
-        mov     al, 29
+        mov     al, PC98DRV_ENTRY_LINE_REL
         call    entry
         mov     ax, 100
         push    ax

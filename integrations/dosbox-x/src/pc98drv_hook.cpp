@@ -46,17 +46,12 @@ void DestroyConditionFlags(void);  // DOSBox-X's (cpu/lazyflags.h): FLAGS as set
 
 namespace {
 
-// int F1h from code that is not the driver's image, with AX = one of these, is a request to
-// this hook: the program tells the trace which line of its script runs (BX), or asks for a
-// time mark (BX = the mark's number) in the timing file.
-constexpr uint16_t kMarkerLine = 0x5044;  // 'PD'
-constexpr uint16_t kMarkerTime = 0x5054;  // 'PT'
-// With `state marks`, the program may also save DOSBox-X's state into slot BX and load it again:
-// the tests of the driver's part of a save state. A save answers AX = 0; the program then
-// resumes from the load with AX = 1 at the same place, after the save's int F1h. AX = FFFFh is
-// a refusal.
-constexpr uint16_t kMarkerSave = 0x5053;  // 'PS'
-constexpr uint16_t kMarkerLoad = 0x504C;  // 'PL'
+// int F1h from code that is not the driver's image, with AX = a marker (PC98DRV_MARKER_*), is a
+// request to this hook: the program tells the trace which line of its script runs (BX), or asks
+// for a time mark (BX = the mark's number) in the timing file. With `state marks`, the program
+// may also save DOSBox-X's state into slot BX and load it again: the tests of the driver's part
+// of a save state. A save answers AX = 0; the program then resumes from the load with AX = 1 at
+// the same place, after the save's int F1h. AX = FFFFh is a refusal.
 
 // With a timing file, one trap in this many is timed: reading the clock three times costs more
 // than the library's part of a trap, and the benchmark's loops must not pay it each time.
@@ -77,6 +72,9 @@ struct Hook {
 	uint32_t ram = 0;      // the guest's RAM below A0000h: its conventional memory, read directly
 	uint8_t* planes[4] = {};
 	uint8_t* text = nullptr;
+	// By trap index: whether the entry may change the screen (pc98drv_entry_changes_screen),
+	// asked once instead of on every trap.
+	bool changesScreen[256] = {};
 
 	FILE* trace = nullptr;
 	int line = 0;
@@ -97,19 +95,37 @@ uint64_t Ns(Clock::duration d) {
 	return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
 }
 
-void TraceLine(const char* event) {
-	if (hook.tracePath.empty()) return;
-	if (hook.trace == nullptr) {
-		hook.trace = fopen(hook.tracePath.c_str(), "w");
-		if (hook.trace == nullptr) {
-			LOG_MSG("pc98drv: cannot write the trace file %s", hook.tracePath.c_str());
-			hook.tracePath.clear();
-			return;
-		}
-		fputs("# pc98drv platform trace, format 1\n", hook.trace);
+// An output file of the configuration, made when first written, its first line `head`: true
+// when `file` is open. A file that cannot be made is logged and not tried again (`path` cleared).
+bool Opened(FILE*& file, std::string& path, const char* what, const char* head) {
+	if (file != nullptr) return true;
+	if (path.empty()) return false;
+	file = fopen(path.c_str(), "w");
+	if (file == nullptr) {
+		LOG_MSG("pc98drv: cannot write the %s file %s", what, path.c_str());
+		path.clear();
+		return false;
 	}
-	fprintf(hook.trace, "%d: %s: %s\n", hook.line, hook.caller, event);
+	fputs(head, file);
+	return true;
+}
+
+// One event of the platform trace, in the library's own words for it (those of `pc98drv run
+// --trace`).
+void Trace(const pc98drv_trace_event& event) {
+	if (!Opened(hook.trace, hook.tracePath, "trace", pc98drv_trace_header())) return;
+	char text[160];
+	const size_t length = pc98drv_trace_line(&event, hook.line, hook.caller, text, sizeof text);
+	if (length == 0) return;
+	fwrite(text, 1, std::min(length, sizeof text - 1), hook.trace);
 	fflush(hook.trace);
+}
+
+pc98drv_trace_event TraceEvent(int kind) {
+	pc98drv_trace_event event;
+	memset(&event, 0, sizeof event);
+	event.kind = kind;
+	return event;
 }
 
 // The guest's registers around a nested interrupt: the driver's request must leave the
@@ -144,63 +160,47 @@ DosAnswer Dos(uint8_t function, uint16_t bx, uint16_t extraSegment, uint16_t dat
 	return DosAnswer{(reg_flags & FLAG_CF) != 0, reg_ax, reg_bx};
 }
 
-void TraceDos(const char* inputs, const DosAnswer& a, bool sizeOnFailure) {
-	char text[96];
-	if (a.carry && sizeOnFailure)
-		snprintf(text, sizeof text, "%s -> CF=1 AX=%04X BX=%04X", inputs, a.ax, a.bx);
-	else
-		snprintf(text, sizeof text, "%s -> CF=%d AX=%04X", inputs, a.carry ? 1 : 0, a.ax);
-	TraceLine(text);
+// A DOS request as the driver made it (the inputs the function reads) and as the guest's DOS
+// answered it.
+pc98drv_dos_result TraceDos(uint8_t function, uint16_t bx, uint16_t segment, uint16_t dx, const DosAnswer& a) {
+	const pc98drv_dos_result result{a.carry, a.ax, a.bx};
+	pc98drv_trace_event event = TraceEvent(PC98DRV_TRACE_DOS);
+	event.function = function;
+	event.bx = bx;
+	event.segment = segment;
+	event.dx = dx;
+	event.result = result;
+	Trace(event);
+	return result;
 }
 
 pc98drv_dos_result DosAllocate(void*, uint16_t paragraphs) {
 	const DosAnswer a = Dos(0x48, paragraphs, SegValue(es), SegValue(ds), reg_dx);
-	char inputs[32];
-	snprintf(inputs, sizeof inputs, "int 21h AH=48 BX=%04X", paragraphs);
-	TraceDos(inputs, a, true);
-	return pc98drv_dos_result{a.carry, a.ax, a.bx};
+	return TraceDos(0x48, paragraphs, 0, 0, a);
 }
 
 pc98drv_dos_result DosFree(void*, uint16_t segment) {
 	const DosAnswer a = Dos(0x49, reg_bx, segment, SegValue(ds), reg_dx);
-	char inputs[32];
-	snprintf(inputs, sizeof inputs, "int 21h AH=49 ES=%04X", segment);
-	TraceDos(inputs, a, false);
-	return pc98drv_dos_result{a.carry, a.ax, a.bx};
+	return TraceDos(0x49, 0, segment, 0, a);
 }
 
 pc98drv_dos_result DosResize(void*, uint16_t segment, uint16_t paragraphs) {
 	const DosAnswer a = Dos(0x4A, paragraphs, segment, SegValue(ds), reg_dx);
-	char inputs[40];
-	snprintf(inputs, sizeof inputs, "int 21h AH=4A ES=%04X BX=%04X", segment, paragraphs);
-	TraceDos(inputs, a, true);
-	return pc98drv_dos_result{a.carry, a.ax, a.bx};
+	return TraceDos(0x4A, paragraphs, segment, 0, a);
 }
 
 void DosPrint(void*, uint16_t dataSegment, uint16_t dx) {
 	const DosAnswer a = Dos(0x09, reg_bx, SegValue(es), dataSegment, dx);
-	char text[48];
-	snprintf(text, sizeof text, "int 21h AH=09 DS:DX=%04X:%04X -> AL=%02X", dataSegment, dx, a.ax & 0xFFu);
-	TraceLine(text);
+	TraceDos(0x09, 0, dataSegment, dx, a);
 }
 
 void DisplayBios(void*, uint8_t ah, uint16_t bx, uint16_t cx, uint16_t dataSegment) {
-	char text[64];
-	switch (ah) {
-	case 0x40: case 0x41: case 0x0C: case 0x0D: case 0x11: case 0x12:
-		snprintf(text, sizeof text, "int 18h AH=%02X", ah);
-		break;
-	case 0x42: case 0x4A:
-		snprintf(text, sizeof text, "int 18h AH=%02X CH=%02X", ah, cx >> 8);
-		break;
-	case 0x43:
-		snprintf(text, sizeof text, "int 18h AH=%02X DS:BX=%04X:%04X", ah, dataSegment, bx);
-		break;
-	default:
-		snprintf(text, sizeof text, "int 18h AH=%02X BX=%04X CH=%02X DS=%04X", ah, bx, cx >> 8, dataSegment);
-		break;
-	}
-	TraceLine(text);
+	pc98drv_trace_event event = TraceEvent(PC98DRV_TRACE_DISPLAY_BIOS);
+	event.function = ah;
+	event.bx = bx;
+	event.cx = cx;
+	event.segment = dataSegment;
+	Trace(event);
 	SavedRegisters saved;
 	reg_ah = ah;
 	reg_bx = bx;
@@ -210,17 +210,17 @@ void DisplayBios(void*, uint8_t ah, uint16_t bx, uint16_t cx, uint16_t dataSegme
 }
 
 void PortOut(void*, uint16_t port, uint8_t value) {
-	char text[32];
-	if (port > 0xFF)
-		snprintf(text, sizeof text, "out %04Xh, %02Xh", port, value);
-	else
-		snprintf(text, sizeof text, "out %02Xh, %02Xh", port, value);
-	TraceLine(text);
+	pc98drv_trace_event event = TraceEvent(PC98DRV_TRACE_PORT_OUT);
+	event.port = port;
+	event.value = value;
+	Trace(event);
 	IO_WriteB(port, value);
 }
 
 void InterruptFlag(void*, int enabled) {
-	TraceLine(enabled ? "sti" : "cli");
+	pc98drv_trace_event event = TraceEvent(PC98DRV_TRACE_INTERRUPT_FLAG);
+	event.enabled = enabled;
+	Trace(event);
 }
 
 bool CreateDriver() {
@@ -244,6 +244,7 @@ bool CreateDriver() {
 	hook.segment = 0;
 	hook.text = nullptr;
 	hook.ram = (uint32_t)std::min<Bitu>(MEM_TotalPages() * 4096u, 0xA0000u);
+	for (int i = 0; i < 256; ++i) hook.changesScreen[i] = pc98drv_entry_changes_screen(i) > 0;
 	return true;
 }
 
@@ -278,15 +279,10 @@ uint64_t ThreadNs() {
 }
 
 void TimeMark(uint16_t mark) {
-	if (hook.timingPath.empty()) return;
 	if (hook.timing == nullptr) {
-		hook.timing = fopen(hook.timingPath.c_str(), "w");
-		if (hook.timing == nullptr) {
-			LOG_MSG("pc98drv: cannot write the timing file %s", hook.timingPath.c_str());
-			hook.timingPath.clear();
+		if (!Opened(hook.timing, hook.timingPath, "timing",
+		            "# mark thread_cpu_ns wall_ns timed_traps library_ns handler_ns\n"))
 			return;
-		}
-		fputs("# mark thread_cpu_ns wall_ns timed_traps library_ns handler_ns\n", hook.timing);
 		// On some hosts a reading costs as much as the library's part of a trap.
 		constexpr int kReadings = 1000;
 		const Clock::time_point first = Clock::now();
@@ -317,25 +313,13 @@ void StateMark(bool save, uint16_t slot) {
 			reg_ax = 0;
 		} else {
 			SaveState::instance().load(slot);
-			reg_ax = reg_ax == kMarkerSave ? 1 : 0xFFFF;
+			reg_ax = reg_ax == PC98DRV_MARKER_SAVE ? 1 : 0xFFFF;
 		}
 	} catch (const SaveState::Error& e) {
 		LOG_MSG("pc98drv: the state mark failed: %s", e.c_str());
 		reg_ax = 0xFFFF;
 	}
 	noremark_save_state = remark;
-}
-
-// Entries that neither draw nor write through a far address the guest gave (which may lie in
-// the planes): after them the screen needs no new frame.
-bool LeavesScreen(uint8_t index) {
-	switch (index) {
-	case 4: case 7: case 8: case 9: case 10: case 11: case 12: case 15: case 16: case 18:
-	case 30: case 31: case 46: case 47: case 48: case 0xFF:
-		return true;
-	default:
-		return false;
-	}
 }
 
 // The trap's own reads, of the guest's stack and of the image's code, both in conventional
@@ -380,42 +364,113 @@ bool ReturnedHere(uint16_t stack, uint16_t sp, uint16_t stub, uint16_t ip, uint1
 	return true;
 }
 
+// int F1h from outside an image: a marker, answered here, or a stray interrupt. Returns false
+// for a marker this hook does not answer.
+bool AnswerMarker() {
+	switch (reg_ax) {
+	case PC98DRV_MARKER_LINE:
+		hook.line = reg_bx;
+		return true;
+	case PC98DRV_MARKER_TIME:
+		TimeMark(reg_bx);
+		return true;
+	case PC98DRV_MARKER_SAVE:
+	case PC98DRV_MARKER_LOAD:
+		if (!hook.stateMarks) return false;
+		StateMark(reg_ax == PC98DRV_MARKER_SAVE, reg_bx);
+		return true;
+	default:
+		return false;
+	}
+}
+
+// The driver follows the image the trap came from: a trap from code at another segment attaches
+// the image there, if one lies there. False when none does.
+bool Attach(uint16_t cs) {
+	if (cs == hook.segment) return true;
+	if (pc98drv_attach_image(hook.driver, cs) != PC98DRV_OK) return false;
+	hook.segment = cs;
+	return true;
+}
+
+// The trace names the entry that runs; looked up only for a trace.
+void NameCaller(uint8_t index) {
+	if (hook.tracePath.empty()) return;
+	const char* name = index == PC98DRV_INIT_DRIVER ? "init" : pc98drv_entry_name(index);
+	hook.caller = name != nullptr ? name : "?";
+}
+
+// With a timing file, one trap in kTimedEvery: the time of the whole handler and of the library's
+// part of it, each less the readings of the clock inside it. The clock is read only for the traps
+// that are timed.
+class TrapTiming {
+public:
+	TrapTiming() : timed_(!hook.timingPath.empty() && hook.traps % kTimedEvery == 0) {
+		if (timed_) began_ = Clock::now();
+	}
+	void called() {
+		if (timed_) called_ = Clock::now();
+	}
+	void returned() {
+		if (timed_) returned_ = Clock::now();
+	}
+	// At the end of a trap the driver ran.
+	void ran() {
+		++hook.traps;
+		if (!timed_) return;
+		++hook.timedTraps;
+		// One reading lies between `called` and `returned`, three between `began` and the end.
+		const uint64_t library = Ns(returned_ - called_), handler = Ns(Clock::now() - began_);
+		hook.libraryNs += library > hook.clockNs ? library - hook.clockNs : 0;
+		hook.handlerNs += handler > 3 * hook.clockNs ? handler - 3 * hook.clockNs : 0;
+	}
+
+private:
+	bool timed_;
+	Clock::time_point began_, called_, returned_;
+};
+
+// The trap itself: the guest's registers (SP above the interrupt frame) to pc98drv_trap, which
+// leaves AX, DX, IP and the interrupt flag in `r`.
+pc98drv_error Trap(pc98drv_registers& r, TrapTiming& timing) {
+	timing.called();
+	pc98drv_error e = pc98drv_trap(hook.driver, &r);
+	if (e == PC98DRV_ERROR_NOT_AN_ENTRY && pc98drv_attach_image(hook.driver, r.cs) == PC98DRV_OK)
+		e = pc98drv_trap(hook.driver, &r);  // another image now lies where the old one lay
+	timing.returned();
+	return e;
+}
+
+// After the trap: its result to the guest, a new frame when the entry may have drawn, and the
+// guest on its way, at its own return address where ReturnedHere can, through the IRET elsewhere.
+void Resume(const pc98drv_registers& r, uint8_t index, uint16_t stack, uint16_t sp, uint16_t flags) {
+	reg_ax = r.ax;
+	reg_dx = r.dx;
+	const uint16_t newFlags = (uint16_t)((flags & ~FLAG_IF) | (r.flags & FLAG_IF));
+	if (hook.changesScreen[index]) vga.draw.must_complete_frame = true;
+	if (!ReturnedHere(stack, sp, r.cs, r.ip, newFlags)) {
+		real_writew(stack, sp, r.ip);
+		real_writew(stack, (uint16_t)(sp + 4), newFlags);
+	}
+}
+
 // The interrupt frame of `int F1h` is on the guest's stack: IP (already past the instruction,
 // at the index byte), CS, FLAGS. The driver's registers are those of the `int` itself.
 Bitu Int_F1(void) {
-	// The clock is read only for the traps that are timed, the entry's name looked up only
-	// for a trace: neither is part of the trap.
-	const bool timed = !hook.timingPath.empty() && hook.traps % kTimedEvery == 0;
-	Clock::time_point began, called, returned;
-	if (timed) began = Clock::now();
+	TrapTiming timing;
 	const uint16_t stack = SegValue(ss);
 	const uint16_t sp = reg_sp;
 	const uint16_t ip = GuestWord(stack, sp);
 	const uint16_t cs = GuestWord(stack, (uint16_t)(sp + 2));
 	const uint16_t flags = GuestWord(stack, (uint16_t)(sp + 4));
 	if (!CreateDriver()) return CBRET_NONE;
-	if (cs != hook.segment) {
-		if (pc98drv_attach_image(hook.driver, cs) == PC98DRV_OK) {
-			hook.segment = cs;
-		} else if (reg_ax == kMarkerLine) {
-			hook.line = reg_bx;
-			return CBRET_NONE;
-		} else if (reg_ax == kMarkerTime) {
-			TimeMark(reg_bx);
-			return CBRET_NONE;
-		} else if (hook.stateMarks && (reg_ax == kMarkerSave || reg_ax == kMarkerLoad)) {
-			StateMark(reg_ax == kMarkerSave, reg_bx);
-			return CBRET_NONE;
-		} else {
+	if (!Attach(cs)) {
+		if (!AnswerMarker())
 			LOG_MSG("pc98drv: int F1h at %04X:%04X outside a driver image", cs, (uint16_t)(ip - 2));
-			return CBRET_NONE;
-		}
+		return CBRET_NONE;
 	}
 	const uint8_t index = GuestByte(cs, ip);
-	if (!hook.tracePath.empty()) {
-		const char* name = index == PC98DRV_INIT_DRIVER ? "init" : pc98drv_entry_name(index);
-		hook.caller = name != nullptr ? name : "?";
-	}
+	NameCaller(index);
 	PointAtVideoMemory();
 
 	pc98drv_registers r;
@@ -423,31 +478,13 @@ Bitu Int_F1(void) {
 	r.si = reg_si; r.di = reg_di; r.bp = reg_bp; r.sp = (uint16_t)(sp + 6);
 	r.cs = cs; r.ds = SegValue(ds); r.es = SegValue(es); r.ss = stack;
 	r.ip = ip; r.flags = flags;
-	if (timed) called = Clock::now();
-	pc98drv_error e = pc98drv_trap(hook.driver, &r);
-	if (e == PC98DRV_ERROR_NOT_AN_ENTRY && pc98drv_attach_image(hook.driver, cs) == PC98DRV_OK)
-		e = pc98drv_trap(hook.driver, &r);  // another image now lies where the old one lay
-	if (timed) returned = Clock::now();
+	const pc98drv_error e = Trap(r, timing);
 	if (e != PC98DRV_OK) {
 		LOG_MSG("pc98drv: trap at %04X:%04X refused: %s", cs, (uint16_t)(ip - 2), pc98drv_strerror(e));
 		return CBRET_NONE;
 	}
-	reg_ax = r.ax;
-	reg_dx = r.dx;
-	const uint16_t newFlags = (uint16_t)((flags & ~FLAG_IF) | (r.flags & FLAG_IF));
-	if (!LeavesScreen(index)) vga.draw.must_complete_frame = true;
-	if (!ReturnedHere(stack, sp, cs, r.ip, newFlags)) {
-		real_writew(stack, sp, r.ip);
-		real_writew(stack, (uint16_t)(sp + 4), newFlags);
-	}
-	++hook.traps;
-	if (timed) {
-		++hook.timedTraps;
-		// One reading lies between `called` and `returned`, three between `began` and the end.
-		const uint64_t library = Ns(returned - called), handler = Ns(Clock::now() - began);
-		hook.libraryNs += library > hook.clockNs ? library - hook.clockNs : 0;
-		hook.handlerNs += handler > 3 * hook.clockNs ? handler - 3 * hook.clockNs : 0;
-	}
+	Resume(r, index, stack, sp, flags);
+	timing.ran();
 	return CBRET_NONE;
 }
 
@@ -504,12 +541,16 @@ void OnExit(Section*) {
 }
 
 // The driver keeps its state outside guest memory; a DOSBox-X save state carries it beside the
-// guest's memory: the segment of the attached image, then the driver's own state.
+// guest's memory: the segment of the attached image (a word) and the size of the driver's state
+// (a double word), both little-endian as the driver's state itself is, whatever the host, then
+// the driver's own state.
 class SerializePC98Drv : public SaveState::Component {
 public:
 	SerializePC98Drv() { SaveState::instance().registerComponent("pc98drv", *this); }
 
 private:
+	static constexpr unsigned kHeadBytes = 6;
+
 	void getBytes(std::ostream& stream) override {
 		std::vector<uint8_t> state;
 		uint16_t segment = 0;
@@ -521,16 +562,20 @@ private:
 				state.clear();
 		}
 		const uint32_t size = (uint32_t)state.size();
-		stream.write(reinterpret_cast<const char*>(&segment), sizeof segment);
-		stream.write(reinterpret_cast<const char*>(&size), sizeof size);
+		uint8_t head[kHeadBytes];
+		for (unsigned i = 0; i < 2; ++i) head[i] = (uint8_t)(segment >> (8 * i));
+		for (unsigned i = 0; i < 4; ++i) head[2 + i] = (uint8_t)(size >> (8 * i));
+		stream.write(reinterpret_cast<const char*>(head), sizeof head);
 		if (size != 0) stream.write(reinterpret_cast<const char*>(state.data()), size);
 	}
 
 	void setBytes(std::istream& stream) override {
-		uint16_t segment = 0;
+		uint8_t head[kHeadBytes] = {};
+		stream.read(reinterpret_cast<char*>(head), sizeof head);
+		const uint16_t segment = (uint16_t)(head[0] | head[1] << 8);
 		uint32_t size = 0;
-		stream.read(reinterpret_cast<char*>(&segment), sizeof segment);
-		stream.read(reinterpret_cast<char*>(&size), sizeof size);
+		for (unsigned i = 0; i < 4; ++i) size |= (uint32_t)head[2 + i] << (8 * i);
+		if (!stream) size = 0;
 		std::vector<uint8_t> state(size);
 		if (size != 0) stream.read(reinterpret_cast<char*>(state.data()), size);
 		ForgetDriver();
