@@ -60,6 +60,7 @@ bench:
 	./build/pc98drv_bench
 	$(MAKE) dosbox-x
 	[ ! -x build/dosbox-x/dosbox-x ] || integrations/dosbox-x/bench/trap_speed
+	[ ! -x build/dosbox-x/dosbox-x ] || integrations/dosbox-x/bench/workloads
 
 # Writes again what the entry table generates: docs/entries.md and the entry part of the public
 # headers (their constants in C, the typed entry methods in C++).

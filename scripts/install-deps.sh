@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libgif-dev libunicorn-dev nasm python3 libcmocka-dev)
+          libgif-dev libunicorn-dev nasm python3 libcmocka-dev g++-multilib)
 playground=false
 for extra in "$@"; do
   case "$extra" in

@@ -240,7 +240,9 @@ PC98DRV_API pc98drv_error pc98drv_image_paragraphs(const uint8_t* image, size_t 
                                                    uint16_t* paragraphs);
 
 /* Places the image at segment:0000 with its relocations applied, as DOS's load-overlay service
- * does, and makes it the driver's: a fresh driver state, as after loading. */
+ * does, and makes it the driver's: a fresh driver state, as after loading. The image is the
+ * trap image (pc98drv_build_image, `pc98drv image --trap`); the real-mode image, whose entries
+ * are real code, is PC98DRV_ERROR_BAD_IMAGE here, as it is for pc98drv_attach_image. */
 PC98DRV_API pc98drv_error pc98drv_load_image(pc98drv_driver* driver, const uint8_t* image,
                                              size_t size, uint16_t segment);
 

@@ -106,7 +106,12 @@ sync "$repo/include/pc98drv/pc98drv.h" "$tree/src/pc98drv/include/pc98drv/pc98dr
 sync "$out/lib/include/pc98drv/version.h" "$tree/src/pc98drv/include/pc98drv/version.h"
 
 say "building (the first build takes minutes; make's output: $out/make.log)"
-if ! make -C "$tree" -j"$jobs" >"$out/make.log" 2>&1; then
+# The link wraps DOSBox-X's CPU_CLI and CPU_STI for the hook's watch of a real-mode image
+# (pc98drv_hook.cpp); the binary is linked again each time, as the tree may hold another
+# clone's link.
+rm -f "$tree/src/dosbox-x"
+if ! make -C "$tree" -j"$jobs" \
+    dosbox_x_LDFLAGS="-Wl,--wrap=_Z7CPU_CLIv -Wl,--wrap=_Z7CPU_STIv" >"$out/make.log" 2>&1; then
   # The compiler's and linker's errors, not the command lines (their -Wno-error=... flags).
   grep -m 30 -E "error:|undefined reference|\*\*\*" "$out/make.log" >&2 || true
   exit 1

@@ -280,6 +280,9 @@ extern "C" pc98drv_error pc98drv_load_image(pc98drv_driver* h, const uint8_t* im
   if (h == nullptr || image == nullptr) return PC98DRV_ERROR_ARGUMENT;
   if (h->busy) return PC98DRV_ERROR_BUSY;
   return Guarded([&] {
+    // The real-mode image runs its own code: no trap of it would reach this driver.
+    const Result<ImageHead> head = ReadImageHead({image, size}, "image");
+    if (!head || head->kind == ImageKind::RealMode) return PC98DRV_ERROR_BAD_IMAGE;
     if (!LoadImage({image, size}, "image", h->memory(), segment)) return PC98DRV_ERROR_BAD_IMAGE;
     h->bind(segment);
     return PC98DRV_OK;

@@ -16,11 +16,14 @@ namespace pc98drv::internal {
 namespace {
 
 constexpr std::array<Command, 8> kCommands = {{
-    {"image", "image -o FILE", "write the driver image (a DOS MZ executable)",
-     "Write the driver image that this build makes, a DOS MZ executable, to FILE.\n"
+    {"image", "image [--trap] -o FILE", "write the driver image (a DOS MZ executable)",
+     "Write the driver image that this build makes, a DOS MZ executable, to FILE: the\n"
+     "driver as real-mode code, which a PC-98 with a 386 or later runs as it is.\n"
      "\n"
      "Options:\n"
      "  -o, --output FILE     the file to write; - is standard output\n"
+     "  --trap                write the trap image instead, whose entries are int F1h\n"
+     "                        for a host or emulator that runs the driver itself\n"
      "  -h, --help            print this help and exit\n",
      ImageMain},
     {"info", "info FILE", "print an image's head and entry table",

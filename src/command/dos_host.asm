@@ -21,9 +21,10 @@
 ;      every call was made, 3 when one could not be, 2 when the image could not be loaded.
 ;
 ; Before every statement it tells an emulator hook which line of the script runs (int F1h with
-; AX = PC98DRV_MARKER_LINE, BX = the line), so that the hook's platform trace names the lines; it
-; does so only when vector F1h is set. The entries' numbers, the result kinds, the parameter
-; block's offsets and the markers are the entry table's (entries.inc, from src/entries/).
+; AX = PC98DRV_MARKER_LINE, BX = the line, CX = the entry), so that the hook's platform trace
+; names the lines; it does so only when vector F1h is set. The entries' numbers, the result
+; kinds, the parameter block's offsets and the markers are the entry table's (entries.inc, from
+; src/entries/).
 ;
 ; Header at `table` (words little-endian, offsets are offsets in the program's segment):
 ;   +0  word   offset of the first statement
@@ -169,10 +170,18 @@ start:
         mov     ax, 4C03h
         int     21h
 
-; Tells the hook the line about to run.
+; Tells the hook the line about to run (BX) and its entry (CX, FFFFh for the hand-shake): a hook
+; that watches a real-mode image sees no trap that would name the entry.
 mark_line:
         cmp     word [have_hook], 0
         je      .none
+        mov     cx, 0FFFFh
+        cmp     byte [kind], 2
+        je      .mark
+        mov     bx, [statement]
+        mov     cl, [bx]
+        xor     ch, ch
+.mark:
         mov     ax, PC98DRV_MARKER_LINE
         mov     bx, [line]
         int     PC98DRV_TRAP_VECTOR
@@ -382,6 +391,8 @@ play_call:
         mov     cx, CELL_BYTES / 2
         xor     ax, ax
         mov     bx, di
+        push    ds                      ; an entry keeps DS, not ES
+        pop     es
         rep     stosw
         pop     cx
         push    ds

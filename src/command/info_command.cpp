@@ -31,7 +31,14 @@ int InfoMain(int argc, char** argv) {
   std::printf("name:      %s\n", head->driverName.c_str());
   std::printf("version:   %s\n", head->versionText.c_str());
   std::printf("sign-on:   %s\n", head->signOnLine.c_str());
-  std::printf("resident:  %u paragraphs\n", static_cast<unsigned>(kResidentParagraphs));
+  std::printf("kind:      %s\n", head->kind == ImageKind::RealMode
+                                     ? "real-mode code (a 386 or later)"
+                                     : "trap (int F1h, for a host that answers it)");
+  std::printf("code:      %u bytes (%u paragraphs)\n", head->codeParagraphs * 16u,
+              static_cast<unsigned>(head->codeParagraphs));
+  std::printf("data:      %u bytes at paragraph %u\n", static_cast<unsigned>(head->dataBytes),
+              static_cast<unsigned>(head->codeParagraphs));
+  std::printf("resident:  %u paragraphs\n", static_cast<unsigned>(head->residentParagraphs));
   std::printf("entries:   %d at %04Xh\n", kEntryCount, kEntryTableOffset);
   std::printf("  #  name                 code   bytes\n");
   for (const EntryInfo& e : Entries()) {

@@ -9,6 +9,7 @@
 #include "command/pictures.h"
 #include "command/png.h"
 #include "cpu/cpu_call_path.h"
+#include "display/buffers.h"
 #include "display/screen.h"
 #include "executable/loader.h"
 #include "script/recorder.h"
@@ -72,7 +73,9 @@ Result<std::vector<OutputFile>> Pictures(const RunFiles& files, const PlayedScri
   }
   if (!files.planes.empty()) out.push_back({files.planes, PlaneBytes(video)});
   if (!files.workBuffer.empty()) {
-    out.push_back({files.workBuffer, WorkBufferBytes(played.session->driver())});
+    out.push_back({files.workBuffer, played.workBuffer
+                                         ? *played.workBuffer
+                                         : WorkBufferBytes(played.session->driver())});
   }
   return out;
 }
@@ -126,6 +129,16 @@ Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& na
     if (!session) return session.error();
     played.session = std::move(*session);
   }
+  // A real-mode image runs its own code, which only the emulated processor executes; what the
+  // driver of this process would have warned of comes from the same script played on it.
+  const bool realMode = played.session->head().kind == ImageKind::RealMode;
+  if (realMode && route != CallRoute::Cpu) return Error{std::string(kRealModeRefusal), imageFile};
+  if (realMode && observer != nullptr) {
+    return Error{
+        "--record takes the calls the trap image's driver receives; a real-mode image's "
+        "calls reach its own code",
+        imageFile};
+  }
   RunTarget target = TargetOf(*played.session);
   // Data that cannot fit the host's memory is the script's error: nothing runs.
   if (Result<ScriptLayout> fits = LayOutScript(*script, target.scratch); !fits) return fits.error();
@@ -148,11 +161,28 @@ Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& na
   BothWatchers watchers{warnings, animation};
   Result<Ok> r = PlayScript(
       *script, cpu ? RunTarget{*cpu, target.memory, target.scratch} : target, played.log,
-      [&](int line, std::string_view caller) { trace.take(line, caller); }, &watchers);
+      [&](int line, std::string_view caller) { trace.take(line, caller); },
+      realMode ? static_cast<CallWatcher*>(animation) : &watchers);
   played.session->setCallObserver(nullptr);
   if (!r) played.failure = r.error();
   played.warnings = warnings.warnings();
   played.trace = trace.text();
+  if (realMode) {
+    Result<PlayedScript> native = PlayScriptText(text, name);
+    if (native) played.warnings = native->warnings;
+    if (r) {
+      Result<CallOutcome> w = cpu->callUnobserved(FindEntry("GetWorkBuffer")->index, {});
+      if (!w) {
+        played.failure = Error{"GetWorkBuffer: " + w.error().message, name};
+        return played;
+      }
+      played.workBuffer.emplace();
+      for (u32 i = 0; w->dx != 0 && i < kWorkBufferBytes; ++i) {
+        played.workBuffer->push_back(
+            played.session->memory().load8(w->dx, static_cast<u16>(w->ax + i)));
+      }
+    }
+  }
   return played;
 }
 

@@ -44,6 +44,9 @@ struct PlayedScript {
   std::optional<Error> failure;  // a call that failed; `log` holds the lines before it
   std::string trace = {};        // the platform trace (script/trace.h) up to the end or the failure
   std::vector<Error> warnings = {};  // calls that drew or changed nothing (script/warnings.h)
+  // A real-mode image's work buffer, as its GetWorkBuffer names it after the last call (the
+  // process's own driver object plays no part there); empty when none is allocated.
+  std::optional<std::vector<u8>> workBuffer = std::nullopt;
 };
 
 // Parses `text` and plays it on a new session, with the built-in image or the image file given.

@@ -2,6 +2,7 @@
 
 #include "core/image_head.h"
 
+#if !PC98DRV_REAL_MODE
 namespace pc98drv::internal {
 
 Driver::Driver(const Platform& services, u16 codeSeg, const ModeWriters& loadWriters)
@@ -14,3 +15,4 @@ Driver::Driver(const Platform& services, u16 codeSeg, const ModeWriters& loadWri
       writers(&loadWriters) {}
 
 }  // namespace pc98drv::internal
+#endif

@@ -13,7 +13,10 @@
 #include "core/mode_writers.h"
 #include "core/text_state.h"
 #include "core/video_memory.h"
+#include "machine/platform.h"
+#if !PC98DRV_REAL_MODE
 #include "machine/machine.h"
+#endif
 
 namespace pc98drv::internal {
 
@@ -23,6 +26,34 @@ struct ColorState {
   WriteMode writeMode = WriteMode::Or;
   std::array<u8, 16> activeColorMap = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 };
+
+#if PC98DRV_REAL_MODE
+
+// The real-mode driver: one object in the image's data segment, constant-initialised by the
+// load image itself (no constructor runs), over the machine it runs on; InitDriver's entry
+// fills in the segments it was loaded at.
+class Driver {
+ public:
+  constexpr explicit Driver(const ModeWriters& loadWriters) : writers(&loadWriters) {}
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+
+  Platform platform;  // int 21h, int 18h, OUT, CLI and STI
+  VideoMemory video;  // the planes and the text layer at their segments
+  GuestMemory guest;  // guest addresses as they are
+  u16 codeSegment = 0;
+  u16 dataSegment = 0;
+
+  GraphicsState state;
+  DeviceLimits limits;
+  ColorState color;
+  const ModeWriters* writers;  // the row bound by the last mode switch
+  TextState text;
+  InteractState interact;
+  u16 scaleTableParagraphs = 0;  // size of the scale table block; bounds every table write
+};
+
+#else
 
 class Driver {
  public:
@@ -55,5 +86,7 @@ class Driver {
   InteractState interact;
   u16 scaleTableParagraphs = 0;  // size of the scale table block; bounds every table write
 };
+
+#endif
 
 }  // namespace pc98drv::internal

@@ -19,6 +19,20 @@ inline constexpr u16 kImageBytes = kCodeBytes + kDataBytes;  // 19,248
 inline constexpr u16 kResidentParagraphs = (kDataBytes >> 4) + 2 + kCodeParagraphs;
 static_assert(kResidentParagraphs == 1205);
 
+// What InitDriver hands out of the image it runs in: the resident size and the entry table's
+// offset in the code segment. The trap image's are the constants here; the real-mode image's
+// follow from its link, whose script defines them as symbols (absolute, and an offset in CS).
+#if PC98DRV_REAL_MODE
+extern "C" const char pc98drv_rm_resident_paragraphs[];
+extern "C" const char pc98drv_rm_entry_table[];
+inline u16 ImageResidentParagraphs() {
+  return static_cast<u16>(reinterpret_cast<unsigned long>(pc98drv_rm_resident_paragraphs));
+}
+inline u16 ImageEntryTableOffset() {
+  return static_cast<u16>(reinterpret_cast<unsigned long>(pc98drv_rm_entry_table));
+}
+#endif
+
 // Code segment head.
 inline constexpr u16 kJumpOffset = 0x00;         // near jump to InitDriver
 inline constexpr u16 kDriverNamePointer = 0x03;  // far address of DriverName
@@ -31,7 +45,16 @@ inline constexpr int kEntryCount = 52;
 static_assert(kSignOnOffset + kSignOnBytes == kReturnStubsOffset);
 static_assert(kReturnStubsOffset + 1 + 9 * 3 == kEntryTableOffset);
 static_assert(kEntryTableOffset + 2 * kEntryCount == kInitDriverOffset);
+#if !PC98DRV_REAL_MODE
+constexpr u16 ImageResidentParagraphs() {
+  return kResidentParagraphs;
+}
+constexpr u16 ImageEntryTableOffset() {
+  return kEntryTableOffset;
+}
+#endif
 
+#if !PC98DRV_REAL_MODE
 // Where guest code far-calls entry `index` (0..51) of the entry table at `table`: the table's
 // segment and the code offset in the entry's word. The table is the one the hand-shake hands
 // out, {code segment, kEntryTableOffset}; this is the one reader of it in guest memory.
@@ -41,6 +64,7 @@ inline FarPtr EntryAddress(const Memory& memory, FarPtr table, int index) {
 inline FarPtr EntryAddress(const Memory& memory, u16 codeSegment, int index) {
   return EntryAddress(memory, FarPtr{codeSegment, kEntryTableOffset}, index);
 }
+#endif
 
 // Offset of the return stub that removes `bytes` argument bytes (0, 2, ..., 18).
 constexpr u16 ReturnStubOffset(int bytes) {
@@ -81,6 +105,18 @@ inline constexpr std::string_view kSignOnText =
 static_assert(kSignOnText.size() == 77);
 static_assert(kDriverNameOffset + kDriverName.size() + 1 <= kVersionTextOffset);
 static_assert(kVersionTextOffset + kVersionText.size() + 3 <= kPaletteTableOffset);
+
+// The real-mode image: the same head, the entry table at kEntryTableOffset holding the offsets
+// of far entries of real code, and InitDriver beginning with a short jump over the two routines
+// the driver's code calls to clear and to set the interrupt flag (cli, sti, each followed by a
+// 32-bit near return), so that an emulator can watch them. The segment sizes follow from the
+// compiled code; the image's head says them.
+inline constexpr u16 kRealModeDisableInterrupts = 0xDD;
+inline constexpr u16 kRealModeEnableInterrupts = 0xE0;
+inline constexpr std::array<u8, 8> kRealModeInitHead = {0xEB, 0x06, 0xFA, 0x66,
+                                                        0xC3, 0xFB, 0x66, 0xC3};
+static_assert(kInitDriverOffset + 2 == kRealModeDisableInterrupts);
+static_assert(kRealModeDisableInterrupts + 3 == kRealModeEnableInterrupts);
 
 // MZ container.
 inline constexpr u16 kMzHeaderBytes = 512;

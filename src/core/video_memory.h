@@ -7,8 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "machine/memory.h"
+#if PC98DRV_REAL_MODE
+#include "machine/far_memory.h"
+#endif
 
 namespace pc98drv::internal {
 
@@ -55,19 +59,6 @@ constexpr u16 RowAddress(i16 x, i16 y) {
                           (static_cast<u16>(x) >> 3));
 }
 
-// One plane's 32 KB window. Offsets wrap inside the window, so no argument reaches other memory.
-class PlaneView {
- public:
-  PlaneView() = default;
-  explicit PlaneView(u8* base) : base_(base) {}
-  u8& operator[](u16 offset) const { return base_[offset & kPlaneWindowMask]; }
-  u8* base() const { return base_; }
-  friend bool operator==(const PlaneView&, const PlaneView&) = default;
-
- private:
-  u8* base_ = nullptr;
-};
-
 // The text layer's 16 KB window at A000h: character words from offset 0, attribute words from
 // offset 2000h (segment A200h).
 inline constexpr u32 kTextWindow = 0x4000;
@@ -75,6 +66,141 @@ inline constexpr u16 kTextAttrOffset = 0x2000;
 static_assert(((kTextAttrSegment - kTextCharSegment) << 4) == kTextAttrOffset);
 static_assert(2u * kTextCells <= kTextAttrOffset &&
               kTextAttrOffset + 2u * kTextCells <= kTextWindow);
+
+// Bytes that the driver reaches by an offset from where they start: a host pointer, or in the
+// real-mode build a segment, reached through the far accessors (machine/far_memory.h). This is
+// the one thing that differs in how the two builds reach video memory and the work buffer; the
+// writers are written once over it. `read` and `write` take a value of 1, 2, 4 or 8 bytes at the
+// offset as given (little-endian, as both processors store it): their callers keep it inside
+// the memory, and the views below wrap what their callers do not promise. `at(n)` is the bytes
+// from offset n on.
+class FarBytes {
+ public:
+  constexpr FarBytes() = default;
+#if PC98DRV_REAL_MODE
+  constexpr explicit FarBytes(u16 segment, u16 start = 0) : segment_(segment), start_(start) {}
+  template <class T>
+  T read(int offset) const {
+    return FarLoad<T>(segment_, static_cast<u16>(start_ + offset));
+  }
+  template <class T>
+  void write(int offset, T v) const {
+    FarStore<T>(segment_, static_cast<u16>(start_ + offset), v);
+  }
+  FarBytes at(int offset) const {
+    return FarBytes(segment_, static_cast<u16>(start_ + offset));
+  }
+  constexpr bool present() const {
+    return segment_ != 0;
+  }
+
+ private:
+  u16 segment_ = 0;
+  u16 start_ = 0;  // the offset of the first byte
+#else
+  explicit FarBytes(u8* base) : base_(base) {}
+  FarBytes at(int offset) const {
+    return FarBytes(base_ + offset);
+  }
+  template <class T>
+  T read(int offset) const {
+    T v;
+    std::memcpy(&v, base_ + offset, sizeof v);
+    return v;
+  }
+  template <class T>
+  void write(int offset, T v) const {
+    std::memcpy(base_ + offset, &v, sizeof v);
+  }
+  bool present() const {
+    return base_ != nullptr;
+  }
+  u8* base() const {
+    return base_;
+  }
+
+ private:
+  u8* base_ = nullptr;
+#endif
+
+ public:
+  friend bool operator==(const FarBytes&, const FarBytes&) = default;
+};
+
+// One video window of `Size` bytes. `load` and `store` wrap their offset inside the window, so
+// no argument reaches other memory; `read` and `write` are for offsets a writer's clip has put
+// in it.
+#if PC98DRV_REAL_MODE
+// A video window's bytes from offset 0 of its segment: FarBytes without a start of its own, the
+// cheaper access for the writers' every byte.
+class WindowBytes {
+ public:
+  constexpr WindowBytes() = default;
+  constexpr explicit WindowBytes(u16 segment) : segment_(segment) {}
+  template <class T>
+  T read(int offset) const {
+    return FarLoad<T>(segment_, static_cast<u16>(offset));
+  }
+  template <class T>
+  void write(int offset, T v) const {
+    FarStore<T>(segment_, static_cast<u16>(offset), v);
+  }
+  FarBytes at(int offset) const { return FarBytes(segment_, static_cast<u16>(offset)); }
+  operator FarBytes() const { return FarBytes(segment_); }
+  friend bool operator==(const WindowBytes&, const WindowBytes&) = default;
+
+ private:
+  u16 segment_ = 0;
+};
+#else
+using WindowBytes = FarBytes;
+#endif
+
+template <u32 Size>
+class VideoWindow : public WindowBytes {
+ public:
+  using WindowBytes::WindowBytes;
+  u8 load(u16 offset) const { return read<u8>(offset & (Size - 1)); }
+  void store(u16 offset, u8 v) const { write<u8>(offset & (Size - 1), v); }
+#if !PC98DRV_REAL_MODE
+  u8& operator[](u16 offset) const {
+    return base()[offset & (Size - 1)];
+  }  // for host tools
+#endif
+  friend bool operator==(const VideoWindow&, const VideoWindow&) = default;
+};
+using PlaneView = VideoWindow<kPlaneWindow>;  // one plane's 32 KB
+using TextView = VideoWindow<kTextWindow>;    // the text layer's 16 KB
+
+#if PC98DRV_REAL_MODE
+
+// In real mode the driver runs in the machine's own address space: the planes and the text
+// layer at their segments, guest data at its own segment:offset, all through the far accessors.
+class VideoMemory {
+ public:
+  constexpr VideoMemory() = default;
+  static constexpr PlaneView plane(int k) { return PlaneView(kPlaneSegments[k & 3]); }
+  static constexpr TextView textLayer() { return TextView(kTextCharSegment); }
+};
+
+// Guest data (parameter blocks, strings, point lists, images, output cells, the driver's DOS
+// blocks): every byte through the far accessors, offsets wrapping within their segment.
+class GuestMemory : public SegmentedWords<GuestMemory> {
+ public:
+  constexpr GuestMemory() = default;
+  using SegmentedWords::load8;
+  using SegmentedWords::store8;
+  u8 load8(u16 seg, u16 off) const { return FarLoad8(seg, off); }
+  void store8(u16 seg, u16 off, u8 v) { FarStore8(seg, off, v); }
+  // No guest bytes are near to the driver: the runs that the host build takes as host bytes
+  // are read byte by byte here.
+  static constexpr u8* run(u16, u16, u32) { return nullptr; }
+  static constexpr const u8* runApartFromPlanes(u16, u16, u32) { return nullptr; }
+  // A block that DOS gave (the work buffer): its bytes from its segment on.
+  static constexpr FarBytes block(u16 segment, u32) { return FarBytes(segment); }
+};
+
+#else
 
 // The video memory the driver draws into: the four plane windows, indexed by HardwareColorCode
 // bit, and the text layer. Either the 1 MiB's own windows (A0000h for the text layer, A8000h,
@@ -103,6 +229,7 @@ class VideoMemory {
   }
 
   const PlaneView& plane(int k) const { return planes_[k & 3]; }
+  TextView textLayer() const { return TextView(text_); }
   u8* text() const { return text_; }
   u8* flat() const { return flat_; }  // the 1 MiB
   // True when a plane or the text layer lies outside the 1 MiB.
@@ -184,11 +311,21 @@ class GuestMemory : public SegmentedWords<GuestMemory> {
     const GuestPlace p = LocateGuestAddress(*video_, seg, off);
     return p.left >= n ? p.bytes : nullptr;
   }
+  // The same, and nullptr also when a byte of the run lies in a plane: a run that no plane write
+  // can change.
+  const u8* runApartFromPlanes(u16 seg, u16 off, u32 n) const {
+    const u8* r = run(seg, off, n);
+    return r != nullptr && !video_->overlapsPlanes(r, n) ? r : nullptr;
+  }
+  // A block of `n` bytes from seg:0 (the work buffer) as one run, absent when it is not one.
+  FarBytes block(u16 seg, u32 n) const { return FarBytes(run(seg, 0, n)); }
   const VideoMemory& video() const { return *video_; }
 
  private:
   const VideoMemory* video_;
 };
+
+#endif
 
 // Plane bit order that the rectangle and line fast paths walk: B800h, B000h, A800h, E000h.
 inline constexpr std::array<int, 4> kFastPlaneOrder = {2, 1, 0, 3};

@@ -46,7 +46,7 @@ void CpuCallPath::writeRoutine() {
 }
 
 Result<std::unique_ptr<CpuCallPath>> CpuCallPath::Create(Session& session) {
-  auto cpu = EmulatedCpu::Create(session.driver());
+  auto cpu = EmulatedCpu::Create(session.driver(), session.head());
   if (!cpu) return cpu.error();
   return std::unique_ptr<CpuCallPath>(new CpuCallPath(session, std::move(*cpu)));
 }

@@ -59,6 +59,12 @@ bool IsReturnStub(u32 offset) {
 }  // namespace
 
 Result<std::unique_ptr<EmulatedCpu>> EmulatedCpu::Create(Driver& driver) {
+  ImageHead trap;
+  trap.loadParagraphs = (kImageBytes + 15) / 16;
+  return Create(driver, trap);
+}
+
+Result<std::unique_ptr<EmulatedCpu>> EmulatedCpu::Create(Driver& driver, const ImageHead& head) {
   std::unique_ptr<EmulatedCpu> cpu(new EmulatedCpu(driver));
   uc_engine* uc = nullptr;
   if (uc_err e = uc_open(UC_ARCH_X86, UC_MODE_16, &uc); e != UC_ERR_OK) {
@@ -75,7 +81,20 @@ Result<std::unique_ptr<EmulatedCpu>> EmulatedCpu::Create(Driver& driver) {
                                   cpu.get(), 1, 0, UC_X86_INS_OUT) == UC_ERR_OK;
   if (!hooked) return Error{"cannot install the CPU emulator's hooks"};
   cpu->imageBegin_ = Memory::Linear(driver.codeSegment, 0);
-  cpu->imageEnd_ = cpu->imageBegin_ + kImageBytes;
+  cpu->realMode_ = head.kind == ImageKind::RealMode;
+  cpu->imageEnd_ =
+      cpu->imageBegin_ + (cpu->realMode_ ? u32{head.loadParagraphs} * 16 : kImageBytes);
+  if (cpu->realMode_) {
+    // The driver clears and sets the interrupt flag only through its two routines in the head:
+    // the model's flag follows them, and the trace records them, as the trap route's requests.
+    for (const u16 at : {kRealModeDisableInterrupts, kRealModeEnableInterrupts}) {
+      const u32 linear = cpu->imageBegin_ + at;
+      if (uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&OnInterruptFlag), cpu.get(),
+                      linear, linear) != UC_ERR_OK)
+        return Error{"cannot install the CPU emulator's hooks"};
+    }
+    cpu->blockLimit_ = kRealModeBlockLimit;
+  }
   return cpu;
 }
 
@@ -183,10 +202,56 @@ void EmulatedCpu::OnOut(uc_struct* uc, u32 port, int size, u32 value, void* self
   if (size == 2) bios.outPort(static_cast<u16>(port + 1), static_cast<u8>(value >> 8));
 }
 
+void EmulatedCpu::OnInterruptFlag(uc_struct* uc, std::uint64_t address, u32 size, void* self) {
+  (void)uc;
+  (void)size;
+  auto* cpu = static_cast<EmulatedCpu*>(self);
+  InterruptControl& interrupts = cpu->driver_.platform.interrupts;
+  if (address - cpu->imageBegin_ == kRealModeDisableInterrupts) {
+    interrupts.disable();
+  } else {
+    interrupts.enable();
+  }
+}
+
+// Before a pushf (9Ch) of the guest: FLAGS bits 12-15 as the older processor holds them.
+void EmulatedCpu::OnPushFlags(uc_struct* uc, std::uint64_t address, u32 size, void* self) {
+  (void)size;
+  auto* cpu = static_cast<EmulatedCpu*>(self);
+  u8 opcode = 0;
+  if (cpu->flagsModel_ == FlagsModel::I386 || uc_mem_read(uc, address, &opcode, 1) != UC_ERR_OK ||
+      opcode != 0x9C)
+    return;
+  std::uint32_t flags = 0;
+  uc_reg_read(uc, UC_X86_REG_EFLAGS, &flags);
+  const std::uint32_t older =
+      cpu->flagsModel_ == FlagsModel::I8086 ? flags | 0xF000u : flags & ~0xF000u;
+  // Writing FLAGS makes the emulator run the instruction again from its hook: once they hold
+  // the older processor's bits, the pushf goes ahead.
+  if (older == flags) return;
+  uc_reg_write(uc, UC_X86_REG_EFLAGS, &older);
+  uc_reg_read(uc, UC_X86_REG_EFLAGS, &flags);
+  if (flags != older) cpu->fail("the emulator cannot hold the older processor's FLAGS");
+}
+
+Result<Ok> EmulatedCpu::setFlagsModel(FlagsModel model) {
+  flagsModel_ = model;
+  if (model != FlagsModel::I386 && !flagsHooked_) {
+    uc_hook hook;
+    if (uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&OnPushFlags), this, 1, 0) !=
+        UC_ERR_OK)
+      return Error{"cannot install the CPU emulator's hooks"};
+    flagsHooked_ = true;
+    flushCode();  // code translated before the hook does not call it
+  }
+  return Ok{};
+}
+
 void EmulatedCpu::interrupt(u32 vector) {
   if (error_) return;
   switch (vector) {
     case kTrapVector:
+      if (realMode_) break;
       entryTrap();
       return;
     case 0x21:
@@ -219,7 +284,7 @@ void EmulatedCpu::block(u32 linear) {
     return;
   }
   const u32 address = linear >= kMemorySize ? linear - kMemorySize : linear;
-  if (address < imageBegin_ || address >= imageEnd_) return;
+  if (realMode_ || address < imageBegin_ || address >= imageEnd_) return;
   const u32 offset = address - imageBegin_;
   if (IsEntryStart(offset)) {
     resumeAt_ = 0;

@@ -15,6 +15,7 @@
 
 #include "core/image_head.h"
 #include "entries/dispatch.h"
+#include "executable/loader.h"
 #include "result/result.h"
 
 struct uc_struct;
@@ -45,9 +46,21 @@ class EmulatedCpu {
   // is about five; the host programs of the tests stay far below.
   static constexpr u32 kDefaultBlockLimit = 4'000'000;
 
+  // A real-mode image's calls run the driver's own code, far more blocks than a trap.
+  static constexpr u32 kRealModeBlockLimit = 400'000'000;
+
   // Maps `driver`'s machine memory and installs the hooks. The image is the one loaded at
-  // `driver.codeSegment`.
+  // `driver.codeSegment`: the trap image, or with `head` of a real-mode image, that image,
+  // whose code runs here and whose DOS, display BIOS, port and interrupt-flag requests the
+  // machine model answers.
   static Result<std::unique_ptr<EmulatedCpu>> Create(Driver& driver);
+  static Result<std::unique_ptr<EmulatedCpu>> Create(Driver& driver, const ImageHead& head);
+
+  // The processor whose FLAGS the guest's pushf sees in bits 12-15: a 386 or later as the
+  // emulator is, or an 8086 (all set) or a 286 in real mode (all clear), so that code testing
+  // for a 386 can be run as on the older processors.
+  enum class FlagsModel : u8 { I386, I8086, I286 };
+  Result<Ok> setFlagsModel(FlagsModel model);
   ~EmulatedCpu();
   EmulatedCpu(const EmulatedCpu&) = delete;
   EmulatedCpu& operator=(const EmulatedCpu&) = delete;
@@ -73,6 +86,8 @@ class EmulatedCpu {
   static void OnInterrupt(uc_struct* uc, u32 vector, void* self);
   static void OnBlock(uc_struct* uc, std::uint64_t address, u32 size, void* self);
   static void OnOut(uc_struct* uc, u32 port, int size, u32 value, void* self);
+  static void OnInterruptFlag(uc_struct* uc, std::uint64_t address, u32 size, void* self);
+  static void OnPushFlags(uc_struct* uc, std::uint64_t address, u32 size, void* self);
 
   void interrupt(u32 vector);
   void block(u32 linear);
@@ -89,6 +104,9 @@ class EmulatedCpu {
   uc_struct* uc_ = nullptr;
   u32 imageBegin_ = 0;  // linear range of the loaded image (code and data)
   u32 imageEnd_ = 0;
+  bool realMode_ = false;  // the image is real code: it runs anywhere inside, traps nowhere
+  FlagsModel flagsModel_ = FlagsModel::I386;
+  bool flagsHooked_ = false;
   u32 blockLimit_ = kDefaultBlockLimit;
   GuestStats stats_;
   const GuestRun* run_ = nullptr;  // the run in progress

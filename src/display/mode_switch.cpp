@@ -11,21 +11,19 @@ void CallBios(Driver& d, u8 ah, u16 bx = 0, u16 cx = 0) {
   d.platform.display.call(ah, bx, cx, d.dataSegment);
 }
 
-// `words` little-endian words of `value` from `to`.
-void FillWords(u8* to, u32 words, u16 value) {
-  for (u32 i = 0; i < words; ++i) {
-    to[2 * i] = LowByte(value);
-    to[2 * i + 1] = static_cast<u8>(value >> 8);
-  }
+// `words` words of `value` from offset `at` of a video window.
+template <u32 Size>
+void FillWords(const VideoWindow<Size>& to, int at, int words, u16 value) {
+  for (int i = 0; i < words; ++i) to.template write<u16>(at + 2 * i, value);
 }
 
 }  // namespace
 
 void ClearScreens(Driver& d) {
-  u8* const text = d.video.text();
-  FillWords(text, kTextCells, 0x0020);
-  FillWords(text + kTextAttrOffset, kTextCells, 0x0081);
-  for (int k : kShiftedPlaneOrder) FillWords(d.video.plane(k).base(), kPlaneWindow / 2, 0x0000);
+  const TextView text = d.video.textLayer();
+  FillWords(text, 0, kTextCells, 0x0020);
+  FillWords(text, kTextAttrOffset, kTextCells, 0x0081);
+  for (int k : kShiftedPlaneOrder) FillWords(d.video.plane(k), 0, kPlaneWindow / 2, 0x0000);
   CallBios(d, 0x12);
 }
 

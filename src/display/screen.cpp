@@ -1,3 +1,6 @@
+// The screen as a host reads it: none of it is in the real-mode build.
+#if !PC98DRV_REAL_MODE
+
 #include "display/screen.h"
 
 #include <cstring>
@@ -122,3 +125,5 @@ std::vector<u8> WorkBufferBytes(const Driver& driver) {
 }
 
 }  // namespace pc98drv::internal
+
+#endif

@@ -17,8 +17,30 @@ class WorkBufferView {
         bytes_(segment_ == 0 ? nullptr : memory_.run(segment_, 0, kWorkBufferBytes)) {}
   bool allocated() const { return segment_ != 0; }
   u16 segment() const { return segment_; }
-  // The whole block as one run of host bytes, or nullptr when it does not lie in one piece.
-  u8* block() const { return bytes_; }
+  // The whole block as one piece of memory; absent when it does not lie in one (never in the
+  // real-mode build, where the block is where the processor finds it).
+#if PC98DRV_REAL_MODE
+  FarBytes block() const {
+    return FarBytes(segment_);
+  }
+#else
+  FarBytes block() const {
+    return FarBytes(bytes_);
+  }
+#endif
+  // True when any of the block's first `n` bytes lies in a plane window (DOS granted it there).
+  bool overPlanes(u32 n) const {
+#if PC98DRV_REAL_MODE
+    const u32 begin = u32{segment_} << 4, end = begin + n;
+    for (int k = 0; k < 4; ++k) {
+      const u32 plane = u32{kPlaneSegments[k]} << 4;
+      if (begin < plane + kPlaneWindow && plane < end) return true;
+    }
+    return false;
+#else
+    return bytes_ != nullptr && memory_.video().overlapsPlanes(bytes_, n);
+#endif
+  }
   u8 load8(u16 off) const {
     const u16 at = off & (kWorkBufferBytes - 1);
     return bytes_ != nullptr ? bytes_[at] : memory_.load8(segment_, at);

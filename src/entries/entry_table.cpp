@@ -1,7 +1,9 @@
 #include "entries/entry_table.h"
 
+#if !PC98DRV_REAL_MODE
 #include <algorithm>
 #include <cctype>
+#endif
 
 #include "core/image_head.h"
 #include "display/buffers.h"
@@ -332,6 +334,15 @@ consteval bool TableIsConsistent() {
 }
 static_assert(TableIsConsistent(), "every entry has a row, and fits a return stub");
 
+// The real-mode build keeps kEntryCalls alone: the rows' names and descriptions are only read
+// while the table is compiled, so none of them is in its image. The rest is the host's.
+#if PC98DRV_REAL_MODE
+
+}  // namespace
+}  // namespace pc98drv::internal
+
+#else
+
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -379,3 +390,5 @@ int WordsOfArgs(const EntryInfo& e, const EntryArgs& args, u16* words) {
 }
 
 }  // namespace pc98drv::internal
+
+#endif

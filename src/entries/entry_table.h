@@ -128,6 +128,7 @@ struct EntryCall {
 // Hidden: the library's own, read without a detour through the dynamic symbol table.
 [[gnu::visibility("hidden")]] extern const std::array<EntryCall, kEntryCount> kEntryCalls;
 
+#if !PC98DRV_REAL_MODE
 std::span<const EntryInfo> Entries();
 const EntryInfo& Entry(int index);
 // Finds an entry by name without regard to case; null when there is none.
@@ -138,5 +139,6 @@ EntryArgs ArgsOfWords(const EntryInfo& entry, const u16* words);
 // The same arguments as words in push order, into `words` (kMaxEntryBytes / 2 of them); returns
 // how many.
 int WordsOfArgs(const EntryInfo& entry, const EntryArgs& args, u16* words);
+#endif
 
 }  // namespace pc98drv::internal

@@ -11,7 +11,7 @@ u16 InitDriver(Driver& d, FarPtr block) {
     m.store16(block.segment, static_cast<u16>(block.offset + kParamColorCount),
               d.limits.colorCount);
   }
-  const u16 resident = kResidentParagraphs;
+  const u16 resident = ImageResidentParagraphs();
   if (magic != kMagicQuiet) {
     // Neither result is examined: a failed resize still reports the computed size.
     d.platform.dos.resize(d.codeSegment, resident);
@@ -19,7 +19,8 @@ u16 InitDriver(Driver& d, FarPtr block) {
   }
   m.store16(block.segment, static_cast<u16>(block.offset + kParamDriverCode), kDriverCode);
   m.store16(block.segment, static_cast<u16>(block.offset + kParamEntryTableSeg), d.codeSegment);
-  m.store16(block.segment, static_cast<u16>(block.offset + kParamEntryTableOff), kEntryTableOffset);
+  m.store16(block.segment, static_cast<u16>(block.offset + kParamEntryTableOff),
+            ImageEntryTableOffset());
   return resident;
 }
 

@@ -53,6 +53,42 @@ std::vector<u8> BuildCodeSegment() {
   return code;
 }
 
+namespace {
+
+void PutMzHeader(std::vector<u8>& image, u32 loadBytes, u16 residentParagraphs,
+                 std::span<const u16> segmentWords) {
+  const u32 fileBytes = kMzHeaderBytes + loadBytes;
+  image[0] = 'M';
+  image[1] = 'Z';
+  Put16(image, 0x02, static_cast<u16>(fileBytes % 512));
+  Put16(image, 0x04, static_cast<u16>((fileBytes + 511) / 512));
+  Put16(image, 0x06, static_cast<u16>(segmentWords.size()));  // relocations
+  Put16(image, 0x08, kMzHeaderBytes / 16);                    // header paragraphs
+  Put16(image, 0x0A, static_cast<u16>(residentParagraphs - (loadBytes + 15) / 16));  // spare
+  Put16(image, 0x0C, 0xFFFF);
+  Put16(image, 0x14, kJumpOffset);  // IP: the jump to InitDriver
+  Put16(image, 0x16, 0);            // CS
+  Put16(image, 0x18, 0x1C);         // relocation table
+  for (std::size_t i = 0; i < segmentWords.size(); ++i) {
+    Put16(image, 0x1C + 4 * i, segmentWords[i]);  // offset
+    Put16(image, 0x1E + 4 * i, 0);                // segment: all lie in the code segment
+  }
+}
+
+}  // namespace
+
+std::vector<u8> BuildRealModeImage(const RealModeSegments& segments) {
+  const u32 codeBytes = static_cast<u32>((segments.code.size() + 15) & ~std::size_t{15});
+  const u32 dataBytes = static_cast<u32>((segments.data.size() + 15) & ~std::size_t{15});
+  const u32 loadBytes = codeBytes + dataBytes;
+  const auto resident = static_cast<u16>((dataBytes >> 4) + 2 + (codeBytes >> 4));
+  std::vector<u8> image(kMzHeaderBytes + loadBytes, 0);
+  PutMzHeader(image, loadBytes, resident, segments.segmentWords);
+  std::copy(segments.code.begin(), segments.code.end(), image.begin() + kMzHeaderBytes);
+  std::copy(segments.data.begin(), segments.data.end(), image.begin() + kMzHeaderBytes + codeBytes);
+  return image;
+}
+
 std::vector<u8> BuildImage() {
   const std::vector<u8> code = BuildCodeSegment();
   std::vector<u8> data(kDataBytes, 0);
@@ -62,22 +98,9 @@ std::vector<u8> BuildImage() {
   std::copy(PaletteTable.begin(), PaletteTable.end(), data.begin() + kPaletteTableOffset);
 
   // MZ header: 512 bytes, one relocation (the DriverName segment word), no stack of its own.
-  const u32 fileBytes = kMzHeaderBytes + kImageBytes;
-  std::vector<u8> image(kMzHeaderBytes, 0);
-  image[0] = 'M';
-  image[1] = 'Z';
-  Put16(image, 0x02, static_cast<u16>(fileBytes % 512));
-  Put16(image, 0x04, static_cast<u16>((fileBytes + 511) / 512));
-  Put16(image, 0x06, 1);                                              // relocations
-  Put16(image, 0x08, kMzHeaderBytes / 16);                            // header paragraphs
-  Put16(image, 0x0A, kResidentParagraphs - (kImageBytes + 15) / 16);  // the spare paragraphs
-  Put16(image, 0x0C, 0xFFFF);
-  Put16(image, 0x14, kJumpOffset);             // IP: the jump to InitDriver
-  Put16(image, 0x16, 0);                       // CS
-  Put16(image, 0x18, 0x1C);                    // relocation table
-  Put16(image, 0x1C, kDriverNamePointer + 2);  // relocation 0: offset
-  Put16(image, 0x1E, 0);                       //               segment
-  image.resize(fileBytes);
+  std::vector<u8> image(kMzHeaderBytes + kImageBytes, 0);
+  const u16 nameSegment[] = {kDriverNamePointer + 2};
+  PutMzHeader(image, kImageBytes, kResidentParagraphs, nameSegment);
   std::copy(code.begin(), code.end(), image.begin() + kMzHeaderBytes);
   std::copy(data.begin(), data.end(), image.begin() + kMzHeaderBytes + kCodeBytes);
   return image;

@@ -98,17 +98,18 @@ std::optional<std::string> CheckCodeRelocations(const ImageHead& head) {
   return std::nullopt;
 }
 
-// Checks the first kCheckedCodeEnd bytes of an image placed at `segment`, relocated, against
-// the code this build writes. The sign-on line's wording is free; its form (printable
-// characters without '$', then CR LF '$') is not. Returns the reason for refusing it.
-std::optional<std::string> CheckCode(std::span<const u8> image, u16 segment) {
-  const std::vector<u8> expected = BuildCodeSegment();
+// The head both kinds of image share, relocated for `segment`: the jump to InitDriver, the
+// name pointer into the data segment `codeParagraphs` after the code, the sign-on line's form
+// (its wording is free: printable characters without '$', then CR LF '$') and the ten return
+// stubs. Returns the reason for refusing it.
+std::optional<std::string> CheckHead(std::span<const u8> image, const std::vector<u8>& expected,
+                                     u16 segment, u16 codeParagraphs) {
   const auto same = [&](u32 at, u32 n) {
     return std::equal(image.begin() + at, image.begin() + at + n, expected.begin() + at);
   };
   if (!same(kJumpOffset, 3)) return "no jump to InitDriver at offset 0";
   if (Get16(image, kDriverNamePointer) != kDriverNameOffset ||
-      Get16(image, kDriverNamePointer + 2) != static_cast<u16>(segment + kCodeParagraphs)) {
+      Get16(image, kDriverNamePointer + 2) != static_cast<u16>(segment + codeParagraphs)) {
     return "DriverName is not at offset " + Hex(kDriverNameOffset, 4) + "h of the data segment";
   }
   const u16 signOnEnd = kReturnStubsOffset - 3;  // the CR LF '$' behind the text
@@ -125,6 +126,18 @@ std::optional<std::string> CheckCode(std::span<const u8> image, u16 segment) {
              " bytes";
     }
   }
+  return std::nullopt;
+}
+
+// Checks the first kCheckedCodeEnd bytes of an image placed at `segment`, relocated, against
+// the code this build writes. The sign-on line's wording is free; its form (printable
+// characters without '$', then CR LF '$') is not. Returns the reason for refusing it.
+std::optional<std::string> CheckCode(std::span<const u8> image, u16 segment) {
+  const std::vector<u8> expected = BuildCodeSegment();
+  const auto same = [&](u32 at, u32 n) {
+    return std::equal(image.begin() + at, image.begin() + at + n, expected.begin() + at);
+  };
+  if (auto why = CheckHead(image, expected, segment, kCodeParagraphs)) return why;
   for (int i = 0; i < kEntryCount; ++i) {
     const u16 at = static_cast<u16>(kEntryTableOffset + 2 * i);
     if (!same(at, 2)) {
@@ -140,6 +153,64 @@ std::optional<std::string> CheckCode(std::span<const u8> image, u16 segment) {
     }
   }
   return std::nullopt;
+}
+
+// The real-mode image begins InitDriver with its jump over the interrupt-flag routines; the
+// trap image has its trap there.
+bool HasRealModeHead(std::span<const u8> image) {
+  return image.size() >= kInitDriverOffset + kRealModeInitHead.size() &&
+         std::equal(kRealModeInitHead.begin(), kRealModeInitHead.end(),
+                    image.begin() + kInitDriverOffset);
+}
+
+// The real-mode image's segment words lie in its code: the DriverName segment word once, and the
+// stubs' loads of the data segment behind InitDriver's head. Returns the reason for refusing them.
+std::optional<std::string> CheckRealModeRelocations(const ImageHead& head, u32 codeBytes) {
+  int nameRelocations = 0;
+  for (std::size_t i = 0; i < head.relocations.size(); ++i) {
+    const FarPtr r = head.relocations[i];
+    const u32 at = u32{r.segment} * 16 + r.offset;
+    if (at == kDriverNamePointer + 2u) {
+      ++nameRelocations;
+    } else if (at < kInitDriverOffset + kRealModeInitHead.size() || at + 2 > codeBytes) {
+      return "relocation " + std::to_string(i) + " at " + Hex(at, 4) + "h lies outside the code";
+    }
+  }
+  if (nameRelocations != 1) {
+    return nameRelocations == 0 ? "DriverName segment is not relocated"
+                                : "DriverName segment is relocated more than once";
+  }
+  return std::nullopt;
+}
+
+// The real-mode image's head, relocated for `segment`: the jump, the name pointer into the data
+// segment, the sign-on line's form, the return stubs as the trap image has them, and an entry
+// table whose every word leads into the code behind InitDriver's head.
+std::optional<std::string> CheckRealModeCode(std::span<const u8> image, u16 segment,
+                                             u16 codeParagraphs) {
+  if (auto why = CheckHead(image, BuildCodeSegment(), segment, codeParagraphs)) return why;
+  const u32 codeBytes = u32{codeParagraphs} * 16;
+  for (int i = 0; i < kEntryCount; ++i) {
+    const u16 word = Get16(image, kEntryTableOffset + 2u * i);
+    if (word < kInitDriverOffset + kRealModeInitHead.size() || word >= codeBytes) {
+      return "entry table word " + std::to_string(i) + " is " + Hex(word, 4) +
+             "h, outside the code";
+    }
+  }
+  return std::nullopt;
+}
+
+// The head's texts and entry table, from an image relocated for segment 0.
+void ReadTexts(std::span<const u8> image, u32 codeBytes, ImageHead& head) {
+  head.driverName = CString(image, codeBytes + kDriverNameOffset, 80);
+  head.versionText = CString(image, codeBytes + kVersionTextOffset, 40);
+  while (!head.versionText.empty() &&
+         (head.versionText.back() == '\n' || head.versionText.back() == '\r')) {
+    head.versionText.pop_back();
+  }
+  head.signOnLine.assign(image.begin() + kSignOnOffset, image.begin() + kReturnStubsOffset - 3);
+  for (int i = 0; i < kEntryCount; ++i)
+    head.entryOffsets.push_back(Get16(image, kEntryTableOffset + 2u * i));
 }
 
 }  // namespace
@@ -179,19 +250,32 @@ Result<ImageHead> ReadImageHead(std::span<const u8> file, const std::string& nam
   }
 
   // This driver's head and code, relocated as if loaded at segment 0.
+  if (HasRealModeHead(load)) {
+    const std::vector<u8> image = Relocated(load, head, 0);
+    const u16 codeParagraphs = Get16(image, kDriverNamePointer + 2);
+    const u32 codeBytes = u32{codeParagraphs} * 16;
+    if (codeBytes < kInitDriverOffset + kRealModeInitHead.size() || codeBytes >= image.size() ||
+        codeBytes > 0x10000 || image.size() - codeBytes > 0x10000) {
+      return fail(kNotDriver + "its segments do not lie in the load image");
+    }
+    if (const auto why = CheckRealModeRelocations(head, codeBytes)) return fail(kNotDriver + *why);
+    if (const auto why = CheckRealModeCode(image, 0, codeParagraphs))
+      return fail(kNotDriver + *why);
+    head.kind = ImageKind::RealMode;
+    head.codeParagraphs = codeParagraphs;
+    head.dataBytes = static_cast<u16>(image.size() - codeBytes);
+    head.residentParagraphs = static_cast<u16>((head.dataBytes >> 4) + 2 + codeParagraphs);
+    ReadTexts(image, codeBytes, head);
+    return head;
+  }
   if (load.size() < kImageBytes) return fail(kNotDriver + "load image too short");
   const std::vector<u8> image = Relocated(load, head, 0);
   if (const auto why = CheckCodeRelocations(head)) return fail(kNotDriver + *why);
   if (const auto why = CheckCode(image, 0)) return fail(kNotDriver + *why);
-  head.driverName = CString(image, u32{kCodeBytes} + kDriverNameOffset, 80);
-  head.versionText = CString(image, u32{kCodeBytes} + kVersionTextOffset, 40);
-  while (!head.versionText.empty() &&
-         (head.versionText.back() == '\n' || head.versionText.back() == '\r')) {
-    head.versionText.pop_back();
-  }
-  head.signOnLine.assign(image.begin() + kSignOnOffset, image.begin() + kReturnStubsOffset - 3);
-  for (int i = 0; i < kEntryCount; ++i)
-    head.entryOffsets.push_back(Get16(image, kEntryTableOffset + 2u * i));
+  head.codeParagraphs = kCodeParagraphs;
+  head.dataBytes = kDataBytes;
+  head.residentParagraphs = kResidentParagraphs;
+  ReadTexts(image, kCodeBytes, head);
   return head;
 }
 
@@ -203,7 +287,10 @@ Result<ImageHead> LoadImage(std::span<const u8> file, const std::string& name, M
     return Error{"image does not fit below 1 MiB", name};
   // Relocate a copy first, so that memory changes only once everything is known to be right.
   const std::vector<u8> image = Relocated(LoadImageBytes(file), *head, segment);
-  if (const auto why = CheckCode(image, segment)) return Error{kNotDriver + *why, name};
+  const auto why = head->kind == ImageKind::RealMode
+                       ? CheckRealModeCode(image, segment, head->codeParagraphs)
+                       : CheckCode(image, segment);
+  if (why) return Error{kNotDriver + *why, name};
   std::copy(image.begin(), image.end(), memory.data() + u32{segment} * 16);
   return head;
 }
@@ -213,6 +300,7 @@ Result<Ok> CheckPlacedImage(const Memory& memory, u16 segment) {
     return Error{"the image at " + Hex(segment, 4) + ":0000 does not fit below 1 MiB"};
   std::vector<u8> code(kCheckedCodeEnd);
   for (u16 i = 0; i < kCheckedCodeEnd; ++i) code[i] = memory.load8(segment, i);
+  if (HasRealModeHead(code)) return Error{std::string(kRealModeRefusal)};
   if (const auto why = CheckCode(code, segment)) return Error{kNotDriver + *why};
   return Ok{};
 }

@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/memory.h"
@@ -11,8 +12,17 @@
 
 namespace pc98drv::internal {
 
+// The two kinds of image this driver comes as: entries that trap to a host (int F1h), which
+// only a host that answers the trap runs, and entries of real-mode code, which any PC-98 with a
+// 386 or later runs.
+enum class ImageKind : u8 { Trap, RealMode };
+
 struct ImageHead {
-  u16 loadParagraphs = 0;  // load image size, rounded up to paragraphs
+  ImageKind kind = ImageKind::Trap;
+  u16 codeParagraphs = 0;      // from the load segment to the data segment
+  u16 dataBytes = 0;           // the data segment, up to the end of the load image
+  u16 residentParagraphs = 0;  // what InitDriver keeps: data paragraphs + 2 + code paragraphs
+  u16 loadParagraphs = 0;      // load image size, rounded up to paragraphs
   u16 minExtraParagraphs = 0;
   std::vector<FarPtr> relocations;  // segment:offset within the load image
   std::string driverName;
@@ -21,7 +31,12 @@ struct ImageHead {
   std::vector<u16> entryOffsets;  // the 52 code offsets
 };
 
-// Checks that `file` is a well-formed MZ image of this driver and reads its head.
+// What a host that runs only the trap image says of a real-mode one.
+inline constexpr std::string_view kRealModeRefusal =
+    "this is the real-mode image, which runs as real x86 code: this route answers the trap "
+    "image's int F1h (write it with pc98drv image --trap), or play it with run --cpu";
+
+// Checks that `file` is a well-formed MZ image of this driver, of either kind, and reads its head.
 Result<ImageHead> ReadImageHead(std::span<const u8> file, const std::string& name);
 // Loads at `segment`:0 and relocates; changes no memory unless it succeeds.
 Result<ImageHead> LoadImage(std::span<const u8> file, const std::string& name, Memory& memory,

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "machine/contract.h"
+
 namespace pc98drv::internal {
 namespace {
 
@@ -130,11 +132,12 @@ consteval std::array<u8, kBitmapGlyphs * kBitmapGlyphBytes> BuildBitmapFont() {
     const int column = glyph % kSheetColumns * kPictureWidth;
     for (int top = 0; top < kBitmapGlyphBytes; ++top) {
       const std::string_view row = kFontSheet[block + top];
-      if (row.size() != kSheetColumns * kPictureWidth - 1) throw "sheet row of the wrong width";
+      if (row.size() != kSheetColumns * kPictureWidth - 1)
+        TableSourceBroken("sheet row of the wrong width");
       u8 bits = 0;
       for (int x = 0; x < 8; ++x) {
         const char c = row[column + x];
-        if (c != '#' && c != '.') throw "sheet pixel neither '#' nor '.'";
+        if (c != '#' && c != '.') TableSourceBroken("sheet pixel neither '#' nor '.'");
         if (c == '#') bits = static_cast<u8>(bits | 0x80 >> x);
       }
       // The picture runs top to bottom; the font stores the bottom row first.

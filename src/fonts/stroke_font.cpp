@@ -17,6 +17,8 @@
 
 #include <string_view>
 
+#include "machine/contract.h"
+
 namespace pc98drv::internal {
 namespace {
 
@@ -217,12 +219,13 @@ constexpr PathPoint ReadPoint(std::string_view path, std::size_t& i) {
   for (int axis = 0; axis < 2; ++axis) {
     bool negative = false;
     if (i < path.size() && path[i] == '-') negative = true, ++i;
-    if (i >= path.size() || path[i] < '0' || path[i] > '9') throw "stroke path: number expected";
+    if (i >= path.size() || path[i] < '0' || path[i] > '9')
+      TableSourceBroken("stroke path: number expected");
     int n = 0;
     while (i < path.size() && path[i] >= '0' && path[i] <= '9') n = n * 10 + (path[i++] - '0');
     v[axis] = negative ? -n : n;
     if (axis == 0) {
-      if (i >= path.size() || path[i] != ',') throw "stroke path: ',' expected";
+      if (i >= path.size() || path[i] != ',') TableSourceBroken("stroke path: ',' expected");
       ++i;
     }
   }
@@ -230,8 +233,10 @@ constexpr PathPoint ReadPoint(std::string_view path, std::size_t& i) {
 }
 
 constexpr u16 StrokeWord(bool pen, int dx, int dy) {
-  if (dx < -128 || dx > 127 || dy < -64 || dy > 63) throw "stroke path: step beyond its field";
-  if (!pen && dx == 0 && dy == 0) throw "stroke path: pen-up (0, 0) reads as the end word";
+  if (dx < -128 || dx > 127 || dy < -64 || dy > 63)
+    TableSourceBroken("stroke path: step beyond its field");
+  if (!pen && dx == 0 && dy == 0)
+    TableSourceBroken("stroke path: pen-up (0, 0) reads as the end word");
   return static_cast<u16>((pen ? kStrokePen : 0) | (dy & 0x7F) << 8 | (dx & 0xFF));
 }
 
@@ -254,7 +259,7 @@ constexpr void EncodePath(std::string_view path, Emit emit) {
       pen = p;
       first = false;
     }
-    if (first) throw "stroke path: empty polyline";
+    if (first) TableSourceBroken("stroke path: empty polyline");
     if (i < path.size()) ++i;  // the '|'
   }
 }

@@ -1,7 +1,6 @@
 #include "interact/band_dump.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "interact/work_buffer_block.h"
 
@@ -29,22 +28,21 @@ void DumpBand(Driver& d, i16 y, i16 rows, FarPtr descriptor) {
   const PlaneView& b = d.video.plane(1);
   const PlaneView& c = d.video.plane(2);
 
-  if (u8* out = buffer.block()) {
+  if (const FarBytes out = buffer.block(); out.present()) {
     // The driver clears the whole band before it combines the rows into it. Only where the
     // buffer lies over a plane (DOS granted it there) do the rows then read what the clear left;
     // elsewhere the rows that are copied need no clearing first.
-    if (d.video.overlapsPlanes(out, bandBytes)) {
-      std::memset(out, 0, bandBytes);
+    if (buffer.overPlanes(static_cast<u32>(bandBytes))) {
+      FillBytes(out, 0, 0, bandBytes);
     } else {
-      std::memset(out, 0, from);
-      std::memset(out + from + n, 0, bandBytes - from - n);
+      FillBytes(out, 0, 0, from);
+      FillBytes(out, from + n, 0, bandBytes - from - n);
     }
     // Whole bytes, one after the other; the fourth plane does not count.
-    u8* to = out + from;
-    const u8* pa = a.base() + start;
-    const u8* pb = b.base() + start;
-    const u8* pc = c.base() + start;
-    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<u8>(pa[i] | pb[i] | pc[i]);
+    const FarBytes to = out.at(int(from));
+    const FarBytes pa = a.at(int(start)), pb = b.at(int(start)), pc = c.at(int(start));
+    for (int i = 0; i < int(n); ++i)
+      to.write<u8>(i, static_cast<u8>(pa.read<u8>(i) | pb.read<u8>(i) | pc.read<u8>(i)));
     return;
   }
   // A buffer across the edge of a video window or past the end of the 1 MiB: byte by byte
@@ -52,7 +50,8 @@ void DumpBand(Driver& d, i16 y, i16 rows, FarPtr descriptor) {
   for (std::size_t i = 0; i < bandBytes; ++i) buffer.store8(static_cast<u16>(i), 0);
   for (std::size_t i = 0; i < n; ++i) {
     const u16 at = static_cast<u16>(start + i);
-    buffer.store8(static_cast<u16>(from + i), static_cast<u8>(a[at] | b[at] | c[at]));
+    buffer.store8(static_cast<u16>(from + i),
+                  static_cast<u8>(a.load(at) | b.load(at) | c.load(at)));
   }
 }
 

@@ -66,9 +66,10 @@ void DrawArrowCursor(Driver& d, int rows, i16 x, i16 y) {
     for (int k : kFastPlaneOrder) {
       const PlaneView& p = d.video.plane(k);
       for (int r = 0; r < rows; ++r) {
-        u8& b = p[static_cast<u16>(offset + kPitch * r)];
+        const u16 at = static_cast<u16>(offset + kPitch * r);
+        const u8 b = p.load(at);
         area.saved[saved++] = b;
-        b = static_cast<u8>((b & ArrowMask(r)) | ArrowImage(r));
+        p.store(at, static_cast<u8>((b & ArrowMask(r)) | ArrowImage(r)));
       }
     }
     return;
@@ -91,9 +92,11 @@ void DrawArrowCursor(Driver& d, int rows, i16 x, i16 y) {
     for (int r = 0; r < rows; ++r) {
       const u16 at = static_cast<u16>(offset + kPitch * r);
       for (int j = 0; j < 2; ++j) {
-        u8& b = p[static_cast<u16>(at + j)];
+        const u16 to = static_cast<u16>(at + j);
+        const u8 b = p.load(to);
         area.saved[saved++] = b;
-        b = static_cast<u8>((b & area.shiftedMask[2 * r + j]) | area.shiftedImage[2 * r + j]);
+        p.store(to,
+                static_cast<u8>((b & area.shiftedMask[2 * r + j]) | area.shiftedImage[2 * r + j]));
       }
     }
   }
@@ -108,7 +111,7 @@ void EraseArrowCursor(Driver& d) {
     const PlaneView& p = d.video.plane(k);
     for (int r = 0; r < rows; ++r) {
       const u16 at = static_cast<u16>(area.offset + kPitch * r);
-      for (int j = 0; j < width; ++j) p[static_cast<u16>(at + j)] = area.saved[saved++];
+      for (int j = 0; j < width; ++j) p.store(static_cast<u16>(at + j), area.saved[saved++]);
     }
   }
 }

@@ -14,8 +14,8 @@ template <bool kToBuffer>
 u16 MoveRows(const PlaneView& plane, WorkBufferView& buffer, u16 at, u16 offset, u16 bytes,
              u16 rows) {
   const std::size_t n = bytes;
-  if (u8* block = buffer.block()) {
-    const auto move = [&](u8* row, u8* saved, std::size_t count) {
+  if (const FarBytes block = buffer.block(); block.present()) {
+    const auto move = [&](const FarBytes& row, const FarBytes& saved, std::size_t count) {
       if (kToBuffer) {
         ForwardMove(saved, row, count);
       } else {
@@ -23,20 +23,20 @@ u16 MoveRows(const PlaneView& plane, WorkBufferView& buffer, u16 at, u16 offset,
       }
     };
     if (bytes == kPitch) {
-      move(plane.base() + offset, block + at, n * rows);
+      move(plane.at(offset), block.at(at), n * rows);
     } else {
       for (u16 r = 0; r < rows; ++r)
-        move(plane.base() + offset + std::size_t{kPitch} * r, block + at + n * r, n);
+        move(plane.at(offset + kPitch * r), block.at(int(at + n * r)), n);
     }
     return static_cast<u16>(at + n * rows);
   }
   for (u16 r = 0; r < rows; ++r) {
     for (u16 j = 0; j < bytes; ++j, ++at) {
-      u8& screen = plane[static_cast<u16>(offset + kPitch * r + j)];
+      const u16 screen = static_cast<u16>(offset + kPitch * r + j);
       if (kToBuffer) {
-        buffer.store8(at, screen);
+        buffer.store8(at, plane.load(screen));
       } else {
-        screen = buffer.load8(at);
+        plane.store(screen, buffer.load8(at));
       }
     }
   }

@@ -23,3 +23,12 @@ namespace pc98drv::internal {
 // Still compiled, never evaluated: a condition that no longer compiles is found in every build.
 #define PC98DRV_ASSERT(condition) static_cast<void>(sizeof(!(condition)))
 #endif
+
+// A table built at compile time from its source text (the fonts) calls this where the source is
+// broken: being no constexpr function, it stops the compilation there, with `why` in the
+// message. A `throw` would do the same, but the real-mode build has no exceptions.
+namespace pc98drv::internal {
+inline void TableSourceBroken(const char* why) {
+  static_cast<void>(why);
+}
+}  // namespace pc98drv::internal

@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <span>
 
 #include "machine/word.h"
+
+#if !(defined(PC98DRV_REAL_MODE) && PC98DRV_REAL_MODE)
+#include <memory>
+#include <span>
+#endif
 
 namespace pc98drv::internal {
 
@@ -52,6 +55,8 @@ class SegmentedWords {
   Space& self() { return static_cast<Space&>(*this); }
 };
 
+// The real-mode build has no 1 MiB of its own: it runs in the machine's (core/video_memory.h).
+#if !(defined(PC98DRV_REAL_MODE) && PC98DRV_REAL_MODE)
 class Memory : public SegmentedWords<Memory> {
  public:
   Memory();  // its own 1 MiB, zeroed
@@ -85,5 +90,7 @@ class Memory : public SegmentedWords<Memory> {
   std::unique_ptr<u8[], FreeAligned> owned_;  // null for a view
   u8* bytes_ = nullptr;
 };
+
+#endif
 
 }  // namespace pc98drv::internal

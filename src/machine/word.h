@@ -28,6 +28,11 @@ constexpr i16 Add16(i16 a, i16 b) {
 constexpr i16 Sub16(i16 a, i16 b) {
   return Wrap16(i32{a} - i32{b});
 }
+// The magnitude of a 32-bit value, written out: the real-mode build has no C library to give
+// std::abs.
+constexpr i32 Magnitude(i32 v) {
+  return v < 0 ? -v : v;
+}
 // DIV's unsigned quotient of a word by a divisor of at least 1.
 constexpr u16 Quotient16(i16 a, u32 divisor) {
   return static_cast<u16>(AsWord(a) / divisor);

@@ -25,10 +25,10 @@ inline void CombineRows(PlaneView plane, u16 bottom, const u8* rows, int shift, 
   const int count = kRows > 0 ? kRows : last - first + 1;
   for (int r = 0; r < count; ++r, offset = static_cast<u16>(offset - kPitch)) {
     const u8 bits = rows[first + r];
-    plane[offset] = Op::apply(plane[offset], static_cast<u8>(bits >> shift));
+    plane.store(offset, Op::apply(plane.load(offset), static_cast<u8>(bits >> shift)));
     if constexpr (kSpill) {
       const u16 next = static_cast<u16>(offset + 1);
-      plane[next] = Op::apply(plane[next], static_cast<u8>(bits << (8 - shift)));
+      plane.store(next, Op::apply(plane.load(next), static_cast<u8>(bits << (8 - shift))));
     }
   }
 }

@@ -9,16 +9,12 @@
 namespace pc98drv::internal {
 namespace {
 
-// One row of screen bytes combined with as many source bytes.
+// One row of screen bytes from plane offset `at` combined with as many source bytes, which no
+// plane write can change (the source is the driver's own row, or a run apart from the planes):
+// the compiler may then move whole vectors.
 template <class Op>
-inline void CombineRun(u8* to, const u8* from, int n) {
-  for (int j = 0; j < n; ++j) to[j] = Op::apply(to[j], from[j]);
-}
-
-// The same for a source that no plane write can change: the compiler may then move whole vectors.
-template <class Op>
-inline void CombineDisjointRun(u8* __restrict to, const u8* __restrict from, int n) {
-  for (int j = 0; j < n; ++j) to[j] = Op::apply(to[j], from[j]);
+inline void CombineRun(const PlaneView plane, int at, const u8* __restrict from, int n) {
+  for (int j = 0; j < n; ++j) plane.write<u8>(at + j, Op::apply(plane.read<u8>(at + j), from[j]));
 }
 
 // The image's first `span` bytes as one run of host bytes that no plane write can change, or
@@ -27,8 +23,7 @@ inline void CombineDisjointRun(u8* __restrict to, const u8* __restrict from, int
 // at the moment the routine takes it, so that what the planes already received shows.
 const u8* DisjointSource(const Driver& d, FarPtr source, u32 span) {
   if (span > 0x10000) return nullptr;
-  const u8* run = d.guest.run(source.segment, source.offset, span);
-  return run != nullptr && !d.video.overlapsPlanes(run, span) ? run : nullptr;
+  return d.guest.runApartFromPlanes(source.segment, source.offset, span);
 }
 
 }  // namespace
@@ -64,17 +59,20 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
     const u8* block = DisjointSource(d, source, span);
     for (int k : kFastPlaneOrder) {
       if ((code >> k & 1) == 0) continue;
-      u8* to = d.video.plane(k).base() + rowStart(firstRow);
+      const PlaneView plane = d.video.plane(k);
+      int to = rowStart(firstRow);
       if (block != nullptr) {
         const u8* run = block + std::size_t(firstRow) * std::size_t(bytes) + first;
         for (int r = firstRow; r < endRow; ++r, to += kPitch, run += bytes)
-          CombineDisjointRun<Op>(to, run, length);
+          CombineRun<Op>(plane, to, run, length);
         continue;
       }
       for (int r = firstRow; r < endRow; ++r, to += kPitch) {
         const u16 from = static_cast<u16>(rowSource(r) + first);
-        for (int j = 0; j < length; ++j)
-          to[j] = Op::apply(to[j], d.guest.load8(source.segment, static_cast<u16>(from + j)));
+        for (int j = 0; j < length; ++j) {
+          const u8 b = d.guest.load8(source.segment, static_cast<u16>(from + j));
+          plane.write<u8>(to + j, Op::apply(plane.read<u8>(to + j), b));
+        }
       }
     }
     return;
@@ -83,10 +81,10 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
   // Unaligned: each source byte is read and shifted once; the shifted row then goes to every
   // selected plane in the order E000h, A800h, B000h, B800h. A row touches one screen byte more
   // than it has: screen byte j takes the low bits of source byte j - 1 and the high bits of j.
-  std::array<u8*, 4> planes;
+  std::array<PlaneView, 4> planes;
   int count = 0;
   for (int k : kShiftedPlaneOrder) {
-    if (code >> k & 1) planes[count++] = d.video.plane(k).base();
+    if (code >> k & 1) planes[count++] = d.video.plane(k);
   }
   const int back = 8 - shift;
   // in[t] is source byte first - 1 + t; the bytes before the row's start and past its end are 0.
@@ -107,7 +105,8 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
         const u8 b = j < bytes ? d.guest.load8(source.segment, static_cast<u16>(from + j)) : 0;
         if (j >= first && j < end) {
           const u8 v = static_cast<u8>((carry << back) | (b >> shift));
-          for (int i = 0; i < count; ++i) planes[i][at + j] = Op::apply(planes[i][at + j], v);
+          for (int i = 0; i < count; ++i)
+            planes[i].write<u8>(at + j, Op::apply(planes[i].read<u8>(at + j), v));
         }
         carry = b;
       }
@@ -122,7 +121,7 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
     for (int t = 0; t < length; ++t)
       shifted[t] = static_cast<u8>((in[t] << back) | (in[t + 1] >> shift));
     const int at = rowStart(r);
-    for (int i = 0; i < count; ++i) CombineRun<Op>(planes[i] + at, shifted.data(), length);
+    for (int i = 0; i < count; ++i) CombineRun<Op>(planes[i], at, shifted.data(), length);
   }
 }
 

@@ -147,10 +147,10 @@ void RowLine(Driver& d, unsigned code, i16 x1, i16 x2, i16 y) {
   // Rows are the inner loop of every filled shape: the words' masks are found once for all
   // planes.
   const WordSpan span(std::max<int>(x1, 0), std::min<int>(x2, kScreenWidth - 1));
-  u8* bases[4];
-  WithSelectedPlanes(d, code, bases, [&](auto n) {
+  PlaneView planes[4];
+  WithSelectedPlanes(d, code, planes, [&](auto n) {
     constexpr int N = decltype(n)::value;
-    span.template write<N>(bases, RowOffsetTable[y], [](u64 b, u64 m) { return Op::apply(b, m); });
+    span.template write<N>(planes, RowOffsetTable[y], [](u64 b, u64 m) { return Op::apply(b, m); });
   });
 }
 
@@ -174,7 +174,7 @@ void RasterLineWith(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
       const PlaneView& p = d.video.plane(planes.plane[i]);
       u16 off = RowAddress(x1, static_cast<i16>(top));
       for (int y = top; y <= bottom; ++y, off = static_cast<u16>(off + kPitch))
-        p[off] = Op::apply(p[off], mask);
+        p.store(off, Op::apply(p.load(off), mask));
     }
     return;
   }

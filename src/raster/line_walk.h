@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <utility>
 
 #include "machine/contract.h"
+#include "machine/word.h"
 
 namespace pc98drv::internal {
 
@@ -44,7 +44,7 @@ struct LineWalk {
 // call, and its result would come back through memory, on every short line.
 [[gnu::always_inline]] constexpr LineWalk SetUpWalk(int x1, int y1, int x2, int y2,
                                                     Diagonal diagonal) {
-  const int adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
+  const int adx = Magnitude(x2 - x1), ady = Magnitude(y2 - y1);
   if (diagonal == Diagonal::AlongX ? adx >= ady : adx > ady) {
     if (x1 > x2) {
       std::swap(x1, x2);

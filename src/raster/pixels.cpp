@@ -27,35 +27,47 @@ enum class RowShape { OneWord, TwoWords, Words, WholeRows };
 // each plane, a row every kPitch bytes (`begin` already at the row's first word). One plane at a
 // time in the fast plane order, the whole rectangle per plane: one plane's rows in turn keep the
 // processor's prefetch on one stream.
+// `code` is the rectangle's own code, for the writer instantiated for kAnyCode (the real-mode
+// build's one writer): an erase or an invert takes all four planes whatever the driver's colour.
 template <class Op, unsigned Code, RowShape Shape>
-void CodeRect(const Driver& d, int begin, int end, u64 left, u64 right, int whole) {
+void CodeRect(const Driver& d, unsigned code, int begin, int end, u64 left, u64 right, int whole) {
   // The whole words' mask is hidden from the optimiser: an OR of all ones otherwise becomes a
   // library call per row.
   u64 full = ~u64{0};
   OptimiserBarrier(full);
-  ForEachPlane<Code>([&](auto k) {
-    u8* const base = d.video.plane(decltype(k)::value).base();
+  const auto planes = [&](auto&& f) {
+    if constexpr (Code == kAnyCode) {
+      const SelectedPlanes s = PlanesOf(code & 15u);
+      for (int i = 0; i < s.count; ++i) f(s.plane[i]);
+    } else {
+      (void)code;
+      ForEachPlane<Code>(d, f);
+    }
+  };
+  planes([&](auto k) {
+    const PlaneView base = d.video.plane(k);
     if constexpr (Shape == RowShape::WholeRows) {
-      for (u8* b = base + begin; b < base + end; ++b) *b = Op::apply(*b, u8{0xFF});
+      for (int b = begin; b < end; ++b) base.write<u8>(b, Op::apply(base.read<u8>(b), u8{0xFF}));
       return;
     }
     for (int row = begin; row < end; row += kPitch) {
       // The opaque row keeps each loop a row at a time: vectorised, two rows' words would be
       // gathered through the stack and wait there.
       OptimiserBarrier(row);
-      u8* const p = base + row;
+      const FarBytes p = base.at(row);
+      auto combine = [p](int at, u64 mask) { p.write<u64>(at, Op::apply(p.read<u64>(at), mask)); };
       if constexpr (Shape == RowShape::OneWord) {
-        Store64(p, Op::apply(Load64(p), left));
+        combine(0, left);
       } else if constexpr (Shape == RowShape::TwoWords) {
-        Store64(p, Op::apply(Load64(p), left));
-        Store64(p + 8, Op::apply(Load64(p + 8), right));
+        combine(0, left);
+        combine(8, right);
       } else {
         // Written out on the one plane base: through WordSpan::write's array of plane
         // pointers, squares of side 256 took a third longer.
-        Store64(p, Op::apply(Load64(p), left));
+        combine(0, left);
         int i = 8;
-        for (int w = 0; w < whole; ++w, i += 8) Store64(p + i, Op::apply(Load64(p + i), full));
-        Store64(p + i, Op::apply(Load64(p + i), right));
+        for (int w = 0; w < whole; ++w, i += 8) combine(i, full);
+        combine(i, right);
       }
     }
   });
@@ -86,8 +98,8 @@ void RectOperation(const Driver& d, unsigned code, i16 x1, i16 y1, i16 x2, i16 y
                          : span.whole < 0                       ? RowShape::OneWord
                          : span.whole == 0                      ? RowShape::TwoWords
                                                                 : RowShape::Words;
-  kCodeRect<Op>[static_cast<int>(shape)][CodeEntry(code)](d, begin + span.first, end, span.left,
-                                                          span.right, span.whole);
+  kCodeRect<Op>[static_cast<int>(shape)][CodeEntry(code)](d, code, begin + span.first, end,
+                                                          span.left, span.right, span.whole);
 }
 
 }  // namespace
@@ -99,8 +111,8 @@ void WritePixelWith(Driver& d, i16 x, i16 y) {
   const u8 code = d.color.hwColor;
   for (int k = 0; k < 4; ++k) {
     if (code >> k & 1) {
-      u8& b = d.video.plane(k)[offset];
-      b = Op::apply(b, bit);
+      const PlaneView& p = d.video.plane(k);
+      p.store(offset, Op::apply(p.load(offset), bit));
     }
   }
 }

@@ -32,14 +32,6 @@ inline void OptimiserBarrier(T& v) {
 // 64k..64k+63; a word is read, combined under its mask and written back whole, the bytes outside
 // the mask combined with 0, which changes nothing in any mode. A word never leaves its row, so
 // a span on the screen touches only its own row's bytes.
-inline u64 Load64(const u8* p) {
-  u64 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void Store64(u8* p, u64 v) {
-  std::memcpy(p, &v, sizeof v);
-}
 // Pixels a..b (0 <= a <= b <= 63) of a word, in memory order: bit 7 of the word's first byte is
 // its leftmost pixel, so the mask is formed most significant bit first and byte-swapped.
 constexpr u64 WordMask(int a, int b) {
@@ -65,7 +57,7 @@ struct WordSpan {
   // `apply(word, mask)` returns the new word. The whole words' mask is hidden from the
   // optimiser: an OR of all ones otherwise becomes a library call per row.
   template <int N, class Apply>
-  void write(u8* const* planes, int row, Apply apply) const {
+  void write(const PlaneView* planes, int row, Apply apply) const {
     int off = row + first;
     Words<N>(planes, off, left, apply);
     if (whole < 0) return;
@@ -82,10 +74,10 @@ struct WordSpan {
   // planes lie 32 KB apart, and a read that follows a write to the same low address bits waits
   // for that write, the processor not telling the two apart early.
   template <int N, class Apply>
-  static void Words(u8* const* planes, int off, u64 mask, Apply apply) {
+  static void Words(const PlaneView* planes, int off, u64 mask, Apply apply) {
     u64 v[N];
-    for (int i = 0; i < N; ++i) v[i] = Load64(planes[i] + off);
-    for (int i = 0; i < N; ++i) Store64(planes[i] + off, apply(v[i], mask));
+    for (int i = 0; i < N; ++i) v[i] = planes[i].read<u64>(off);
+    for (int i = 0; i < N; ++i) planes[i].write<u64>(off, apply(v[i], mask));
   }
 };
 

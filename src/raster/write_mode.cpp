@@ -17,8 +17,6 @@ constexpr ModeWriters MakeRow() {
           &WriteRowSpansWith<Op>};
 }
 
-const ModeWriters kRows[2] = {MakeRow<OrOp>(), MakeRow<XorOp>()};
-
 // One step with interrupts masked: the map, the colour code where it changes, and the writers.
 void SwitchMode(Driver& d, WriteMode mode, bool highlight) {
   d.platform.interrupts.disable();
@@ -35,9 +33,7 @@ void SwitchMode(Driver& d, WriteMode mode, bool highlight) {
 
 }  // namespace
 
-const ModeWriters& WritersFor(WriteMode mode) {
-  return kRows[mode == WriteMode::Xor ? 1 : 0];
-}
+constinit const ModeWriters kModeWriterRows[2] = {MakeRow<OrOp>(), MakeRow<XorOp>()};
 
 void SetNormalMode(Driver& d) {
   SwitchMode(d, WriteMode::Or, false);

@@ -19,8 +19,12 @@ struct XorOp {
   static std::uint64_t apply(std::uint64_t d, std::uint64_t s) { return d ^ s; }
 };
 
-// The row of writers instantiated over the mode's policy.
-const ModeWriters& WritersFor(WriteMode mode);
+// The rows of writers instantiated over each mode's policy, and the row of a mode; a constant
+// expression, so that the real-mode driver object is constant data.
+extern const ModeWriters kModeWriterRows[2];
+constexpr const ModeWriters& WritersFor(WriteMode mode) {
+  return kModeWriterRows[mode == WriteMode::Xor ? 1 : 0];
+}
 
 // write_mode.cpp: the mode entries. Each switches the colour map and the writers in one step
 // with interrupts masked.

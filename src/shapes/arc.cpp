@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 #include "display/work_buffer.h"
 #include "shapes/line.h"
@@ -73,7 +72,7 @@ class ArcSpanTable {
 // offsets outside the interface cannot overflow).
 void TraceArcEdge(ArcSpanTable& t, ArcPoint p, ArcPoint q) {
   i32 x1 = p.x, y1 = p.y, x2 = q.x, y2 = q.y;
-  const i32 dX = std::abs(x2 - x1), dY = std::abs(y2 - y1);
+  const i32 dX = Magnitude(x2 - x1), dY = Magnitude(y2 - y1);
   if (dX <= dY) {
     if (y2 < y1) {
       std::swap(x1, x2);
@@ -160,7 +159,7 @@ u16 NearestSqrt(u32 n) {
 }
 
 i16 MulDivNearest(i16 a, u16 b, u16 c) {
-  const u32 magnitude = static_cast<u32>(std::abs(i32{a}));
+  const u32 magnitude = static_cast<u32>(Magnitude(i32{a}));
   const u32 q = static_cast<u32>((std::uint64_t{2} * magnitude * b) / std::max<u16>(c, 1));
   const i32 result = static_cast<i32>((q + 1) >> 1);
   return Wrap16(a < 0 ? -result : result);

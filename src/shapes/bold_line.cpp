@@ -1,7 +1,5 @@
 #include "shapes/bold_line.h"
 
-#include <cstdlib>
-
 #include "shapes/line.h"
 
 namespace pc98drv::internal {
@@ -39,7 +37,7 @@ void BoldLineRel(Driver& d, i16 dx, i16 dy) {
     LineRel(d, dx, 0);  // centre
     return;
   }
-  const int adx = std::abs(int{dx}), ady = std::abs(int{dy});
+  const int adx = Magnitude(int{dx}), ady = Magnitude(int{dy});
   int entry = adx < ady ? 1 : adx > ady ? 0 : ((dx < 0) != (dy < 0) ? 2 : 3);
   if (u != 1) entry += 4;
   const DirectionOffsets& o = DirectionOffsetTable[entry];

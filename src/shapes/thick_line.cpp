@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <utility>
 
 #include "shapes/line.h"
@@ -115,7 +114,7 @@ void FillDiagonalStrokes(Driver& d, const ThickBand& b, i16 x1, i16 y1, i16 x2, 
   const bool none = v.xmin > v.xmax || v.ymin > v.ymax;  // an inverted window or all off the screen
   v = {v.xmin - kMargin, v.ymin - kMargin, v.xmax + kMargin, v.ymax + kMargin};
   // |oy| = k passes, with s and t running from (ox, oy) towards 0; one pass when k = 0.
-  const std::int64_t passes = std::max<std::int64_t>(std::abs(i32{b.oy}), 1);
+  const std::int64_t passes = std::max<std::int64_t>(Magnitude(i32{b.oy}), 1);
   const std::int64_t ox = b.ox, oy = b.oy;
   const StrokeFamily families[4] = {
       {x1 - ox, y1 - oy - ty, x2 - ox - tx, y2 - oy, -tx, -ty},  // A
@@ -160,7 +159,7 @@ ThickBand MakeThickBand(i16 x1, i16 y1, i16 x2, i16 y2, i16 width) {
   b.w = static_cast<u16>(static_cast<u16>(width) | 1u);
   b.h = static_cast<u16>(b.w >> 1);
   const i16 dx = Sub16(x2, x1), dy = Sub16(y2, y1);
-  const u32 adx = static_cast<u32>(std::abs(i32{dx})), ady = static_cast<u32>(std::abs(i32{dy}));
+  const u32 adx = static_cast<u32>(Magnitude(i32{dx})), ady = static_cast<u32>(Magnitude(i32{dy}));
   const i16 h = AsSigned(b.h);
   if (dy == 0) {
     b.kind = ThickCase::Horizontal;

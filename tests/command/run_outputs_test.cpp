@@ -17,6 +17,7 @@
 #include "command/run_command.h"
 #include "command/show_command.h"
 #include "executable/image_builder.h"
+#include "realmode/real_mode_image.h"
 #include "support/output_dir.h"
 
 namespace pc98drv::internal {
@@ -200,7 +201,10 @@ TEST_F(RunOutputsTest, tool_process_reads_and_writes_standard_streams) {
   ASSERT_EQ(std::system(run.c_str()), 0);
   EXPECT_EQ(Decoded(Slurp(path("out.png"))).at(8, 1), 9);
 
-  ASSERT_EQ(std::system((tool + " image -o - >" + path("image.exe")).c_str()), 0);
+  ASSERT_EQ(std::system((tool + " image -o - >" + path("real.exe")).c_str()), 0);
+  const std::vector<u8> real = BuildRealModeDriverImage();
+  EXPECT_EQ(Slurp(path("real.exe")), std::string(real.begin(), real.end()));
+  ASSERT_EQ(std::system((tool + " image --trap -o - >" + path("image.exe")).c_str()), 0);
   const std::vector<u8> image = BuildImage();
   EXPECT_EQ(Slurp(path("image.exe")), std::string(image.begin(), image.end()));
   ASSERT_EQ(std::system((tool + " info - <" + path("image.exe") + " >" + path("info.txt")).c_str()),

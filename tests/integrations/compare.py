@@ -6,10 +6,13 @@
     compare.py TOOL RUN SCRIPT OUTDIR --runs N          the DOS program run N times in one
                                                         DOSBox-X session: each run as the one
     compare.py TOOL RUN SCRIPT OUTDIR --core NAME       on DOSBox-X's CPU core NAME
+    compare.py TOOL RUN SCRIPT OUTDIR --no-hook         the real-mode image on DOSBox-X's own
+                                                        CPU, the hook's driver off
 
 The planes and the work buffer must be the same bytes; the log and the platform trace the same
 lines but for the values DOSBox-X's DOS chose (segments, and sizes that follow from its free
-memory); DOSBox-X's own screenshot the same colour codes as `run --png`. A run that stops at a
+memory; with --no-hook also the resident size the image asks DOS to keep, the real-mode
+image's own); DOSBox-X's own screenshot the same colour codes as `run --png`. A run that stops at a
 call must stop at the same line with the same message. Every difference is printed; the exit
 status is 1 when there is one.
 """
@@ -42,8 +45,9 @@ def masked_log(text):
     return out
 
 
-def masked_trace(text):
-    """The trace with segments, and the sizes that follow from the free memory, as ****."""
+def masked_trace(text, resident=False):
+    """The trace with segments, and the sizes that follow from the free memory, as ****; with
+    `resident`, also the size of the driver's resize request."""
     out = []
     probe_failed = False
     for line in text.splitlines():
@@ -59,6 +63,8 @@ def masked_trace(text):
         line = re.sub(r"(AH=49 ES=\S+ -> CF=0 AX=)[0-9A-F]{4}", r"\1****", line)
         line = re.sub(r"ES=[0-9A-F]{4}", "ES=****", line)
         line = re.sub(r"(DS:[BD]X=)[0-9A-F]{4}:", r"\1****:", line)
+        if resident:
+            line = re.sub(r"(AH=4A ES=\S+ BX=)[0-9A-F]{4}", r"\1****", line)
         out.append(line)
     return out
 
@@ -131,6 +137,7 @@ def main():
     parser.add_argument("--expect-log")
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--core", help="DOSBox-X's CPU core (run --core)")
+    parser.add_argument("--no-hook", action="store_true", help="the real-mode image (run --no-hook)")
     args = parser.parse_args()
     os.makedirs(args.outdir, exist_ok=True)
     # Under ctest, a missing DOSBox-X skips the test (make dosbox-x builds it).
@@ -150,6 +157,8 @@ def main():
         inside += ["--runs", str(args.runs)]
     if args.core:
         inside += ["--core", args.core]
+    if args.no_hook:
+        inside.append("--no-hook")
     ran_inside = subprocess.run(inside, capture_output=True, text=True)
 
     if args.expect_log:
@@ -171,9 +180,9 @@ def main():
         check.fail(f"error '{ran.stderr.strip()}' expected, DOSBox-X '{ran_inside.stderr.strip()}'")
     check.lines("log", masked_log(read_text(a(".log"))), masked_log(read_text(b(".log"))))
     # Every run of the program traces the same events as the one of `run`.
-    expected_trace = masked_trace(read_text(a(".trace")))
+    expected_trace = masked_trace(read_text(a(".trace")), args.no_hook)
     expected_trace = expected_trace[:1] + expected_trace[1:] * args.runs
-    check.lines("trace", expected_trace, masked_trace(read_text(b(".trace"))))
+    check.lines("trace", expected_trace, masked_trace(read_text(b(".trace")), args.no_hook))
     if ran.returncode == 0:
         check.same_bytes("planes", a(".planes"), b(".planes"))
         check.same_bytes("work buffer", a(".wb"), b(".wb"))

@@ -126,7 +126,7 @@ def main():
     subprocess.run(["nasm", "-f", "bin", "-o", program_path, example_path], check=True)
     program = open(program_path, "rb").read()
     image_path = os.path.join(outdir, "PC98DRV.EXE")
-    subprocess.run([tool, "image", "-o", image_path], check=True)
+    subprocess.run([tool, "image", "--trap", "-o", image_path], check=True)
     image = open(image_path, "rb").read()
 
     configs = fenced_blocks(page, "ini")

@@ -52,7 +52,7 @@ def main():
         subprocess.run(["nasm", "-f", "bin", "-i", os.path.dirname(os.path.abspath(program)) + "/",
                         "-i", entries + "/",
                         "-o", os.path.join(drive, "SAVE.COM"), program], check=True)
-        subprocess.run([tool, "image", "-o", os.path.join(drive, "PC98DRV.EXE")], check=True)
+        subprocess.run([tool, "image", "--trap", "-o", os.path.join(drive, "PC98DRV.EXE")], check=True)
         config = os.path.join(work, "dosbox-x.conf")
         with open(config, "w") as f:
             f.write(CONFIG.format(work=work))

@@ -30,7 +30,7 @@ TEST(Tool, info_on_a_foreign_file_exits_2_and_on_the_image_0) {
   const std::string dir = PC98DRV_BINARY_DIR;
   const std::string image = dir + "/image_test.drv", foreign = dir + "/image_test.txt";
   std::ofstream(foreign) << "plain text, no MZ header\n";
-  EXPECT_EQ(RunTool("image -o " + image), 0);
+  EXPECT_EQ(RunTool("image --trap -o " + image), 0);
   EXPECT_EQ(RunTool("info " + image), 0);
   EXPECT_EQ(RunTool("info " + foreign), 2);
   EXPECT_EQ(RunTool("info " + dir + "/no-such-file"), 2);

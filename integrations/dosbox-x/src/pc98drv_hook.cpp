@@ -18,6 +18,13 @@
  *
  * [pc98drv] in the configuration: enabled, trace (the platform trace file), timing (the time
  * marks file of the benchmark), state marks (the guest may save and load DOSBox-X's state).
+ *
+ * With enabled=false and a trace file the hook runs no driver: it watches a real-mode image of
+ * the driver, whose own code DOSBox-X's CPU runs, and writes the same trace of it. The DOS and
+ * display BIOS requests made from the image's code segment are seen through vectors 21h and 18h,
+ * which lead here first and then on to the guest's own handlers; its writes to port 6Ah through
+ * that port's handler; its cli and sti through DOSBox-X's own CPU_CLI and CPU_STI, which the
+ * link wraps (build.sh); the line and the entry from the program's line marks.
  */
 
 #include <algorithm>
@@ -41,6 +48,7 @@
 
 #include <pc98drv/pc98drv.h>
 
+void pc98_port6A_command_write(unsigned char b);  // DOSBox-X's (hardware/vga_pc98_crtc.cpp)
 extern bool noremark_save_state;  // DOSBox-X's: no prompt for a remark when a state is saved
 void DestroyConditionFlags(void);  // DOSBox-X's (cpu/lazyflags.h): FLAGS as set, not as computed
 
@@ -80,6 +88,10 @@ struct Hook {
 	int line = 0;
 	const char* caller = "init";
 
+	bool watching = false;  // no driver: a real-mode image's requests are traced
+	Bitu watch21 = 0, watch18 = 0;
+	RealPt old21 = 0, old18 = 0;  // the guest's own handlers, called on from the watch
+
 	FILE* timing = nullptr;
 	uint64_t traps = 0;      // every trap the driver ran
 	uint64_t timedTraps = 0; // those of them timed (kTimedEvery)
@@ -90,6 +102,9 @@ struct Hook {
 };
 
 Hook hook;
+
+uint8_t GuestByte(uint16_t segment, uint16_t offset);
+uint16_t GuestWord(uint16_t segment, uint16_t offset);
 
 uint64_t Ns(Clock::duration d) {
 	return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
@@ -194,13 +209,17 @@ void DosPrint(void*, uint16_t dataSegment, uint16_t dx) {
 	TraceDos(0x09, 0, dataSegment, dx, a);
 }
 
-void DisplayBios(void*, uint8_t ah, uint16_t bx, uint16_t cx, uint16_t dataSegment) {
+void TraceDisplayBios(uint8_t ah, uint16_t bx, uint16_t cx, uint16_t dataSegment) {
 	pc98drv_trace_event event = TraceEvent(PC98DRV_TRACE_DISPLAY_BIOS);
 	event.function = ah;
 	event.bx = bx;
 	event.cx = cx;
 	event.segment = dataSegment;
 	Trace(event);
+}
+
+void DisplayBios(void*, uint8_t ah, uint16_t bx, uint16_t cx, uint16_t dataSegment) {
+	TraceDisplayBios(ah, bx, cx, dataSegment);
 	SavedRegisters saved;
 	reg_ah = ah;
 	reg_bx = bx;
@@ -209,11 +228,15 @@ void DisplayBios(void*, uint8_t ah, uint16_t bx, uint16_t cx, uint16_t dataSegme
 	CALLBACK_RunRealInt(0x18);
 }
 
-void PortOut(void*, uint16_t port, uint8_t value) {
+void TracePortOut(uint16_t port, uint8_t value) {
 	pc98drv_trace_event event = TraceEvent(PC98DRV_TRACE_PORT_OUT);
 	event.port = port;
 	event.value = value;
 	Trace(event);
+}
+
+void PortOut(void*, uint16_t port, uint8_t value) {
+	TracePortOut(port, value);
 	IO_WriteB(port, value);
 }
 
@@ -221,6 +244,76 @@ void InterruptFlag(void*, int enabled) {
 	pc98drv_trace_event event = TraceEvent(PC98DRV_TRACE_INTERRUPT_FLAG);
 	event.enabled = enabled;
 	Trace(event);
+}
+
+// A real-mode image of the driver begins with the jump to InitDriver, which begins with a
+// short jump over its cli and sti routines.
+bool IsRealModeImage(uint16_t cs) {
+	static const uint8_t head[] = {0xE9, 0xD8, 0x00};
+	static const uint8_t init[] = {0xEB, 0x06, 0xFA, 0x66, 0xC3, 0xFB, 0x66, 0xC3};
+	for (uint16_t i = 0; i < sizeof head; ++i)
+		if (GuestByte(cs, i) != head[i]) return false;
+	for (uint16_t i = 0; i < sizeof init; ++i)
+		if (GuestByte(cs, (uint16_t)(0xDB + i)) != init[i]) return false;
+	return true;
+}
+
+// The interrupt frame's CS: who made the request.
+uint16_t CallerSegment() {
+	return GuestWord(SegValue(ss), (uint16_t)(reg_sp + 2));
+}
+
+// The watch's vector code: the callback, then a far jump on to the guest's own handler (for
+// every other caller), then an IRET (for the image's requests, answered here through that
+// handler and traced).
+void WriteWatchCode(Bitu callback, RealPt old) {
+	const PhysPt at = CALLBACK_PhysPointer(callback);
+	phys_writeb(at + 4, 0xEA);
+	phys_writew(at + 5, RealOff(old));
+	phys_writew(at + 7, RealSeg(old));
+	phys_writeb(at + 9, 0xCF);
+}
+
+// Runs the guest's own handler of `vector` on the image's registers, as the image's int would,
+// with the watch's vector out of its way; the carry goes back through the frame the IRET pops.
+void CallGuestHandler(uint8_t vector, Bitu callback, RealPt old) {
+	RealSetVec(vector, old);
+	CALLBACK_RunRealInt(vector);
+	RealSetVec(vector, CALLBACK_RealPointer(callback));
+	const uint16_t frame = (uint16_t)(reg_sp + 4);
+	const uint16_t flags = GuestWord(SegValue(ss), frame);
+	real_writew(SegValue(ss), frame, (uint16_t)((flags & ~FLAG_CF) | (reg_flags & FLAG_CF)));
+	reg_ip = (uint16_t)(RealOff(CALLBACK_RealPointer(callback)) + 9);
+}
+
+// The image's DOS requests, traced with the inputs each function reads, as DosAllocate and the
+// others trace the library's.
+Bitu Watch_Int21(void) {
+	if (!IsRealModeImage(CallerSegment())) return CBRET_NONE;
+	const uint8_t ah = reg_ah;
+	const uint16_t bx = reg_bx, extra = SegValue(es), data = SegValue(ds), dx = reg_dx;
+	CallGuestHandler(0x21, hook.watch21, hook.old21);
+	const DosAnswer a{(reg_flags & FLAG_CF) != 0, reg_ax, reg_bx};
+	switch (ah) {
+	case 0x48: TraceDos(0x48, bx, 0, 0, a); break;
+	case 0x49: TraceDos(0x49, 0, extra, 0, a); break;
+	case 0x4A: TraceDos(0x4A, bx, extra, 0, a); break;
+	case 0x09: TraceDos(0x09, 0, data, dx, a); break;
+	default: TraceDos(ah, bx, extra, dx, a); break;
+	}
+	return CBRET_NONE;
+}
+
+Bitu Watch_Int18(void) {
+	if (!IsRealModeImage(CallerSegment())) return CBRET_NONE;
+	TraceDisplayBios(reg_ah, reg_bx, reg_cx, SegValue(ds));
+	CallGuestHandler(0x18, hook.watch18, hook.old18);
+	return CBRET_NONE;
+}
+
+void Watch_Port6A(Bitu, Bitu value, Bitu) {
+	if (IsRealModeImage(SegValue(cs))) TracePortOut(0x6A, (uint8_t)value);
+	pc98_port6A_command_write((unsigned char)value);
 }
 
 bool CreateDriver() {
@@ -463,6 +556,15 @@ Bitu Int_F1(void) {
 	const uint16_t ip = GuestWord(stack, sp);
 	const uint16_t cs = GuestWord(stack, (uint16_t)(sp + 2));
 	const uint16_t flags = GuestWord(stack, (uint16_t)(sp + 4));
+	if (hook.watching) {
+		// No driver here: only the program's line marks, which also name the entry (CX).
+		if (reg_ax == PC98DRV_MARKER_LINE) {
+			hook.line = reg_bx;
+			const char* name = reg_cx == 0xFFFF ? "init" : pc98drv_entry_name((int)reg_cx);
+			hook.caller = name != nullptr ? name : "?";
+		}
+		return CBRET_NONE;
+	}
 	if (!CreateDriver()) return CBRET_NONE;
 	if (!Attach(cs)) {
 		if (!AnswerMarker())
@@ -488,8 +590,29 @@ Bitu Int_F1(void) {
 	return CBRET_NONE;
 }
 
+// The vectors and the port handler of the watch, set again whenever a DOS is ready.
+void InstallWatch() {
+	if (hook.watch21 == 0) {
+		hook.watch21 = CALLBACK_Allocate();
+		hook.watch18 = CALLBACK_Allocate();
+	}
+	const RealPt at21 = CALLBACK_RealPointer(hook.watch21), at18 = CALLBACK_RealPointer(hook.watch18);
+	if (RealGetVec(0x21) != at21) hook.old21 = RealGetVec(0x21);
+	if (RealGetVec(0x18) != at18) hook.old18 = RealGetVec(0x18);
+	CALLBACK_Setup(hook.watch21, &Watch_Int21, CB_IRET, "pc98drv watch int 21h");
+	CALLBACK_Setup(hook.watch18, &Watch_Int18, CB_IRET, "pc98drv watch int 18h");
+	WriteWatchCode(hook.watch21, hook.old21);
+	WriteWatchCode(hook.watch18, hook.old18);
+	RealSetVec(0x21, at21);
+	RealSetVec(0x18, at18);
+	IO_RegisterWriteHandler(0x6A, &Watch_Port6A, IO_MB);
+	hook.ram = (uint32_t)std::min<Bitu>(MEM_TotalPages() * 4096u, 0xA0000u);
+	hook.watching = true;
+}
+
 void InstallVector() {
-	if (!hook.enabled || !IS_PC98_ARCH) return;
+	if (!IS_PC98_ARCH) return;
+	if (!hook.enabled && hook.tracePath.empty()) return;
 	if (!hook.haveCallback) {
 		hook.callback = CALLBACK_Allocate();
 		hook.haveCallback = true;
@@ -497,6 +620,7 @@ void InstallVector() {
 	// The callback's code is written again each time: a reset may have cleared the area.
 	CALLBACK_Setup(hook.callback, &Int_F1, CB_IRET, "pc98drv int F1h");
 	RealSetVec(0xF1, CALLBACK_RealPointer(hook.callback));
+	if (!hook.enabled) InstallWatch();
 }
 
 void ReadConfig() {
@@ -596,6 +720,21 @@ private:
 SerializePC98Drv serializer;
 
 }  // namespace
+
+// DOSBox-X's CPU_CLI and CPU_STI (cpu/cpu.cpp), wrapped by the link (build.sh): what a
+// watched real-mode image does to the interrupt flag goes into the trace.
+extern "C" bool __real__Z7CPU_CLIv(void);
+extern "C" bool __real__Z7CPU_STIv(void);
+extern "C" bool __wrap__Z7CPU_CLIv(void) {
+	const bool fault = __real__Z7CPU_CLIv();
+	if (!fault && hook.watching && IsRealModeImage(SegValue(cs))) InterruptFlag(nullptr, 0);
+	return fault;
+}
+extern "C" bool __wrap__Z7CPU_STIv(void) {
+	const bool fault = __real__Z7CPU_STIv();
+	if (!fault && hook.watching && IsRealModeImage(SegValue(cs))) InterruptFlag(nullptr, 1);
+	return fault;
+}
 
 // DOS calls this when a program ends, before it frees the program's memory. When that memory
 // holds the attached image, the driver goes with it: a program that loads the image again,
