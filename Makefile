@@ -39,14 +39,17 @@ run: deps
 # DOSBox-X with the pc98drv hook (integrations/dosbox-x): build/dosbox-x/dosbox-x, and the
 # pc98drv command (build/pc98drv) that its run script turns scripts and the image into files
 # with. The emulator's tree is built once per machine in ~/.cache/pc98drv; later builds compile
-# the hook and link.
+# the hook and link. Without the DOSBox-X source snapshot no DOSBox-X is built (one line says so;
+# under CI, an error).
 dosbox-x: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j$(JOBS) --target pc98drv
 	@JOBS=$(JOBS) integrations/dosbox-x/build.sh build/dosbox-x
 
+# The DOSBox-X tests (label dosbox-x) run when `make dosbox-x` built DOSBox-X; build.sh said why not.
 test: build build-asan playground dosbox-x
-	ctest --test-dir build --output-on-failure -j$(JOBS)
+	ctest --test-dir build --output-on-failure -j$(JOBS) \
+	  $$([ -x build/dosbox-x/dosbox-x ] || echo --label-exclude dosbox-x)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j$(JOBS)
 
@@ -56,8 +59,8 @@ bench:
 	$(MAKE) build
 	./build/pc98drv_bench
 	$(MAKE) dosbox-x
-	integrations/dosbox-x/bench/trap_speed
-	integrations/dosbox-x/bench/workloads
+	[ ! -x build/dosbox-x/dosbox-x ] || integrations/dosbox-x/bench/trap_speed
+	[ ! -x build/dosbox-x/dosbox-x ] || integrations/dosbox-x/bench/workloads
 
 # Writes again what the entry table generates: docs/entries.md and the entry part of the public
 # headers (their constants in C, the typed entry methods in C++).

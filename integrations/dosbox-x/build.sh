@@ -5,11 +5,11 @@
 #   integrations/dosbox-x/build.sh OUTDIR     writes OUTDIR/dosbox-x
 #
 # The unpacked, patched and compiled DOSBox-X tree is kept in a cache outside the clone,
-# ${XDG_CACHE_HOME:-~/.cache}/pc98drv/dosbox-x-KEY, KEY naming the snapshot and the patches: the
-# first build takes minutes, every later one only compiles the hook and links the driver
-# library of this clone (static, position-independent, built in OUTDIR/lib). A run with nothing
-# changed ends after the library's no-op build. Builds of several clones share the tree one at
-# a time (a lock beside it).
+# ${XDG_CACHE_HOME:-~/.cache}/pc98drv/dosbox-x-KEY, KEY naming the snapshot, the patches and the
+# configure options: the first build takes minutes, every later one only compiles the hook and
+# links the driver library of this clone (static, position-independent, built in OUTDIR/lib). A
+# run with nothing changed ends after the library's no-op build. Builds of several clones share
+# the tree one at a time (a lock beside it).
 #
 # PC98DRV_DOSBOX_X_SNAPSHOT names another snapshot file; JOBS the parallel compile jobs.
 set -euo pipefail
@@ -19,11 +19,30 @@ out="${1:?usage: build.sh OUTDIR}"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 jobs="${JOBS:-$(nproc)}"
-# The snapshot is read from the shared folder beside the clone (read-only; never copied in).
-snapshot="${PC98DRV_DOSBOX_X_SNAPSHOT:-$repo/../shared/third-party/dosbox-x-33d74f1.tar.xz}"
+# The snapshot is read from the shared folder beside the clone (read-only; never copied in), or
+# from PC98DRV_DOSBOX_X_SNAPSHOT. A clone without it builds no DOSBox-X and says so in one line
+# (make test then leaves the DOSBox-X tests out); under CI that is an error, so that CI never
+# passes without them.
+beside=../shared/third-party/dosbox-x-33d74f1.tar.xz
+snapshot="${PC98DRV_DOSBOX_X_SNAPSHOT:-$repo/$beside}"
 if [ ! -f "$snapshot" ]; then
-  echo "build.sh: the DOSBox-X snapshot is missing (set PC98DRV_DOSBOX_X_SNAPSHOT)" >&2
-  exit 2
+  if [ -n "${PC98DRV_DOSBOX_X_SNAPSHOT:-}" ]; then
+    echo "build.sh: PC98DRV_DOSBOX_X_SNAPSHOT names no file: $snapshot" >&2
+    exit 2
+  fi
+  how="put it there or set PC98DRV_DOSBOX_X_SNAPSHOT to its path"
+  case "${CI:-}" in
+    "" | false | 0)
+      rm -f "$out/dosbox-x" "$out/dosbox-x.stamp"
+      echo "dosbox-x: skipped with its tests: no snapshot $beside beside the clone ($how)"
+      exit 0
+      ;;
+    *)
+      echo "build.sh: no DOSBox-X snapshot $beside beside the clone, and CI=$CI runs every" \
+           "test ($how)" >&2
+      exit 2
+      ;;
+  esac
 fi
 
 "$repo/scripts/install-deps.sh" --dosbox-x
@@ -31,7 +50,15 @@ fi
 say() { printf 'dosbox-x: %s\n' "$*"; }
 
 patches=("$here"/patches/*.patch)
-key="$( { sha256sum < "$snapshot"; cat "${patches[@]}"; } | sha256sum | cut -c1-16)"
+# Only what the hook and its tests use: PC-98 mode, SDL2's dummy drivers, screenshots, save states
+# and both CPU cores. Left out: the sound synthesisers, printer, networking, scalers, OpenGL and
+# the game-link output; and debug information (the binary is stripped of it anyway), which costs
+# compile time on a machine with few cores. The options are part of the tree's key.
+configure=(--enable-sdl2 --disable-sdlnet --disable-mt32 --disable-libfluidsynth --disable-printer
+           --disable-libslirp --disable-xbrz --disable-opengl --disable-gamelink --disable-alsa-midi
+           CFLAGS=-g0 CXXFLAGS=-g0)
+key="$( { sha256sum < "$snapshot"; cat "${patches[@]}"; echo "${configure[*]}"; } |
+        sha256sum | cut -c1-16)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/pc98drv"
 tree="$cache/dosbox-x-$key"
 mkdir -p "$cache"
@@ -64,7 +91,7 @@ if [ ! -f "$tree/.configured" ]; then
   tar -xJf "$snapshot" -C "$tree" --strip-components=1
   for p in "${patches[@]}"; do patch -d "$tree" -p1 --quiet < "$p"; done
   mkdir -p "$tree/src/pc98drv/include/pc98drv"
-  (cd "$tree" && ./autogen.sh && ./configure --enable-sdl2 --disable-sdlnet) \
+  (cd "$tree" && ./autogen.sh && ./configure "${configure[@]}") \
     >"$out/configure.log" 2>&1 || { tail -40 "$out/configure.log" >&2; exit 1; }
   touch "$tree/.configured"
 fi
