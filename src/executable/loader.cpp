@@ -9,7 +9,7 @@
 #include <iterator>
 #include <optional>
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "entries/entry_table.h"
 #include "executable/image_builder.h"
 #include "machine/hex.h"

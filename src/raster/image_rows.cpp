@@ -19,7 +19,7 @@ inline void CombineRun(const PlaneView& plane, int at, const u8* from, int n) {
 
 // The image's first `span` bytes as one run of host bytes that no plane write can change, or
 // nullptr. An image that wraps its segment, crosses the edge of a video window or lies in a
-// plane (never a host's image, but not excluded) is read a byte at a time instead, each byte
+// plane (never a caller's image, but not excluded) is read a byte at a time instead, each byte
 // at the moment the routine takes it, so that what the planes already received shows.
 const u8* DisjointSource(const Driver& d, FarPtr source, u32 span) {
   if (span > 0x10000) return nullptr;

@@ -9,8 +9,8 @@
 ;          00E0h (sti), which the C++ calls and a CPU emulator may watch; the processor test;
 ;          then the common far entry, the 52 stubs and the table an 8086 or 286 gets.
 ;
-; A far entry keeps what the host keeps across a call (DS, BP, SS:SP, the direction flag as
-; called) and puts only BP and DS on the host's stack: it switches to the driver's data segment
+; A far entry keeps what the caller keeps across a call (DS, BP, SS:SP, the direction flag as
+; called) and puts only BP and DS on the caller's stack: it switches to the driver's data segment
 ; (DS = ES = SS) and a stack at the top of it, copies the argument words there in push order and
 ; calls the C++ with a 32-bit near call. A MOV SS holds off interrupts for the next instruction,
 ; which loads SP, so no cli/sti brackets the switch. Not re-entrant, as the entries themselves.
@@ -49,7 +49,7 @@ bits 16
 section .pc98drv_relocs alloc noexec nowrite align=1
 
 section .data.entry alloc noexec write align=2
-saved_sp:   dw 0  ; the host's SS:SP while an entry runs
+saved_sp:   dw 0  ; the caller's SS:SP while an entry runs
 saved_ss:   dw 0
 exit_stub:  dw 0  ; the return stub's offset; bit 15: the result is DX:AX
 

@@ -8,11 +8,11 @@
 #include <array>
 #include <cassert>
 
-#include "core/graphics_state.h"
-#include "core/interact_state.h"
-#include "core/mode_writers.h"
-#include "core/text_state.h"
-#include "core/video_memory.h"
+#include "driver/graphics_state.h"
+#include "driver/interact_state.h"
+#include "driver/mode_writers.h"
+#include "driver/text_state.h"
+#include "driver/video_memory.h"
 #include "machine/platform.h"
 #if !PC98DRV_REAL_MODE
 #include "machine/machine.h"

@@ -1,6 +1,6 @@
-#include "core/driver.h"
+#include "driver/driver.h"
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 
 #if !PC98DRV_REAL_MODE
 namespace pc98drv::internal {
