@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "driver/image_head.h"
 #include "entries/entry_table.h"
