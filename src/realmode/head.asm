@@ -19,6 +19,7 @@
 ; driverCode 0 (not 13), colorCount 0 (for the two magics that ask for it), hands out a table
 ; whose entries are the bare return stubs, and returns 0.
 
+%include "entries.inc"
 %include "entry_stubs.inc"
 
 extern pc98drv_rm_call
@@ -122,14 +123,14 @@ init_older:
     popf
     les bx, [bp + 6]
     xor ax, ax
-    mov [es:bx], ax                            ; driverCode
-    mov word [es:bx + 2], null_entry_table     ; entryTableAddress
-    mov [es:bx + 4], cs
-    mov dx, [es:bx + 6]                        ; callerMagic A55Ah or A55Bh: colorCount
+    mov [es:bx + PC98DRV_PARAM_DRIVER_CODE], ax
+    mov word [es:bx + PC98DRV_PARAM_ENTRY_TABLE], null_entry_table
+    mov [es:bx + PC98DRV_PARAM_ENTRY_TABLE + 2], cs
+    mov dx, [es:bx + PC98DRV_PARAM_CALLER_MAGIC] ; A55Ah or A55Bh: colorCount
     and dl, 0FEh
     cmp dx, 0A55Ah
     jne init_told
-    mov [es:bx + 8], ax
+    mov [es:bx + PC98DRV_PARAM_COLOR_COUNT], ax
 init_told:
     pop ds
     pop bp
