@@ -64,15 +64,7 @@ fail:
         mov     ax, 4C02h
         int     21h
 
-; The next time mark: 0, 1, 2, ...
-mark:
-        push    cx
-        mov     ax, PC98DRV_MARKER_TIME
-        mov     bx, [mark_number]
-        inc     word [mark_number]
-        int     PC98DRV_TRAP_VECTOR
-        pop     cx
-        ret
+%include "time_mark.inc"
 
 %include "driver.inc"
 

@@ -248,13 +248,7 @@ random:
         mov     ax, dx
         ret
 
-; The next time mark: 0, 1, 2, ...
-mark:
-        mov     ax, PC98DRV_MARKER_TIME
-        mov     bx, [mark_number]
-        inc     word [mark_number]
-        int     PC98DRV_TRAP_VECTOR
-        ret
+%include "time_mark.inc"
 
 trap_name       db      "TRAP.EXE", 0
 real_name       db      "REAL.EXE", 0
