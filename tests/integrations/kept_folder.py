@@ -5,12 +5,15 @@ other files.
 
 RUN plays SCRIPT with --keep OUTDIR/kept; the program's outputs are then removed and DOSBox-X
 runs OUTDIR/kept/dosbox-x.conf alone: the program must write the same planes again. A folder
-holding a file of its own is refused by --keep and keeps its file.
+holding a file of its own is refused by --keep and keeps its file. The log goes to a pipe, which
+RUN must write as it stands, not replace with a file (as it would replace /dev/null).
 """
 import os
 import shutil
+import stat
 import subprocess
 import sys
+import threading
 
 
 def main():
@@ -23,8 +26,16 @@ def main():
     os.makedirs(outdir)
     kept = os.path.join(outdir, "kept")
     planes = os.path.join(outdir, "run.planes")
-    subprocess.run([sys.executable, run, script, "--planes", planes, "--log", os.devnull,
+    pipe = os.path.join(outdir, "log.pipe")
+    os.mkfifo(pipe)
+    piped = []
+    # A daemon: when RUN put a file in the pipe's place, the reader is never answered.
+    threading.Thread(target=lambda: piped.append(open(pipe, "rb").read()), daemon=True).start()
+    subprocess.run([sys.executable, run, script, "--planes", planes, "--log", pipe,
                     "--keep", kept], check=True)
+    failures = []
+    if not stat.S_ISFIFO(os.stat(pipe).st_mode):
+        failures.append("run put a file in the place of the pipe its log went to")
     drive = os.path.join(kept, "c")
     for name in ("PLANES.DAT", "STATUS.TXT", "LOG.TXT"):
         os.remove(os.path.join(drive, name))
@@ -32,7 +43,6 @@ def main():
     subprocess.run([dosbox, "-conf", os.path.join(kept, "dosbox-x.conf"), "-nomenu",
                     "-fastlaunch", "-nogui", "-time-limit", "60"], env=env, cwd=outdir,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    failures = []
     status = os.path.join(drive, "STATUS.TXT")
     if not os.path.exists(status) or open(status).read().strip() != "ok":
         failures.append("the kept dosbox-x.conf did not run the program to its end")
