@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kMoveRel = 31;
 constexpr int kLineRel = 29;
-constexpr u16 kBareReturn = 0x0004;  // a retf 4 in the host block, below its parameter block
+constexpr u16 kBareReturn = 0x0004;  // a retf 4 in the caller block, below its parameter block
 
 PushedArg Word(int v) {
   return {static_cast<u16>(v), false};
@@ -27,15 +27,15 @@ struct Bench {
   Bench() {
     session->init(kMagicQuiet);
     cpu->init(kMagicQuiet);
-    const FarPtr segment = session->hostAlloc(2);
-    const FarPtr status = session->hostAlloc(2);
+    const FarPtr segment = session->callerAlloc(2);
+    const FarPtr status = session->callerAlloc(2);
     session->call(0, {Far(segment), Word(1), Far(status)});
     session->call(11, {Word(0), Word(0), Word(639), Word(399)});
     session->call(8, {Word(15)});
     session->call(30, {Word(100), Word(100)});
     const u8 retf4[] = {0xCA, 0x04, 0x00};
     for (u16 i = 0; i < 3; ++i)
-      session->memory().store8(session->hostSegment(), kBareReturn + i, retf4[i]);
+      session->memory().store8(session->callerSegment(), kBareReturn + i, retf4[i]);
   }
 };
 
@@ -84,12 +84,12 @@ void BM_CpuLineRel(benchmark::State& state) {
 }
 BENCHMARK(BM_CpuLineRel);
 
-// The floor of the CPU route: the same host routine and arguments, far-calling a bare RETF 4
+// The floor of the CPU route: the same caller routine and arguments, far-calling a bare RETF 4
 // instead of an entry, so no trap and no dispatch.
 void BM_CpuBareFarCall(benchmark::State& state) {
   Bench b;
   const PushedArg args[] = {Word(1), Word(0)};
-  const FarPtr target{b.session->hostSegment(), kBareReturn};
+  const FarPtr target{b.session->callerSegment(), kBareReturn};
   for (auto _ : state) Check(state, b.cpu->callFar(target, args).ok());
   state.SetItemsProcessed(state.iterations());
 }

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "caller/session.h"
 #include "display/buffers.h"
 #include "display/mode_switch.h"
-#include "host/session.h"
 #include "image/put_image.h"
 #include "interact/band_dump.h"
 #include "interact/save_rect.h"
@@ -26,19 +26,19 @@ constexpr i16 kImageRows = 128;
 struct Bench {
   Bench() {
     (void)s->init(0xA55A);
-    const FarPtr word = s->hostAlloc(2), status = s->hostAlloc(2);
+    const FarPtr word = s->callerAlloc(2), status = s->callerAlloc(2);
     OpenGraphics(d, word, 1, status);
     SetClipWindow(d, 0, 0, 639, 399);
     SetOrigin(d, 0, 0);
     SetColor(d, 15);  // all four planes
     std::vector<u8> bytes(kImageBytes * kImageRows);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<u8>(i * 37 + 11);
-    image = s->hostBytes(bytes);
-    descriptor = s->hostAlloc(6);
+    image = s->callerBytes(bytes);
+    descriptor = s->callerAlloc(6);
   }
   u8* plane(int k) { return d.video.plane(k).base(); }
   u8* workBuffer() { return d.memory.window(d.limits.workBuffer.segment, kWorkBufferBytes).data(); }
-  const u8* host(FarPtr p) { return d.memory.data() + Memory::Linear(p.segment, p.offset); }
+  const u8* caller(FarPtr p) { return d.memory.data() + Memory::Linear(p.segment, p.offset); }
 
   std::unique_ptr<Session> s = Session::CreateBuiltIn();
   Driver& d = s->driver();
@@ -64,7 +64,7 @@ void BM_ImageUnaligned(benchmark::State& state) {
 // The yardstick: every image byte ORed into each of the four planes, row after row. Its size
 // comes at run time, as the driver's does.
 void ImageYardstick(Bench& b, int bytes, int rows) {
-  const u8* src = b.host(b.image);
+  const u8* src = b.caller(b.image);
   for (int k = 0; k < 4; ++k) {
     u8* to = b.plane(k) + 64 * 80 + 8;
     const u8* from = src;

@@ -11,16 +11,16 @@ namespace pc98drv::internal::bench {
 
 struct PublicDriver {
   pc98drv::Driver driver;
-  std::uint16_t host = 0;  // the host's block: the hand-shake's parameters at 0, cells at 20h
+  std::uint16_t caller = 0;  // the caller's block: the hand-shake's parameters at 0, cells at 20h
 
   PublicDriver() {
     const std::vector<std::uint8_t> image = pc98drv::BuildImage();
-    host = driver.allocateBlock(0x100);
+    caller = driver.allocateBlock(0x100);
     driver.loadImage(image, driver.allocateBlock(pc98drv::ImageParagraphs(image)));
-    driver.memory()[host * 16u + 6] = 0x5A;  // the caller's magic A55Ah at +6
-    driver.memory()[host * 16u + 7] = 0xA5;
-    driver.InitDriver({host, 0});
-    driver.OpenGraphics({host, 0x20}, 1, {host, 0x22});
+    driver.memory()[caller * 16u + 6] = 0x5A;  // the caller's magic A55Ah at +6
+    driver.memory()[caller * 16u + 7] = 0xA5;
+    driver.InitDriver({caller, 0});
+    driver.OpenGraphics({caller, 0x20}, 1, {caller, 0x22});
     driver.SetClipWindow(0, 0, 639, 399);
     driver.SetOrigin(0, 0);
     driver.SetColor(15);

@@ -16,8 +16,8 @@
 #include <random>
 #include <vector>
 
+#include "caller/session.h"
 #include "display/mode_switch.h"
-#include "host/session.h"
 #include "raster/color.h"
 #include "shapes/arc.h"
 #include "shapes/dashed_line.h"
@@ -36,7 +36,7 @@ struct Screen {
   Driver& d = session->driver();
   Screen() {
     (void)session->init(0xA55A);
-    OpenGraphics(d, session->hostAlloc(2), 1, session->hostAlloc(2));
+    OpenGraphics(d, session->callerAlloc(2), 1, session->callerAlloc(2));
     SetClipWindow(d, 0, 0, 639, 399);
     SetOrigin(d, 0, 0);
     SetColor(d, 15);

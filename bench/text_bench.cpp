@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "caller/session.h"
 #include "display/mode_switch.h"
 #include "fonts/bitmap_font.h"
-#include "host/session.h"
 #include "raster/color.h"
 #include "state/state_entries.h"
 #include "text/bitmap_text.h"
@@ -38,7 +38,7 @@ constexpr std::size_t kPlaneBytes = 32000;
 FarPtr LString(Session& s, const std::string& text) {
   std::vector<u8> bytes{static_cast<u8>(text.size())};
   bytes.insert(bytes.end(), text.begin(), text.end());
-  return s.hostBytes(bytes);
+  return s.callerBytes(bytes);
 }
 
 std::string Line80() {

@@ -20,7 +20,7 @@ namespace {
 struct TrapDriver {
   bench::PublicDriver p;
   pc98drv::Driver& driver = p.driver;
-  std::uint16_t host = p.host;
+  std::uint16_t caller = p.caller;
   std::uint16_t stack = driver.allocateBlock(0x100);
 
   TrapDriver() { driver.MoveTo(100, 100); }
@@ -34,8 +34,8 @@ struct TrapDriver {
   // The registers of entry `index`'s trap with `words` pushed first to last at SS:sp.
   pc98drv_registers trap(int index, std::uint16_t sp, std::initializer_list<std::uint16_t> words) {
     const pc98drv::FarPtr entry = driver.entryAddress(index);
-    poke(sp, 0, 0x1234);  // the far return address into the host
-    poke(sp, 2, host);
+    poke(sp, 0, 0x1234);  // the far return address into the caller
+    poke(sp, 2, caller);
     std::uint16_t at = static_cast<std::uint16_t>(2 + 2 * words.size());
     for (const std::uint16_t w : words) {  // the last pushed lies next to the return address
       poke(sp, at, w);
@@ -46,7 +46,7 @@ struct TrapDriver {
     r.ip = static_cast<std::uint16_t>(entry.offset + 2);  // past `int F1h`, at the index byte
     r.ss = stack;
     r.sp = sp;
-    r.ds = r.es = host;
+    r.ds = r.es = caller;
     r.flags = 0x0202;
     return r;
   }

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <memory>
 
+#include "caller/session.h"
 #include "display/mode_switch.h"
-#include "host/session.h"
 #include "raster/color.h"
 #include "state/state_entries.h"
 
@@ -21,8 +21,8 @@ inline std::unique_ptr<Session> OpenSession() {
   auto s = Session::CreateBuiltIn();
   s->init(0xA55A);
   Driver& d = s->driver();
-  const FarPtr word = s->hostAlloc(2);
-  const FarPtr status = s->hostAlloc(2);
+  const FarPtr word = s->callerAlloc(2);
+  const FarPtr status = s->callerAlloc(2);
   OpenGraphics(d, word, 1, status);
   SetClipWindow(d, 0, 0, 639, 399);
   SetOrigin(d, 0, 0);

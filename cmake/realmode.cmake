@@ -17,9 +17,11 @@ add_custom_command(OUTPUT ${PC98DRV_RM_DIR}/entry_stubs.inc
   COMMAND write_real_mode_stubs ${PC98DRV_RM_DIR}/entry_stubs.inc
   DEPENDS write_real_mode_stubs COMMENT "Writing the real-mode entry stubs" VERBATIM)
 add_custom_command(OUTPUT ${PC98DRV_RM_DIR}/head.o
-  COMMAND ${NASM} -f elf32 -I${PC98DRV_RM_DIR}/ -o ${PC98DRV_RM_DIR}/head.o
+  COMMAND ${NASM} -f elf32 -I${PC98DRV_RM_DIR}/ -I${PROJECT_SOURCE_DIR}/src/entries/
+          -o ${PC98DRV_RM_DIR}/head.o
           ${PROJECT_SOURCE_DIR}/src/realmode/head.asm
   DEPENDS ${PROJECT_SOURCE_DIR}/src/realmode/head.asm ${PC98DRV_RM_DIR}/entry_stubs.inc
+          ${PROJECT_SOURCE_DIR}/src/entries/entries.inc
   COMMENT "Assembling the real-mode head and entry stubs" VERBATIM)
 
 set(PC98DRV_RM_OBJECTS ${PC98DRV_RM_DIR}/head.o ${rm_objects})

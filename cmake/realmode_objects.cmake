@@ -37,9 +37,8 @@ if(PC98DRV_WERROR)
   list(APPEND PC98DRV_REAL_MODE_FLAGS -Werror)
 endif()
 
-# Every driver folder; the files that are the host's alone (the machine models, the screen as
-# the host reads it, the trap dispatcher and the save states) are left out.
-set(driver_folders machine core fonts raster state display shapes text image interact entries realmode)
+# Every driver folder; the files of the host build alone (the machine models, the screen as an embedder reads it, the trap dispatcher and the save states) are left out.
+set(driver_folders machine driver fonts raster state display shapes text image interact entries realmode)
 set(PC98DRV_REAL_MODE_SOURCES)
 foreach(folder ${driver_folders})
   file(GLOB folder_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 //
 // embed: the C++ interface in two settings, checking what it draws.
-//   1. a host without an emulator: the driver's own machine, typed entry calls, the screen;
+//   1. an embedder without an emulator: the driver's own machine, typed entry calls, the screen;
 //   2. an emulator's side: its own memory and services, and the int F1h hook that hands the
 //      trap to trap() (here the guest's far call is made by hand instead of by a CPU).
 // Exit status 0 when everything came out as expected.
@@ -31,8 +31,8 @@ void DrawWithoutEmulator() {
   const uint16_t segment = driver.allocateBlock(pc98drv::ImageParagraphs(image));
   driver.loadImage(image, segment);
 
-  const uint16_t host = driver.allocateBlock(0x100);  // the host's data
-  const pc98drv::FarPtr workBufferWord{host, 0x0000}, status{host, 0x0002};
+  const uint16_t caller = driver.allocateBlock(0x100);  // the caller's data
+  const pc98drv::FarPtr workBufferWord{caller, 0x0000}, status{caller, 0x0002};
   driver.OpenGraphics(workBufferWord, 1, status);
   driver.SetClipWindow(0, 0, 639, 399);
   driver.SetColor(4);  // code 2: red
@@ -97,7 +97,7 @@ void DrawInsideEmulator() {
 
   // The guest far-calls SetColor(12): the argument, the return address, then the entry runs to
   // its `int F1h`, where the CPU reports IP just past the instruction.
-  const uint16_t ss = 0x0800, hostCode = 0x0700;
+  const uint16_t ss = 0x0800, callerCode = 0x0700;
   uint16_t sp = 0xFFF0;
   auto push = [&](uint16_t word) {
     sp = static_cast<uint16_t>(sp - 2);
@@ -105,7 +105,7 @@ void DrawInsideEmulator() {
     ram[ss * 16u + sp + 1] = static_cast<uint8_t>(word >> 8);
   };
   push(12);
-  push(hostCode);
+  push(callerCode);
   push(0x0000);
   const pc98drv::FarPtr entry = driver.entryAddress(8);  // SetColor
   pc98drv::Registers cpu = {};

@@ -66,7 +66,7 @@ class Driver:
         paragraphs = ctypes.c_uint16()
         self.check(lib.pc98drv_image_paragraphs(image, size, ctypes.byref(paragraphs)))
         self.check(lib.pc98drv_load_image(self.handle, image, size, self.block(paragraphs.value)))
-        self.host = self.block(0x100)  # the host's data: output cells and strings
+        self.caller = self.block(0x100)  # the caller's data: output cells and strings
 
     def check(self, error):
         if error != 0:
@@ -108,9 +108,9 @@ def main(argv):
     lib = open_library(argv[1] if len(argv) > 1 else None)
     picture = argv[2] if len(argv) > 2 else "screen.ppm"
     driver = Driver(lib)
-    host = driver.host
+    caller = driver.caller
     try:
-        driver.call("OpenGraphics", host, 0, 1, host, 2)  # work buffer word at 0, status at 2
+        driver.call("OpenGraphics", caller, 0, 1, caller, 2)  # work buffer word at 0, status at 2
         driver.call("SetClipWindow", 0, 0, 639, 399)
         driver.call("SetColor", 4)                        # red
         driver.call("FillRect", 2, 1, 9, 4)
@@ -118,9 +118,9 @@ def main(argv):
         driver.call("Line", 0, 0, 11, 5)
         driver.call("DrawOval", 320, 200, 120, 80, 1)
         text = b"from Python"
-        driver.poke(host, 16, bytes([len(text)]) + text)  # a length-prefixed string
+        driver.poke(caller, 16, bytes([len(text)]) + text)  # a length-prefixed string
         driver.call("SetColor", 15)
-        driver.call("DrawText", host, 16, 276, 320)
+        driver.call("DrawText", caller, 16, 276, 320)
 
         # The top-left corner as colour codes, one character a pixel.
         codes = driver.read_screen(PIXELS_CODES, 1, 0, 0, 12, 6)

@@ -45,24 +45,24 @@ static void WriteLine(void* user, const char* line, size_t length) {
 }
 
 /* The driver over `ram` with the built-in models, the image loaded into a block of their DOS,
- * the hand-shake made and graphics opened, with cells in a host block. */
+ * the hand-shake made and graphics opened, with cells in a caller block. */
 static pc98drv_error Start(pc98drv_driver* driver, uint8_t* ram, uint16_t* image_segment) {
   size_t size = 0;
   pc98drv_build_image(NULL, 0, &size);
   uint8_t* image = malloc(size);
-  uint16_t paragraphs = 0, host = 0;
+  uint16_t paragraphs = 0, caller = 0;
   pc98drv_error e = image == NULL ? PC98DRV_ERROR_NO_MEMORY : PC98DRV_OK;
   if (e == PC98DRV_OK) e = pc98drv_build_image(image, size, &size);
   if (e == PC98DRV_OK) e = pc98drv_image_paragraphs(image, size, &paragraphs);
   if (e == PC98DRV_OK) e = pc98drv_allocate_block(driver, paragraphs, image_segment);
   if (e == PC98DRV_OK) e = pc98drv_load_image(driver, image, size, *image_segment);
-  if (e == PC98DRV_OK) e = pc98drv_allocate_block(driver, 0x100, &host);
+  if (e == PC98DRV_OK) e = pc98drv_allocate_block(driver, 0x100, &caller);
   free(image);
   if (e != PC98DRV_OK) return e;
-  ram[Linear(host, 6)] = 0x5A; /* the quiet caller's magic, A55Ah */
-  ram[Linear(host, 7)] = 0xA5;
-  e = pc98drv_init_driver(driver, host, 0, NULL);
-  const uint16_t open[] = {host, 0x10, 1, host, 0x12}, clip[] = {0, 0, 639, 399}, red = 12;
+  ram[Linear(caller, 6)] = 0x5A; /* the quiet caller's magic, A55Ah */
+  ram[Linear(caller, 7)] = 0xA5;
+  e = pc98drv_init_driver(driver, caller, 0, NULL);
+  const uint16_t open[] = {caller, 0x10, 1, caller, 0x12}, clip[] = {0, 0, 639, 399}, red = 12;
   if (e == PC98DRV_OK) e = Call(driver, "OpenGraphics", open, 5);
   if (e == PC98DRV_OK) e = Call(driver, "SetClipWindow", clip, 4);
   if (e == PC98DRV_OK) e = Call(driver, "SetXorMode", NULL, 0);

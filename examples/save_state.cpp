@@ -32,11 +32,11 @@ int main() {
 
   const std::vector<uint8_t> image = pc98drv::BuildImage();
   driver.loadImage(image, driver.allocateBlock(pc98drv::ImageParagraphs(image)));
-  const uint16_t host = driver.allocateBlock(0x100);
-  driver.memory()[host * 16u + 6] = 0x5A;  // the quiet caller's magic, A55Ah
-  driver.memory()[host * 16u + 7] = 0xA5;
-  driver.InitDriver({host, 0});
-  driver.OpenGraphics({host, 0x10}, 1, {host, 0x12});
+  const uint16_t caller = driver.allocateBlock(0x100);
+  driver.memory()[caller * 16u + 6] = 0x5A;  // the quiet caller's magic, A55Ah
+  driver.memory()[caller * 16u + 7] = 0xA5;
+  driver.InitDriver({caller, 0});
+  driver.OpenGraphics({caller, 0x10}, 1, {caller, 0x12});
   driver.SetClipWindow(0, 0, 639, 399);
   driver.SetXorMode();
   driver.SetColor(12);

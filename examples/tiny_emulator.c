@@ -1,12 +1,12 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * tiny_emulator: a very small PC-98 emulator that embeds pc98drv as high-level emulation, as a
- * C program does through the C interface. It owns the guest's 1 MiB, runs 8086 host code on
+ * C program does through the C interface. It owns the guest's 1 MiB, runs 8086 guest code on
  * Unicorn, hands the driver's trap (int F1h) to pc98drv_trap and answers DOS (int 21h), the
  * display BIOS (int 18h) and port output with its own small service code, for the guest and,
  * through the callbacks, for the driver alike.
  *
- * The host program it runs is made from a call script (docs/call-scripts.md: numbers, `*` output
+ * The guest program it runs is made from a call script (docs/call-scripts.md: numbers, `*` output
  * cells, string literals and the `data` and `words` blocks named by `@NAME`; no `init`, no
  * `@workbuffer` and no literal addresses): per statement the arguments pushed and a far call to
  * the entry, after a greeting through DOS and the driver's hand-shake; a `hlt` at the end.
@@ -32,7 +32,7 @@
 
 #define MEMORY_SIZE 0x100000u
 #define MIRROR_SIZE 0x10000u /* the first 64 KiB again above 1 MiB: the 8086's wrap */
-#define HOST_PARAGRAPHS 0x1000u
+#define CALLER_PARAGRAPHS 0x1000u
 #define PARAM_BLOCK 0x0000u
 #define DATA_START 0x0010u /* output cells, strings, blocks and the greeting */
 #define CODE_START 0x1000u
@@ -337,19 +337,19 @@ static void OnOut(uc_engine* uc, uint32_t port, int size, uint32_t value, void* 
   if (size == 2) PortOut(user, (uint16_t)(port + 1), (uint8_t)(value >> 8));
 }
 
-/* ---- the host program ----------------------------------------------------------------------- */
+/* ---- the guest program ----------------------------------------------------------------------- */
 
 #define MAX_SCRIPT_BLOCKS 64
 #define MAX_NAME 32
 
 typedef struct ScriptBlock {
   char name[MAX_NAME];
-  uint16_t offset; /* in the host block */
+  uint16_t offset; /* in the caller block */
 } ScriptBlock;
 
 typedef struct Program {
   uint8_t* ram;
-  uint16_t segment; /* the host block */
+  uint16_t segment; /* the caller block */
   uint16_t code;    /* next code byte */
   uint16_t data;    /* next data byte */
   ScriptBlock blocks[MAX_SCRIPT_BLOCKS];
@@ -554,7 +554,7 @@ static int CompileScript(Program* p, pc98drv_driver* d, const char* path) {
     return 0;
   }
   /* A greeting through DOS: ds:dx, ah = 09h. */
-  static const char greeting[] = "tiny emulator: the host program runs\r\n$";
+  static const char greeting[] = "tiny emulator: the guest program runs\r\n$";
   memcpy(p->ram + Linear(p->segment, p->data), greeting, sizeof greeting - 1);
   Emit(p, 0xB4), Emit(p, 0x09);        /* mov ah, 09h */
   Emit(p, 0xBA), EmitWord(p, p->data); /* mov dx, greeting */
@@ -653,11 +653,11 @@ static int Run(Machine* m, const char* script, const char* planesPath, const cha
   uint16_t paragraphs = 0;
   e = pc98drv_build_image(image, size, &size);
   if (e == PC98DRV_OK) e = pc98drv_image_paragraphs(image, size, &paragraphs);
-  /* The image below the host block: the guest's stack, at the host block's top, then shares no
+  /* The image below the caller block: the guest's stack, at the caller block's top, then shares no
    * 4 KiB page with the entries' code, whose translations each push there would discard. */
   const pc98drv_dos_result block = DosAllocate(&m->dos, paragraphs);
-  const pc98drv_dos_result host = DosAllocate(&m->dos, HOST_PARAGRAPHS);
-  if (e == PC98DRV_OK && (host.carry || block.carry)) e = PC98DRV_ERROR_DOS;
+  const pc98drv_dos_result caller = DosAllocate(&m->dos, CALLER_PARAGRAPHS);
+  if (e == PC98DRV_OK && (caller.carry || block.carry)) e = PC98DRV_ERROR_DOS;
   if (e == PC98DRV_OK) e = pc98drv_load_image(m->driver, image, size, block.ax);
   free(image);
   if (e != PC98DRV_OK) return fprintf(stderr, "image: %s\n", pc98drv_strerror(e)), 0;
@@ -665,7 +665,7 @@ static int Run(Machine* m, const char* script, const char* planesPath, const cha
   Program program;
   memset(&program, 0, sizeof program);
   program.ram = m->ram;
-  program.segment = host.ax;
+  program.segment = caller.ax;
   program.code = CODE_START;
   program.data = DATA_START;
   if (!CompileScript(&program, m->driver, script)) return 0;
@@ -679,12 +679,12 @@ static int Run(Machine* m, const char* script, const char* planesPath, const cha
       uc_hook_add(m->uc, &out, UC_HOOK_INSN, (void*)OnOut, m, 1, 0, UC_X86_INS_OUT) != UC_ERR_OK) {
     return fprintf(stderr, "cannot set up the CPU emulator\n"), 0;
   }
-  SetReg(m->uc, UC_X86_REG_CS, host.ax);
-  SetReg(m->uc, UC_X86_REG_DS, host.ax);
-  SetReg(m->uc, UC_X86_REG_SS, host.ax);
+  SetReg(m->uc, UC_X86_REG_CS, caller.ax);
+  SetReg(m->uc, UC_X86_REG_DS, caller.ax);
+  SetReg(m->uc, UC_X86_REG_SS, caller.ax);
   SetReg(m->uc, UC_X86_REG_SP, STACK_TOP);
   const uc_err run =
-      uc_emu_start(m->uc, Linear(host.ax, CODE_START), MEMORY_SIZE + MIRROR_SIZE, 0, 0);
+      uc_emu_start(m->uc, Linear(caller.ax, CODE_START), MEMORY_SIZE + MIRROR_SIZE, 0, 0);
   if (m->failure[0] != 0) return fprintf(stderr, "guest stopped: %s\n", m->failure), 0;
   if (run != UC_ERR_OK) return fprintf(stderr, "guest stopped: %s\n", uc_strerror(run)), 0;
   if (Reg(m->uc, UC_X86_REG_IP) != program.code || Reg(m->uc, UC_X86_REG_SP) != STACK_TOP)

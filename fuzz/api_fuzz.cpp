@@ -20,7 +20,7 @@
 // - the sanitizers see nothing, and every call ends within the fuzzer's second.
 //
 // Input: a byte of set-up (bit 0: the second driver's services answer from the input rather than
-// honestly; bit 1: they call back into their driver), 64 bytes for the start of the host area,
+// honestly; bit 1: they call back into their driver), 64 bytes for the start of the caller area,
 // then operations, each a byte and its arguments.
 #include <array>
 #include <cstddef>
@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "fuzz_support.h"
 #include "pc98drv/pc98drv.h"
 
@@ -45,7 +45,8 @@ namespace pc98drv::internal::fuzz {
 namespace {
 
 constexpr u32 kGuestBytes = 0x100000;
-constexpr u16 kBuiltInHostSegment = 0x3000;  // host area: far arguments, parameter blocks, stacks
+constexpr u16 kBuiltInCallerSegment =
+    0x3000;  // caller area: far arguments, parameter blocks, stacks
 constexpr u16 kServicesImageSegment = 0x2000;
 // Where the honest services hand out blocks: above the video memory's lower windows, apart from
 // the built-in DOS's arena below A000h.
@@ -132,7 +133,7 @@ struct Harness {
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
 
-  u16 host() const { return kBuiltInHostSegment; }
+  u16 caller() const { return kBuiltInCallerSegment; }
   pc98drv_driver* driver() { return drivers[static_cast<std::size_t>(current)]; }
 
   [[noreturn]] void fail(const std::string& why) { Fail(what + ": " + why); }
@@ -154,20 +155,20 @@ struct Harness {
     if (s < 0xC0) return kSizes[s % std::size(kSizes)];
     return in.word();
   }
-  // A far address: the host area, the planes, the image, a segment's end, or anywhere.
+  // A far address: the caller area, the planes, the image, a segment's end, or anywhere.
   std::pair<u16, u16> pickFar() {
     const u8 s = in.byte();
     const u16 w = in.word();
     switch (s % 6) {
       case 0:
       case 1:
-        return {host(), static_cast<u16>(w & 0x0FFF)};
+        return {caller(), static_cast<u16>(w & 0x0FFF)};
       case 2:
         return {kSegments[(s / 6) % std::size(kSegments)], w};
       case 3:
         return {imageSegments[static_cast<std::size_t>(current)], static_cast<u16>(w & 0x3FFF)};
       case 4:
-        return {host(), static_cast<u16>(0xFFF0 | w)};
+        return {caller(), static_cast<u16>(0xFFF0 | w)};
       default:
         return {in.word(), w};
     }
@@ -338,7 +339,7 @@ struct Harness {
         e = pc98drv_attach_image(d, imageSegments[0]);
         break;
       case 5:
-        e = pc98drv_init_driver(d, host(), 0, nullptr);
+        e = pc98drv_init_driver(d, caller(), 0, nullptr);
         break;
       case 6:
         e = pc98drv_restore_state(d, buffer, sizeof buffer);
@@ -455,7 +456,7 @@ struct Harness {
     u32 x = 0x9E3779B9u;
     for (u32 i = 0; i < 0x1000; ++i) {
       x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-      memory[Memory::Linear(host(), static_cast<u16>(i))] =
+      memory[Memory::Linear(caller(), static_cast<u16>(i))] =
           i < start.size() ? start[i] : static_cast<u8>(x);
     }
     std::size_t size = 0;
@@ -630,7 +631,7 @@ struct Harness {
     const u8 k = in.byte();
     const int index = k < 0xE0 ? k % PC98DRV_ENTRY_COUNT : PC98DRV_INIT_DRIVER;
     // Most traps at an entry's own `int F1h` (its code, 2 bytes past the entry's offset), with
-    // a stack in the host area or anywhere; some at any address.
+    // a stack in the caller area or anywhere; some at any address.
     if (pc98drv_entry_address(driver(), index, &segment, &offset) == PC98DRV_OK) {
       r.cs = segment;
       r.ip =
@@ -638,7 +639,7 @@ struct Harness {
     }
     const u8 how = in.byte();
     if (how & 1) r.cs = pickSegment(), r.ip = pickWord();
-    r.ss = how & 2 ? pickSegment() : host();
+    r.ss = how & 2 ? pickSegment() : caller();
     r.sp = how & 4 ? pickWord() : static_cast<uint16_t>(0x0F00 + (in.byte() & 0xFE));
     r.ax = pickWord(), r.bx = pickWord(), r.cx = pickWord(), r.dx = pickWord();
     r.si = pickWord(), r.di = pickWord(), r.bp = pickWord();

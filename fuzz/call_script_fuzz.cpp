@@ -3,7 +3,7 @@
 // `run` plays it. When its far addresses are all the script's own (strings, blocks, cells), so
 // that no entry is handed the image or the calling routine, it is also played on the emulated
 // processor, and both routes must agree on every call, the log, the machine's memory (but for
-// the host's stack and calling routine) and what DOS, the BIOS and the interrupt flag saw.
+// the caller's stack and calling routine) and what DOS, the BIOS and the interrupt flag saw.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -66,9 +66,9 @@ void PlayBothRoutes(std::string_view text, const Script& script, CallCounter& co
   if (cpu->log != native->log) Fail("the routes logged differently");
   Session& a = *native->session;
   Session& b = *cpu->session;
-  const u32 hostTail = Memory::Linear(a.hostSegment(), kCallCodeOffset);
-  const u32 hostEnd = Memory::Linear(a.hostSegment(), 0) + 0x10000;
-  for (const auto& [begin, end] : {std::pair<u32, u32>{0, hostTail}, {hostEnd, kMemorySize}}) {
+  const u32 callerTail = Memory::Linear(a.callerSegment(), kCallCodeOffset);
+  const u32 callerEnd = Memory::Linear(a.callerSegment(), 0) + 0x10000;
+  for (const auto& [begin, end] : {std::pair<u32, u32>{0, callerTail}, {callerEnd, kMemorySize}}) {
     const u32 at = FirstDifference(a.memory().data(), b.memory().data(), begin, end);
     if (at != end) Fail("the routes left different memory at linear " + Hex(at, 5));
   }

@@ -1,5 +1,5 @@
-// Hostile guests on the emulated processor: the input decodes into an 8086 host program built
-// from pieces (pushes of extreme words and host addresses, far calls and jumps to the entries,
+// Hostile guests on the emulated processor: the input decodes into an 8086 guest program built
+// from pieces (pushes of extreme words and caller addresses, far calls and jumps to the entries,
 // into their middle or anywhere in the image, DOS and BIOS calls, port writes, stack moves,
 // flag changes, raw bytes) ending in its hlt. The program runs under the harness with a limit of
 // blocks, the rest of its block filled with hlt. Whatever it does, the run must end, with the
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/image_head.h"
+#include "caller/session.h"
 #include "cpu/emulated_cpu.h"
+#include "driver/image_head.h"
 #include "fuzz_support.h"
-#include "host/session.h"
 
 namespace pc98drv::internal::fuzz {
 namespace {
@@ -35,7 +35,7 @@ const u16 kWords[] = {0,   1,   2,   4,      5,      0xFFFF, 0x7FFF, 0x8000, 639
 
 class GuestBuilder {
  public:
-  GuestBuilder(FuzzInput& in, u16 host, u16 image) : in_(in), host_(host), image_(image) {}
+  GuestBuilder(FuzzInput& in, u16 caller, u16 image) : in_(in), caller_(caller), image_(image) {}
 
   std::vector<u8> build() {
     while (!in_.empty() && code_.size() + 16 < kProgramLimit) piece();
@@ -115,10 +115,10 @@ class GuestBuilder {
         if (op & 0x80) {
           b(0xBC), w(word());
         } else {
-          b(0xB8), w(op & 0x40 ? host_ : word()), b(0x8E), b(0xD0);
+          b(0xB8), w(op & 0x40 ? caller_ : word()), b(0x8E), b(0xD0);
         }
         break;
-      case 8:  // a far address into the host: push ds; mov ax, imm; push ax
+      case 8:  // a far address into the caller: push ds; mov ax, imm; push ax
         b(0x1E), b(0xB8), w(word()), b(0x50);
         break;
       default:  // jmp far into the image instead of a call
@@ -128,7 +128,7 @@ class GuestBuilder {
   }
 
   FuzzInput& in_;
-  u16 host_, image_;
+  u16 caller_, image_;
   std::vector<u8> code_;
 };
 
@@ -146,23 +146,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!made) Fail("no emulated CPU: " + made.error().text());
   EmulatedCpu& cpu = **made;
   cpu.setBlockLimit(kBlockLimit);
-  const u16 host = session->hostSegment();
-  const std::vector<u8> program = GuestBuilder(in, host, session->loadSegment()).build();
-  // Around the program the whole host block holds hlt, its parameter block and stack included: a
+  const u16 caller = session->callerSegment();
+  const std::vector<u8> program = GuestBuilder(in, caller, session->loadSegment()).build();
+  // Around the program the whole caller block holds hlt, its parameter block and stack included: a
   // guest that runs off its code, or returns or calls into memory it has not written, stops at
   // once instead of running bytes the guard above has not seen.
-  for (u32 i = 0; i < 0x10000; ++i) session->memory().store8(host, static_cast<u16>(i), 0xF4);
+  for (u32 i = 0; i < 0x10000; ++i) session->memory().store8(caller, static_cast<u16>(i), 0xF4);
   for (std::size_t i = 0; i < program.size(); ++i)
-    session->memory().store8(host, static_cast<u16>(kProgramStart + i), program[i]);
+    session->memory().store8(caller, static_cast<u16>(kProgramStart + i), program[i]);
   GuestRun run;
-  run.start = {host, kProgramStart};
-  run.end = {host, static_cast<u16>(kProgramStart + program.size() - 1)};
-  run.ss = host;
-  run.stackTop = kHostStackTop;
-  run.codeBegin = Memory::Linear(host, kProgramStart);
+  run.start = {caller, kProgramStart};
+  run.end = {caller, static_cast<u16>(kProgramStart + program.size() - 1)};
+  run.ss = caller;
+  run.stackTop = kCallerStackTop;
+  run.codeBegin = Memory::Linear(caller, kProgramStart);
   run.codeEnd = run.codeBegin + static_cast<u32>(program.size());
-  run.regs.ds = host;
-  run.regs.es = host;
+  run.regs.ds = caller;
+  run.regs.es = caller;
   run.regs.flags = 0x0202;
   const Result<Registers> r = cpu.run(run);
   counter.calls(cpu.stats().traps);

@@ -1,14 +1,14 @@
 // Entry sequences: the input decodes into calls of any of the 52 entries through the image's
-// entry table, with words drawn from the extremes or taken raw, and far addresses into a host
+// entry table, with words drawn from the extremes or taken raw, and far addresses into a caller
 // area filled from the input, into the planes, the work buffer, the scale table, near FFFFh or
 // anywhere. After every call two invariants are checked, and a violation names the entry, its
 // arguments and the address:
 //
 // - Writes: no byte changed outside the planes, the text layer, the work buffer and the scale
 //   table (as they were before or after the call), the declared output cells of the call, the
-//   host's stack, the hand-shake's parameter block (for `init`) and the DOS memory control blocks.
+//   caller's stack, the hand-shake's parameter block (for `init`) and the DOS control blocks.
 // - Reads: the call depends on no memory but the driver's own (image, planes, text layer, work
-//   buffer, scale table), the host's stack, the control blocks, its output cells (which keep
+//   buffer, scale table), the caller's stack, the control blocks, its output cells (which keep
 //   what they held when not written) and the bounded lists it was given (a string up to its
 //   length or NUL, a point list up to its count or end pair, an image's rows).
 //   The same call runs on a twin machine where every other byte is inverted; both must end with
@@ -20,7 +20,7 @@
 // driver may neither write nor read, the buffers' guard bytes must stay as they are, and the
 // twin's buffers must end as the first machine's.
 //
-// Input: byte 0 the caller magic of the hand-shake, byte 1 how many bytes of the host area come
+// Input: byte 0 the caller magic of the hand-shake, byte 1 how many bytes of the caller area come
 // from the input (8 times its low 6 bits; the rest from a generator seeded by the next word) and
 // in bit 6 the form of video memory, then calls: an entry byte
 // followed by its arguments, each a word (a selector byte, then a raw word for selectors from
@@ -33,21 +33,21 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/image_head.h"
+#include "caller/session.h"
 #include "display/buffers.h"
+#include "driver/image_head.h"
 #include "entries/entry_table.h"
 #include "entries/init_driver.h"
 #include "fuzz_support.h"
-#include "host/session.h"
 #include "image/put_image.h"
 #include "shapes/points.h"
 
 namespace pc98drv::internal::fuzz {
 namespace {
 
-constexpr u16 kAreaBegin = kHostScratch;  // the host area the input fills
+constexpr u16 kAreaBegin = kCallerScratch;  // the caller area the input fills
 constexpr u16 kAreaBytes = 0x1000;
-constexpr u16 kStackLow = 0xFFC0;  // the host stack the native calls use
+constexpr u16 kStackLow = 0xFFC0;  // the caller's stack the native calls use
 constexpr int kMaxCalls = 32;      // calls per input: the slowest entries stay well inside a second
 
 const u16 kExtremeWords[] = {0,      1,      2,      3,      4,      5,      7,      8,
@@ -107,7 +107,7 @@ class EntrySequence {
     counter_.input();
     const u16 magics[] = {kMagicQuiet, kMagicLoud, 0, 0x1234};
     const u16 magic = in_.pick(magics);
-    fillHostArea();
+    fillCallerArea();
     if (!init(magic)) return;
     for (int n = 0; n < kMaxCalls && !in_.empty(); ++n) {
       const u8 op = in_.byte();
@@ -122,9 +122,9 @@ class EntrySequence {
  private:
   Memory& memA() { return a_->memory(); }
   Memory& memB() { return b_->memory(); }
-  u16 host() const { return a_->hostSegment(); }
+  u16 caller() const { return a_->callerSegment(); }
 
-  void fillHostArea() {
+  void fillCallerArea() {
     const u8 form = in_.byte();
     if ((form & 0x40) != 0) {
       ownA_ = std::make_unique<OwnVideo>();
@@ -143,7 +143,7 @@ class EntrySequence {
       x ^= x >> 17;
       x ^= x << 5;
       const u8 v = i < bytes.size() ? bytes[i] : static_cast<u8>(x);
-      memA().store8(host(), static_cast<u16>(kAreaBegin + i), v);
+      memA().store8(caller(), static_cast<u16>(kAreaBegin + i), v);
     }
   }
 
@@ -161,9 +161,9 @@ class EntrySequence {
     switch (s % 10) {
       case 0:
       case 1:
-        return {host(), static_cast<u16>(kAreaBegin + w % kAreaBytes)};
+        return {caller(), static_cast<u16>(kAreaBegin + w % kAreaBytes)};
       case 2:  // a list that ends at the end of the area
-        return {host(), static_cast<u16>(kAreaBegin + kAreaBytes - 1 - (w & 0x3F))};
+        return {caller(), static_cast<u16>(kAreaBegin + kAreaBytes - 1 - (w & 0x3F))};
       case 3:
         return {kPlaneSegments[(s / 10) & 3], static_cast<u16>(w & 0x7FFF)};
       case 4:
@@ -171,11 +171,11 @@ class EntrySequence {
       case 5:
         return {d.state.scaleTableSeg, w};
       case 6:  // near FFFFh: the segment or the offset about to wrap
-        return (s & 0x10) != 0 ? FarPtr{0xFFFF, w} : FarPtr{host(), static_cast<u16>(0xFFF0 | w)};
+        return (s & 0x10) != 0 ? FarPtr{0xFFFF, w} : FarPtr{caller(), static_cast<u16>(0xFFF0 | w)};
       case 7:
         return {0x0000, static_cast<u16>(w & 0x3FF)};  // the interrupt vectors
       case 8:
-        return {host(), w};  // anywhere in the host block, its stack included
+        return {caller(), w};  // anywhere in the caller block, its stack included
       default:
         return {in_.word(), w};
     }
@@ -269,7 +269,7 @@ class EntrySequence {
   }
 
   bool init(u16 magic) {
-    memA().store16(host(), kHostParamBlock + kParamCallerMagic, magic);
+    memA().store16(caller(), kCallerParamBlock + kParamCallerMagic, magic);
     return checked(
         "init " + Hex(magic), [&](Session& s) { return s.init(magic).ok(); },
         [](RangeSet&, RangeSet&) {}, true);
@@ -280,11 +280,11 @@ class EntrySequence {
     RangeSet lists;
     for (int k = 0; k < e.argCount; ++k) {
       u32 n = ListBytes(a_->driver().guest, e, c.args, k);
-      // A list that starts on the host's stack is measured before the call pushes its own
+      // A list that starts on the caller's stack is measured before the call pushes its own
       // arguments there: its length byte or count may change as the call is made. Any byte of
       // its segment may then be read.
       const u32 at = Memory::Linear(c.args.far(k).segment, c.args.far(k).offset);
-      const u32 stack = Memory::Linear(host(), kStackLow);
+      const u32 stack = Memory::Linear(caller(), kStackLow);
       if (n > 0 && at >= stack && at < stack + (0x10000u - kStackLow)) n = 0x10000;
       if (n > 0) lists.addFar(c.args.far(k).segment, c.args.far(k).offset, n);
     }
@@ -319,14 +319,14 @@ class EntrySequence {
     addDriverMemory(read, da);
     read.add(Memory::Linear(da.codeSegment, 0),
              Memory::Linear(da.codeSegment, 0) + u32{kResidentParagraphs} * 16);
-    read.addFar(host(), kStackLow, 0x10000u - kStackLow);
+    read.addFar(caller(), kStackLow, 0x10000u - kStackLow);
     addControlBlocks(read, memA());
     addDriverMemory(written, da);
-    written.addFar(host(), kStackLow, 0x10000u - kStackLow);
+    written.addFar(caller(), kStackLow, 0x10000u - kStackLow);
     addControlBlocks(written, memA());
     if (handshake) {
-      read.addFar(host(), kHostParamBlock, 10);
-      written.addFar(host(), kHostParamBlock, 10);
+      read.addFar(caller(), kCallerParamBlock, 10);
+      written.addFar(caller(), kCallerParamBlock, 10);
     }
     extra(read, written);
     std::copy(memA().data(), memA().data() + kMemorySize, snapshot_.begin());

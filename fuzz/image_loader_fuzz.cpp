@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/image_head.h"
+#include "caller/session.h"
 #include "cpu/cpu_call_path.h"
+#include "driver/image_head.h"
 #include "entries/init_driver.h"
 #include "executable/image_builder.h"
 #include "executable/loader.h"
 #include "fuzz_support.h"
-#include "host/session.h"
 
 namespace pc98drv::internal::fuzz {
 namespace {

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "entries/call_entry.h"
 #include "entries/entry_table.h"
 #include "entries/save_state.h"

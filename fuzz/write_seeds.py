@@ -33,7 +33,7 @@ def word(v):
 
 
 def area(offset):
-    """A far address into the host area the input fills."""
+    """A far address into the caller area the input fills."""
     return bytes([0x00]) + struct.pack("<H", offset)
 
 
@@ -228,7 +228,7 @@ def image_loader_regressions():
         "relocation-in-entry-table": b"\x00\x02\x75\x00\x00\x00",
         # MoveRel's jump to itself.
         "entry-jumps-to-itself": b"\x00\x03" + struct.pack("<HH", 0x19F, 0xFFFD),
-        # The 2-byte stub a bare retf: the host stack drifts 2 bytes a call.
+        # The 2-byte stub a bare retf: the caller's stack drifts 2 bytes a call.
         "bare-retf-stub": b"\x00\x00" + struct.pack("<H", 0x200 + 0x58) + b"\xcb",
     }
 
@@ -239,15 +239,15 @@ def emulated_cpu_seeds():
     def push(v):
         return b"\x00\x80" + struct.pack("<H", v)
 
-    def push_host(off):
+    def push_caller(off):
         return b"\x08\x80" + struct.pack("<H", off)
 
     def call(i):
         return b"\x01" + bytes([i])
 
-    open_graphics = push_host(0x200) + push(2) + push_host(0x202) + call(E["OpenGraphics"])
+    open_graphics = push_caller(0x200) + push(2) + push_caller(0x202) + call(E["OpenGraphics"])
     return {
-        "open-and-draw": (push_host(0x10) + b"\x01\xd5" + open_graphics +
+        "open-and-draw": (push_caller(0x10) + b"\x01\xd5" + open_graphics +
                           push(0) + push(0) + push(639) + push(399) + call(E["SetClipWindow"]) +
                           push(0) + push(0) + push(300) + push(200) + call(E["Line"]) +
                           push(4) + call(E["SetColor"]) + call(E["GetColor"])),
@@ -277,7 +277,7 @@ def emulated_cpu_regressions():
 # --- api -------------------------------------------------------------------------------------
 
 class Api:
-    """An input of the api target: the set-up byte, the host area's first 64 bytes, operations."""
+    """An input of the api target: the set-up byte, the caller area's first 64 bytes, operations."""
 
     def __init__(self, flags=0, area_bytes=b""):
         self.data = bytes([flags]) + area_bytes.ljust(64, b"\0")[:64]
@@ -291,7 +291,7 @@ class Api:
         return bytes([0x05]) + struct.pack("<HH", offset, segment)
 
     @staticmethod
-    def host(offset):
+    def caller(offset):
         return bytes([0x00]) + struct.pack("<H", offset)
 
     def call(self, name, *args, shape=0):
@@ -303,7 +303,7 @@ class Api:
         return self
 
     def open(self):
-        return self.call("OpenGraphics", self.host(0x100), self.word(1), self.host(0x102))
+        return self.call("OpenGraphics", self.caller(0x100), self.word(1), self.caller(0x102))
 
     def grant(self, segment_pick):
         """Answers of hostile services to one block placed at the top: the probe fails with
@@ -322,7 +322,7 @@ class Api:
 
     def rect_moves(self):
         """SaveRect and RestoreRect of full-width rows and of a part, DumpBand at the bottom."""
-        w, h = self.word, self.host
+        w, h = self.word, self.caller
         self.call("SetClipWindow", w(0), w(0), w(639), w(399)).call("SetColor", w(13))
         self.call("FillRect", w(0), w(0), w(639), w(60))
         for rows in ((15, 24), (25, 34)):
@@ -339,7 +339,7 @@ class Api:
 
 
 def api_seeds():
-    w, h = Api.word, Api.host
+    w, h = Api.word, Api.caller
     seeds = {}
     both = Api()
     both.open().op(13).open()
@@ -397,7 +397,7 @@ def api_seeds():
 
 
 def api_regressions():
-    w, h = Api.word, Api.host
+    w, h = Api.word, Api.caller
     # PutImageRel turning a source of 65,521 x 65,536 pixels: the orientation limit wrapped.
     wrap = Api()
     wrap.op(12, 1).open().call("SetClipWindow", w(0), w(0), w(639), w(399))

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "entries/entry_table.h"
 
 namespace {
@@ -37,7 +37,7 @@ std::string Text() {
   for (const EntryInfo& e : Entries()) out << "    dw entry_" << e.name << "\n";
   out << "%endmacro\n\n";
   // The table an 8086 or 286 gets: each entry straight at the return stub that removes its
-  // bytes, so that a host which calls anyway loses nothing from its stack.
+  // bytes, so that a program that calls anyway loses nothing from its stack.
   out << "%macro NULL_ENTRY_TABLE 0\n";
   for (const EntryInfo& e : Entries()) out << "    dw return_stub_" << int{e.bytes} << "\n";
   out << "%endmacro\n\n";

@@ -6,10 +6,10 @@
  * The driver runs on a guest's real-mode memory (1 MiB that the caller owns, or the library's
  * own) and on four platform services: DOS memory and printing (int 21h 48h, 49h, 4Ah, 09h), the
  * display BIOS (int 18h), port output (the mode port 6Ah) and the interrupt flag. An emulator
- * answers them with its own code through pc98drv_services; a host without one takes the
+ * answers them with its own code through pc98drv_services; an embedder without one takes the
  * built-in models. The guest reaches the driver through its image, an ordinary DOS executable:
  * every entry is `int F1h` followed by an index byte, which the emulator hands to pc98drv_trap.
- * A host without a CPU calls the entries directly with pc98drv_call.
+ * An embedder without a CPU calls the entries directly with pc98drv_call.
  *
  * Sections:
  *   errors and version          pc98drv_strerror, pc98drv_version
@@ -144,7 +144,7 @@ typedef struct pc98drv_dos_result {
  *     byte through the map of guest addresses, as the 8086 does, in every use (the turn of an
  *     image, the tables of thick lines and arcs, the scale table, SaveRect, RestoreRect,
  *     DumpBand);
- *   - a block over the image, the planes, the host's stack or another block is used as it is:
+ *   - a block over the image, the planes, the caller's stack or another block is used as it is:
  *     the driver's writes land there. Where they overwrite the image's code, pc98drv_trap of the
  *     entries whose trap is gone returns PC98DRV_ERROR_NOT_AN_ENTRY; pc98drv_call goes on. Where
  *     a work buffer lies over a plane (at A800h, say), SaveRect and RestoreRect copy each row as
@@ -223,7 +223,7 @@ PC98DRV_API pc98drv_error pc98drv_set_video_memory(pc98drv_driver* driver,
 
 /* Allocates `paragraphs` through the driver's DOS (48h): the built-in arena, or the caller's
  * dos_allocate. On refusal returns PC98DRV_ERROR_DOS; the built-in DOS then has changed
- * nothing, not even by joining free blocks. For hosts that need a block for the image or for
+ * nothing, not even by joining free blocks. For embedders that need a block for the image or for
  * their own data. */
 PC98DRV_API pc98drv_error pc98drv_allocate_block(pc98drv_driver* driver, uint16_t paragraphs,
                                                  uint16_t* segment);
@@ -283,13 +283,13 @@ typedef struct pc98drv_registers {
  * SS:SP (the far return address on top), runs the entry on the guest memory and writes back:
  * AX (AL alone for a byte result) and DX for the result, IP past the index byte, and IF in FLAGS
  * as the entry left it. The emulator writes those back into its CPU and resumes; the image's
- * code then removes the arguments with the host's convention. Nothing else changes. On
+ * code then removes the arguments with the caller's convention. Nothing else changes. On
  * PC98DRV_ERROR_NOT_AN_ENTRY nothing ran and the registers are unchanged: stop the guest.
  */
 PC98DRV_API pc98drv_error pc98drv_trap(pc98drv_driver* driver, pc98drv_registers* registers);
 
 /*
- * Calls entry `index` (0..51) without a CPU. `words` are the entry's arguments as the host
+ * Calls entry `index` (0..51) without a CPU. `words` are the entry's arguments as the caller
  * pushes them, first argument first, a far address as two words, segment then offset; there are
  * exactly pc98drv_entry_bytes(index) / 2 of them (words may be NULL when there are none).
  * Strings, point lists and images are read from the guest memory at their far addresses, and

@@ -427,17 +427,17 @@ class Driver {
     return static_cast<std::uint16_t>(EntryResult<PC98DRV_ENTRY_GET_SCALE>());
   }
 
-  // SetScale (entry 10): sets the zoom divisor, host units per screen pixel
+  // SetScale (entry 10): sets the zoom divisor, logical units per screen pixel
   //   divisor: 1, or one the scale table holds: up to the maxScale given to OpenGraphics
   void SetScale(std::uint16_t divisor) {
     Entry<PC98DRV_ENTRY_SET_SCALE>(divisor);
   }
 
   // SetClipWindow (entry 11): sets the clip window; at load it is the single point (0, 0)
-  //   xmin: left edge, host units, inclusive
-  //   ymin: top edge, host units, inclusive
-  //   xmax: right edge, host units, inclusive
-  //   ymax: bottom edge, host units, inclusive
+  //   xmin: left edge, logical units, inclusive
+  //   ymin: top edge, logical units, inclusive
+  //   xmax: right edge, logical units, inclusive
+  //   ymax: bottom edge, logical units, inclusive
   void SetClipWindow(std::int16_t xmin, std::int16_t ymin, std::int16_t xmax, std::int16_t ymax) {
     Entry<PC98DRV_ENTRY_SET_CLIP_WINDOW>(xmin, ymin, xmax, ymax);
   }
@@ -456,8 +456,8 @@ class Driver {
   //       two bars, and hiding inverts them again. The arrow is stamped over the screen and hidden
   //       by putting back the bytes it covered when shown (its save-under): what was drawn under it
   //       meanwhile is undone there
-  //   x: the arrow's tip or the crosshair's centre, host units
-  //   y: the arrow's tip or the crosshair's centre, host units
+  //   x: the arrow's tip or the crosshair's centre, logical units
+  //   y: the arrow's tip or the crosshair's centre, logical units
   void SetCursor(std::uint16_t show, std::int16_t x, std::int16_t y) {
     Entry<PC98DRV_ENTRY_SET_CURSOR>(show, x, y);
   }
@@ -465,7 +465,7 @@ class Driver {
   // SetCursorStyle (entry 14): chooses arrow or crosshair; a visible cursor is removed
   //   style: 0 the 8 x 15 arrow (white, outlined in black; its tip at the position), any other
   //       value the crosshair (two bars inverted in XOR)
-  //   size: half-length of the crosshair's bars, host units
+  //   size: half-length of the crosshair's bars, logical units
   void SetCursorStyle(std::uint16_t style, std::int16_t size) {
     Entry<PC98DRV_ENTRY_SET_CURSOR_STYLE>(style, size);
   }
@@ -482,8 +482,8 @@ class Driver {
 
   // DrawArc (entry 17): fills the part of a ring between two directions, on the side of the
   // centre's vertical line that both directions point to
-  //   cx: x of the centre, host units
-  //   cy: y of the centre, host units
+  //   cx: x of the centre, logical units
+  //   cy: y of the centre, logical units
   //   sx: x of any point in the start direction. Both directions right of the centre (sx and ex at
   //       least cx) draw on the right side, both left (at most cx) on the left; one on each side
   //       draws nothing
@@ -492,7 +492,7 @@ class Driver {
   //   ex: x of any point in the end direction. There is no turning sense: the arc covers the rows
   //       between the two directions, whichever comes first
   //   ey: y of any point in the end direction
-  //   r: inner radius, host units; 0 or less draws nothing
+  //   r: inner radius, logical units; 0 or less draws nothing
   //   w: line width, made odd; the outer radius is r + w - 1
   void DrawArc(std::int16_t cx, std::int16_t cy, std::int16_t sx, std::int16_t sy, std::int16_t ex,
                std::int16_t ey, std::int16_t r, std::int16_t w) {
@@ -509,10 +509,10 @@ class Driver {
 
   // BoldLine (entry 19): draws a line as three strokes one pixel apart; the position ends at (x2,
   // y2)
-  //   x1: x of the start point (or left edge), host units
-  //   y1: y of the start point (or top edge), host units
-  //   x2: x of the end point (or right edge), host units
-  //   y2: y of the end point (or bottom edge), host units
+  //   x1: x of the start point (or left edge), logical units
+  //   y1: y of the start point (or top edge), logical units
+  //   x2: x of the end point (or right edge), logical units
+  //   y2: y of the end point (or bottom edge), logical units
   void BoldLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     Entry<PC98DRV_ENTRY_BOLD_LINE>(x1, y1, x2, y2);
   }
@@ -526,10 +526,10 @@ class Driver {
 
   // DrawOval (entry 21): draws a circle (rx = ry) or two half circles of radius min(rx, ry) joined
   // by straight sides
-  //   x: x of the centre, host units
-  //   y: y of the centre, host units
-  //   rx: horizontal radius, host units
-  //   ry: vertical radius, host units
+  //   x: x of the centre, logical units
+  //   y: y of the centre, logical units
+  //   rx: horizontal radius, logical units
+  //   ry: vertical radius, logical units
   //   fill: 0 draws the outline, any other value fills
   void DrawOval(std::int16_t x, std::int16_t y, std::int16_t rx, std::int16_t ry,
                 std::uint16_t fill) {
@@ -539,8 +539,8 @@ class Driver {
   // DrawOvalRel (entry 22): DrawOval with the centre given relative to the current position
   //   dx: x of the centre relative to the current position
   //   dy: y of the centre relative to the current position
-  //   rx: horizontal radius, host units
-  //   ry: vertical radius, host units
+  //   rx: horizontal radius, logical units
+  //   ry: vertical radius, logical units
   //   fill: 0 draws the outline, any other value fills
   void DrawOvalRel(std::int16_t dx, std::int16_t dy, std::int16_t rx, std::int16_t ry,
                    std::uint16_t fill) {
@@ -548,10 +548,10 @@ class Driver {
   }
 
   // DashedLine (entry 23): draws a line of 2-pixel dashes and gaps; the position ends at (x2, y2)
-  //   x1: x of the start point (or left edge), host units
-  //   y1: y of the start point (or top edge), host units
-  //   x2: x of the end point (or right edge), host units
-  //   y2: y of the end point (or bottom edge), host units
+  //   x1: x of the start point (or left edge), logical units
+  //   y1: y of the start point (or top edge), logical units
+  //   x2: x of the end point (or right edge), logical units
+  //   y2: y of the end point (or bottom edge), logical units
   void DashedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     Entry<PC98DRV_ENTRY_DASHED_LINE>(x1, y1, x2, y2);
   }
@@ -564,15 +564,15 @@ class Driver {
   }
 
   // DotGrid (entry 25): puts a grid of dots over the clip window from its top-left corner
-  //   spacing: distance between dots, host units
+  //   spacing: distance between dots, logical units
   void DotGrid(std::int16_t spacing) {
     Entry<PC98DRV_ENTRY_DOT_GRID>(spacing);
   }
 
   // DotGridAt (entry 26): puts a grid of dots over the clip window from an offset
-  //   spacing: distance between dots, host units
-  //   xOffset: first column's distance from xmin, host units
-  //   yOffset: first row's distance from ymin, host units
+  //   spacing: distance between dots, logical units
+  //   xOffset: first column's distance from xmin, logical units
+  //   yOffset: first row's distance from ymin, logical units
   void DotGridAt(std::int16_t spacing, std::int16_t xOffset, std::int16_t yOffset) {
     Entry<PC98DRV_ENTRY_DOT_GRID_AT>(spacing, xOffset, yOffset);
   }
@@ -585,10 +585,10 @@ class Driver {
   }
 
   // Line (entry 28): draws a solid line; the position ends at (x2, y2)
-  //   x1: x of the start point (or left edge), host units
-  //   y1: y of the start point (or top edge), host units
-  //   x2: x of the end point (or right edge), host units
-  //   y2: y of the end point (or bottom edge), host units
+  //   x1: x of the start point (or left edge), logical units
+  //   y1: y of the start point (or top edge), logical units
+  //   x2: x of the end point (or right edge), logical units
+  //   y2: y of the end point (or bottom edge), logical units
   void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     Entry<PC98DRV_ENTRY_LINE>(x1, y1, x2, y2);
   }
@@ -601,8 +601,8 @@ class Driver {
   }
 
   // MoveTo (entry 30): sets the current position
-  //   x: host units
-  //   y: host units
+  //   x: logical units
+  //   y: logical units
   void MoveTo(std::int16_t x, std::int16_t y) {
     Entry<PC98DRV_ENTRY_MOVE_TO>(x, y);
   }
@@ -637,8 +637,8 @@ class Driver {
   // DrawCText (entry 33): draws a NUL-terminated string in the 8 x 8 font (at divisor 1 only)
   //   lengthLimit: draws at most lengthLimit + 1 characters (255 at most): a limit of 4 draws 5
   //   text: the characters, ended by a 00h byte
-  //   x: left end of the first character's bottom row, host units
-  //   y: the characters' bottom row, host units
+  //   x: left end of the first character's bottom row, logical units
+  //   y: the characters' bottom row, logical units
   void DrawCText(std::int16_t lengthLimit, FarPtr text, std::int16_t x, std::int16_t y) {
     Entry<PC98DRV_ENTRY_DRAW_C_TEXT>(lengthLimit, text, x, y);
   }
@@ -655,8 +655,8 @@ class Driver {
   // DrawCTextSized (entry 35): draws a NUL-terminated string in the stroke font at any size
   //   lengthLimit: draws at most lengthLimit + 1 characters (255 at most): a limit of 4 draws 5
   //   text: the characters, ended by a 00h byte
-  //   x: left end of the first character's bottom row, host units
-  //   y: the characters' bottom row, host units
+  //   x: left end of the first character's bottom row, logical units
+  //   y: the characters' bottom row, logical units
   //   size: units per font step (8 x size a character); negative: a column downwards
   void DrawCTextSized(std::int16_t lengthLimit, FarPtr text, std::int16_t x, std::int16_t y,
                       std::int16_t size) {
@@ -676,8 +676,8 @@ class Driver {
 
   // DrawText (entry 37): draws a length-prefixed string in the 8 x 8 font (at divisor 1 only)
   //   text: a length byte, then the characters; bit 7 of a character overlines it
-  //   x: left end of the first character's bottom row, host units
-  //   y: the characters' bottom row, host units
+  //   x: left end of the first character's bottom row, logical units
+  //   y: the characters' bottom row, logical units
   void DrawText(FarPtr text, std::int16_t x, std::int16_t y) {
     Entry<PC98DRV_ENTRY_DRAW_TEXT>(text, x, y);
   }
@@ -692,8 +692,8 @@ class Driver {
 
   // DrawTextSized (entry 39): draws a length-prefixed string in the stroke font at any size
   //   text: a length byte, then the characters; bit 7 of a character overlines it
-  //   x: left end of the first character's bottom row, host units
-  //   y: the characters' bottom row, host units
+  //   x: left end of the first character's bottom row, logical units
+  //   y: the characters' bottom row, logical units
   //   size: units per font step (8 x size a character); negative: a column downwards
   void DrawTextSized(FarPtr text, std::int16_t x, std::int16_t y, std::int16_t size) {
     Entry<PC98DRV_ENTRY_DRAW_TEXT_SIZED>(text, x, y, size);
@@ -709,11 +709,11 @@ class Driver {
   }
 
   // ThickLine (entry 41): draws a band of the given width around a line, outlined or filled
-  //   x1: x of the start point (or left edge), host units
-  //   y1: y of the start point (or top edge), host units
-  //   x2: x of the end point (or right edge), host units
-  //   y2: y of the end point (or bottom edge), host units
-  //   width: the band's width in host units, made odd
+  //   x1: x of the start point (or left edge), logical units
+  //   y1: y of the start point (or top edge), logical units
+  //   x2: x of the end point (or right edge), logical units
+  //   y2: y of the end point (or bottom edge), logical units
+  //   width: the band's width in logical units, made odd
   //   endMode: 0 outline; 2 filled with round ends; any other value filled, square
   void ThickLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                  std::int16_t width, std::uint16_t endMode) {
@@ -723,35 +723,35 @@ class Driver {
   // ThickLineRel (entry 42): ThickLine from the current position
   //   dx: x of the end point relative to the current position
   //   dy: y of the end point relative to the current position
-  //   width: the band's width in host units, made odd
+  //   width: the band's width in logical units, made odd
   //   endMode: 0 outline; 2 filled with round ends; any other value filled, square
   void ThickLineRel(std::int16_t dx, std::int16_t dy, std::int16_t width, std::uint16_t endMode) {
     Entry<PC98DRV_ENTRY_THICK_LINE_REL>(dx, dy, width, endMode);
   }
 
   // EraseRect (entry 43): clears a rectangle to code 0 in all four planes, whatever colour and mode
-  //   x1: left edge, host units, inclusive
-  //   y1: top edge, host units, inclusive
-  //   x2: right edge, host units, inclusive (x1 > x2 draws nothing)
-  //   y2: bottom edge, host units, inclusive (y1 > y2 draws nothing)
+  //   x1: left edge, logical units, inclusive
+  //   y1: top edge, logical units, inclusive
+  //   x2: right edge, logical units, inclusive (x1 > x2 draws nothing)
+  //   y2: bottom edge, logical units, inclusive (y1 > y2 draws nothing)
   void EraseRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     Entry<PC98DRV_ENTRY_ERASE_RECT>(x1, y1, x2, y2);
   }
 
   // FillRect (entry 44): fills a rectangle in the current colour and write mode
-  //   x1: left edge, host units, inclusive
-  //   y1: top edge, host units, inclusive
-  //   x2: right edge, host units, inclusive (x1 > x2 draws nothing)
-  //   y2: bottom edge, host units, inclusive (y1 > y2 draws nothing)
+  //   x1: left edge, logical units, inclusive
+  //   y1: top edge, logical units, inclusive
+  //   x2: right edge, logical units, inclusive (x1 > x2 draws nothing)
+  //   y2: bottom edge, logical units, inclusive (y1 > y2 draws nothing)
   void FillRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     Entry<PC98DRV_ENTRY_FILL_RECT>(x1, y1, x2, y2);
   }
 
   // InvertRect (entry 45): inverts a rectangle in all four planes, whatever colour and mode
-  //   x1: left edge, host units, inclusive
-  //   y1: top edge, host units, inclusive
-  //   x2: right edge, host units, inclusive (x1 > x2 draws nothing)
-  //   y2: bottom edge, host units, inclusive (y1 > y2 draws nothing)
+  //   x1: left edge, logical units, inclusive
+  //   y1: top edge, logical units, inclusive
+  //   x2: right edge, logical units, inclusive (x1 > x2 draws nothing)
+  //   y2: bottom edge, logical units, inclusive (y1 > y2 draws nothing)
   void InvertRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     Entry<PC98DRV_ENTRY_INVERT_RECT>(x1, y1, x2, y2);
   }
@@ -840,7 +840,7 @@ class Driver {
     return {static_cast<std::uint16_t>(r >> 16), static_cast<std::uint16_t>(r)};
   }
 
-  // Argument words as the host pushes them: a far address as segment, then offset.
+  // Argument words as the caller pushes them: a far address as segment, then offset.
   static void Put(std::uint16_t*& w, std::int16_t v) { *w++ = static_cast<std::uint16_t>(v); }
   static void Put(std::uint16_t*& w, std::uint16_t v) { *w++ = v; }
   static void Put(std::uint16_t*& w, FarPtr p) {

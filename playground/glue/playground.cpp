@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "api/screen_view.h"
+#include "caller/session.h"
 #include "command/gif.h"
 #include "display/screen.h"
 #include "entries/entry_table.h"
-#include "host/session.h"
 #include "script/directives.h"
 #include "script/entry_reference.h"
 #include "script/runner.h"
@@ -189,7 +189,7 @@ class Playground {
     if (!script) return Failed(out, script.error());
 
     session_ = Session::CreateBuiltIn();
-    // Data that cannot fit the host's memory is the script's error, as for `run`: nothing runs.
+    // Data that cannot fit the caller's memory is the script's error, as for `run`: nothing runs.
     if (Result<ScriptLayout> fits = LayOutScript(*script, TargetOf(*session_).scratch); !fits) {
       session_.reset();
       return Failed(out, fits.error());

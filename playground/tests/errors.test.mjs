@@ -28,7 +28,7 @@ const kCases = [
   { what: 'an unknown entry', text: 'SetColor 1\nFrobnicate 3\n', line: 2 },
   { what: 'an undefined block', text: 'SetColor 1\nDrawText @nope 1 2\n', line: 2 },
   { what: 'a bad escape in a string', text: 'DrawText "a\\q" 1 2\n', line: 1 },
-  { what: 'data too large for the host', text: `GetColor\n${bigData('a')}\n${bigData('b')}\n`, line: 3 },
+  { what: 'data too large for the caller', text: `GetColor\n${bigData('a')}\n${bigData('b')}\n`, line: 3 },
   {
     what: 'a call that cannot complete',
     text: 'GetColor\nGetScreenLimits 1102:0081 1102:0083\nGetColor\n',

@@ -24,9 +24,9 @@
 
 #include "api/screen_view.h"
 #include "api/services.h"
-#include "core/driver.h"
-#include "core/image_head.h"
 #include "display/screen.h"
+#include "driver/driver.h"
+#include "driver/image_head.h"
 #include "entries/call_entry.h"
 #include "entries/entry_table.h"
 #include "entries/init_driver.h"

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/video_memory.h"
 #include "display/screen.h"
+#include "driver/video_memory.h"
 
 namespace pc98drv::internal {
 

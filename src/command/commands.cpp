@@ -3,7 +3,7 @@
 #include <array>
 
 #include "command/diff_command.h"
-#include "command/dos_host.h"
+#include "command/dos_player.h"
 #include "command/entries_command.h"
 #include "command/help.h"
 #include "command/image_command.h"
@@ -23,7 +23,7 @@ constexpr std::array<Command, 8> kCommands = {{
      "Options:\n"
      "  -o, --output FILE     the file to write; - is standard output\n"
      "  --trap                write the trap image instead, whose entries are int F1h\n"
-     "                        for a host or emulator that runs the driver itself\n"
+     "                        for an emulator or embedder that runs the driver itself\n"
      "  -h, --help            print this help and exit\n",
      ImageMain},
     {"info", "info FILE", "print an image's head and entry table",
@@ -51,7 +51,7 @@ constexpr std::array<Command, 8> kCommands = {{
      "  --trace FILE          the platform trace: display BIOS calls, DOS requests,\n"
      "                        port writes and interrupt-flag changes, each with its\n"
      "                        script line\n"
-     "  --cpu                 make every call as 8086 host code on the emulated CPU\n"
+     "  --cpu                 make every call as 8086 guest code on the emulated CPU\n"
      "  --image FILE          play on the driver image in FILE, not the built-in one\n"
      "  --record FILE         the calls the driver received, written as a call script\n"
      "                        that replays them\n"
@@ -76,7 +76,7 @@ constexpr std::array<Command, 8> kCommands = {{
      "gets a warning on standard error, FILE:LINE: warning: MESSAGE. Warnings change\n"
      "no output and no exit status (docs/common-mistakes.md).\n",
      RunMain},
-    {"dos-host", "dos-host SCRIPT -o FILE [OPTION]...", "write a call script as a DOS program",
+    {"dos-player", "dos-player SCRIPT -o FILE [OPTION]...", "write a call script as a DOS program",
      "Write the call script SCRIPT (- reads standard input) as a real-mode DOS .COM\n"
      "program that plays it as run does, on a DOS whose int F1h reaches the driver\n"
      "(integrations/dosbox-x): it loads the image file beside it with EXEC \"load\n"
@@ -91,7 +91,7 @@ constexpr std::array<Command, 8> kCommands = {{
      "  --screenshot          end with a screenshot through DOSBox-X's integration\n"
      "                        device\n"
      "  -h, --help            print this help and exit\n",
-     DosHostMain},
+     DosPlayerMain},
     {"entries", "entries [NAME] [--markdown]", "print the entry reference, or one entry",
      "Print the reference of the driver's entries, generated from its entry table:\n"
      "every entry in table order with its arguments and what it does, or, with NAME\n"

@@ -6,7 +6,7 @@
 #include "command/command_line.h"
 #include "command/exit_codes.h"
 #include "command/output_files.h"
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "entries/entry_table.h"
 #include "executable/loader.h"
 
@@ -33,7 +33,7 @@ int InfoMain(int argc, char** argv) {
   std::printf("sign-on:   %s\n", head->signOnLine.c_str());
   std::printf("kind:      %s\n", head->kind == ImageKind::RealMode
                                      ? "real-mode code (a 386 or later)"
-                                     : "trap (int F1h, for a host that answers it)");
+                                     : "trap (int F1h, for an emulator that answers it)");
   std::printf("code:      %u bytes (%u paragraphs)\n", head->codeParagraphs * 16u,
               static_cast<unsigned>(head->codeParagraphs));
   std::printf("data:      %u bytes at paragraph %u\n", static_cast<unsigned>(head->dataBytes),

@@ -36,7 +36,7 @@ struct ScriptInput {
   std::string name;
   std::string text;
 };
-// Reads the script that `run` and `dos-host` take; a directory is refused by name, since it
+// Reads the script that `run` and `dos-player` take; a directory is refused by name, since it
 // opens as a stream and fails only on the first read.
 Result<ScriptInput> ReadScriptInput(const std::string& path, std::istream& in);
 

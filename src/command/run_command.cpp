@@ -140,7 +140,7 @@ Result<PlayedScript> PlayScriptText(std::string_view text, const std::string& na
         imageFile};
   }
   RunTarget target = TargetOf(*played.session);
-  // Data that cannot fit the host's memory is the script's error: nothing runs.
+  // Data that cannot fit the caller's memory is the script's error: nothing runs.
   if (Result<ScriptLayout> fits = LayOutScript(*script, target.scratch); !fits) return fits.error();
   std::unique_ptr<CpuCallPath> cpu;
   if (route == CallRoute::Cpu) {

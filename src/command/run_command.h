@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "caller/session.h"
 #include "command/exit_codes.h"
 #include "command/gif.h"
-#include "host/session.h"
 #include "result/result.h"
 
 namespace pc98drv::internal {
 
-// How the script's calls reach the driver: the native far-call walk, or 8086 host code run by
+// How the script's calls reach the driver: the native far-call walk, or 8086 guest code run by
 // the emulated processor (`run --cpu`).
 enum class CallRoute { Native, Cpu };
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 
 namespace pc98drv::internal {
 namespace {
@@ -17,30 +17,30 @@ constexpr std::array<u8, 9> kCallRoutine = {
     0xF4,        //       hlt
 };
 constexpr u16 kCallHaltOffset = kCallCodeOffset + kCallRoutine.size() - 1;
-// A marker in the host's BP (its DS is the host segment): the driver hands both back unchanged.
+// A marker in the caller's BP (its DS is the caller segment): the driver hands both back unchanged.
 constexpr u16 kBpMarker = 0xB9B9;
 
 }  // namespace
 
 CpuCallPath::CpuCallPath(Session& session, std::unique_ptr<EmulatedCpu> cpu)
     : session_(session), cpu_(std::move(cpu)) {
-  setBlocks(session.memory(), session.hostSegment(), session.loadSegment());
+  setBlocks(session.memory(), session.callerSegment(), session.loadSegment());
   // The emulator drops its translations of a 4 KiB page whenever the guest writes into it. The
-  // driver lies directly behind the host block, so the top of the host's stack can share a page
+  // driver lies directly behind the caller block, so the top of the caller's stack can share a page
   // with the image's entry code: every push would then throw the entries' code away. The stack
   // starts below that page instead.
-  const u32 hostBase = Memory::Linear(session.hostSegment(), 0);
+  const u32 callerBase = Memory::Linear(session.callerSegment(), 0);
   const u32 imagePage = Memory::Linear(session.loadSegment(), 0) & ~u32{0xFFF};
-  const u32 top = hostBase + kHostStackTop;
-  if (top >= imagePage && imagePage > hostBase + kCallArgsOffset + 2 * kCallMaxWords + 0x100) {
-    sp_ = static_cast<u16>(imagePage - 2 - hostBase);
+  const u32 top = callerBase + kCallerStackTop;
+  if (top >= imagePage && imagePage > callerBase + kCallArgsOffset + 2 * kCallMaxWords + 0x100) {
+    sp_ = static_cast<u16>(imagePage - 2 - callerBase);
   }
   writeRoutine();
 }
 
 void CpuCallPath::writeRoutine() {
   for (std::size_t i = 0; i < kCallRoutine.size(); ++i) {
-    session_.memory().store8(session_.hostSegment(), static_cast<u16>(kCallCodeOffset + i),
+    session_.memory().store8(session_.callerSegment(), static_cast<u16>(kCallCodeOffset + i),
                              kCallRoutine[i]);
   }
 }
@@ -53,12 +53,12 @@ Result<std::unique_ptr<CpuCallPath>> CpuCallPath::Create(Session& session) {
 
 Result<CallOutcome> CpuCallPath::callFar(FarPtr target, std::span<const PushedArg> args) {
   Memory& m = session_.memory();
-  const u16 host = session_.hostSegment();
+  const u16 caller = session_.callerSegment();
   // An entry handed a far address into the routine may have written over it natively, which
   // the emulator's translations do not see: put it back and drop them.
   bool intact = true;
   for (std::size_t i = 0; i < kCallRoutine.size(); ++i) {
-    intact = intact && m.load8(host, static_cast<u16>(kCallCodeOffset + i)) == kCallRoutine[i];
+    intact = intact && m.load8(caller, static_cast<u16>(kCallCodeOffset + i)) == kCallRoutine[i];
   }
   if (!intact) {
     writeRoutine();
@@ -70,36 +70,36 @@ Result<CallOutcome> CpuCallPath::callFar(FarPtr target, std::span<const PushedAr
       return Error{"too many argument words for one call"};
     const u16 at = static_cast<u16>(kCallArgsOffset + 2 * words);
     if (a.far) {
-      m.store16(host, at, static_cast<u16>(a.value >> 16));
-      m.store16(host, static_cast<u16>(at + 2), static_cast<u16>(a.value));
+      m.store16(caller, at, static_cast<u16>(a.value >> 16));
+      m.store16(caller, static_cast<u16>(at + 2), static_cast<u16>(a.value));
       words = static_cast<u16>(words + 2);
     } else {
-      m.store16(host, at, static_cast<u16>(a.value));
+      m.store16(caller, at, static_cast<u16>(a.value));
       words = static_cast<u16>(words + 1);
     }
   }
-  m.store16(host, kCallTargetOffset, target.offset);
-  m.store16(host, kCallTargetOffset + 2, target.segment);
+  m.store16(caller, kCallTargetOffset, target.offset);
+  m.store16(caller, kCallTargetOffset + 2, target.segment);
 
   GuestRun run;
-  run.start = {host, kCallCodeOffset};
-  run.end = {host, kCallHaltOffset};
-  run.ss = host;
+  run.start = {caller, kCallCodeOffset};
+  run.end = {caller, kCallHaltOffset};
+  run.ss = caller;
   run.stackTop = sp_;
-  run.codeBegin = Memory::Linear(host, kCallCodeOffset);
+  run.codeBegin = Memory::Linear(caller, kCallCodeOffset);
   run.codeEnd = run.codeBegin + kCallRoutine.size();
-  run.regs.ds = host;
-  run.regs.es = host;
+  run.regs.ds = caller;
+  run.regs.es = caller;
   run.regs.bp = kBpMarker;
   run.regs.si = kCallArgsOffset;
   run.regs.bx = kCallTargetOffset;
   run.regs.cx = words;
-  // The host calls with the processor's interrupt flag as the machine has it.
+  // The call is made with the processor's interrupt flag as the machine has it.
   if (session_.machine().interrupts.enabled()) run.regs.flags |= 0x0200;
   Result<Registers> r = cpu_->run(run);
   if (!r) return r.error();
-  if (r->ds != host || r->bp != kBpMarker) {
-    return Error{"the call did not keep the host's DS and BP"};
+  if (r->ds != caller || r->bp != kBpMarker) {
+    return Error{"the call did not keep the caller's DS and BP"};
   }
   CallOutcome out;
   out.ax = r->ax;

@@ -1,5 +1,5 @@
-// The host's calls executed by the emulated processor: every call runs a small 8086 routine in
-// the host block that pushes the arguments with the host's convention, far-calls the entry
+// The caller's calls executed by the emulated processor: every call runs a small 8086 routine in
+// the caller block that pushes the arguments with the caller's convention, far-calls the entry
 // through its table address and halts. The script runner plays scripts through it as through
 // the native path, on the same session.
 #pragma once
@@ -7,8 +7,8 @@
 #include <memory>
 #include <span>
 
+#include "caller/session.h"
 #include "cpu/emulated_cpu.h"
-#include "host/session.h"
 
 namespace pc98drv::internal {
 
@@ -18,9 +18,9 @@ inline constexpr u16 kCallCodeOffset = 0xE000;    // the routine below
 inline constexpr u16 kCallTargetOffset = 0xE010;  // far address called: offset, segment
 inline constexpr u16 kCallArgsOffset = 0xE020;    // the words to push, in push order
 inline constexpr int kCallMaxWords = 16;
-static_assert(kHostScratchEnd <= kCallCodeOffset);
+static_assert(kCallerScratchEnd <= kCallCodeOffset);
 
-class CpuCallPath : public HostCallPath {
+class CpuCallPath : public ImageCallPath {
  public:
   static Result<std::unique_ptr<CpuCallPath>> Create(Session& session);
 
@@ -38,7 +38,7 @@ class CpuCallPath : public HostCallPath {
 
   Session& session_;
   std::unique_ptr<EmulatedCpu> cpu_;
-  u16 sp_ = kHostStackTop;
+  u16 sp_ = kCallerStackTop;
 };
 
 }  // namespace pc98drv::internal

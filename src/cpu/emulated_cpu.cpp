@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdio>
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "machine/hex.h"
 #include "machine/machine.h"
 
@@ -317,20 +317,21 @@ void EmulatedCpu::entryTrap() {
   }
   const u16 bytes = index == kInitDriverIndex ? 4 : Entry(index).bytes;
   const std::string name(index == kInitDriverIndex ? "InitDriver" : Entry(index).name);
-  // The arguments and the return address lie between SP and the top of the host's stack.
+  // The arguments and the return address lie between SP and the top of the caller's stack.
   if (r.ss != run_->ss || u32{r.sp} + 4 + bytes > run_->stackTop) {
     fail(name + " at " + HexAddress(r.cs, trapIp) + " needs " + std::to_string(bytes) +
          " argument bytes above its return address at " + HexAddress(r.ss, r.sp) +
-         ", beyond the host's stack (top " + HexAddress(run_->ss, run_->stackTop) + ")");
+         ", beyond the caller's stack (top " + HexAddress(run_->ss, run_->stackTop) + ")");
     return;
   }
-  // The far return must lead back into the host's code; anything else means the return
-  // address was overwritten or the host jumped instead of calling. No entry runs on that.
+  // The far return must lead back into the caller's code; anything else means the return
+  // address was overwritten or the caller jumped instead of calling. No entry runs on that.
   const FarPtr back = driver_.guest.loadFar(r.ss, r.sp);
   const u32 target = Memory::Linear(back.segment, back.offset);
   if (run_->codeBegin != run_->codeEnd && (target < run_->codeBegin || target >= run_->codeEnd)) {
     fail(name + " at " + HexAddress(r.cs, trapIp) + " would return to " +
-         HexAddress(back.segment, back.offset) + ", outside the host's code: the stack is corrupt");
+         HexAddress(back.segment, back.offset) +
+         ", outside the caller's code: the stack is corrupt");
     return;
   }
   r.ip = static_cast<u16>(r.ip + 1);

@@ -1,10 +1,10 @@
 // The driver under a real x86 processor: Unicorn in 16-bit real mode over the machine's own
-// 1 MiB array and the driver's video windows, wherever they lie. Guest code (a host program) runs
+// 1 MiB array and the driver's video windows, wherever they lie. A guest program runs
 // until its end; the image's entry trap, int 21h, int 18h and port output are caught and handed to
 // the native driver and the machine models.
 //
 //   emulated_cpu.cpp   the engine, its memory mapping, the hooks and the run loop
-//   cpu_call_path.cpp  the CallPath whose calls are 8086 host code (cpu_call_path.h)
+//   cpu_call_path.cpp  the CallPath whose calls are 8086 guest code (cpu_call_path.h)
 #pragma once
 
 #include <array>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "entries/dispatch.h"
 #include "executable/loader.h"
 #include "result/result.h"
@@ -25,10 +25,10 @@ namespace pc98drv::internal {
 // Where a guest runs and what bounds it. The run ends when the `hlt` at `end` has executed.
 struct GuestRun {
   FarPtr start;       // first instruction
-  FarPtr end;         // the host's hlt sentinel
-  u16 ss = 0;         // the host's stack segment
+  FarPtr end;         // the caller's hlt sentinel
+  u16 ss = 0;         // the caller's stack segment
   u16 stackTop = 0;   // SP at the start; no entry may read its arguments above it
-  u32 codeBegin = 0;  // linear range of the host's code: entries return only into it
+  u32 codeBegin = 0;  // linear range of the caller's code: entries return only into it
   u32 codeEnd = 0;
   Registers regs;  // initial AX..DI, DS, ES, BP, FLAGS; CS:IP and SS:SP come from above
 };
@@ -43,7 +43,7 @@ struct GuestStats {
 class EmulatedCpu {
  public:
   // Translated blocks one run may execute before it counts as runaway. A call through an entry
-  // is about five; the host programs of the tests stay far below.
+  // is about five; the guest programs of the tests stay far below.
   static constexpr u32 kDefaultBlockLimit = 4'000'000;
 
   // A real-mode image's calls run the driver's own code, far more blocks than a trap.

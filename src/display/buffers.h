@@ -2,7 +2,7 @@
 // memory (buffers.cpp).
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 
@@ -21,7 +21,7 @@ struct TopBlock {
   u16 error = 0;  // 0 on success
 };
 TopBlock AllocAtTop(Driver& driver, u16 paragraphs);
-// Paragraphs of the scale table block for a host's largest divisor.
+// Paragraphs of the scale table block for a caller's largest divisor.
 u16 ScaleTableParagraphs(u16 maxScale);
 
 // The shared body of OpenBuffers and OpenGraphics: the scale table when there is none, the work

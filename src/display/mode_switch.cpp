@@ -1,7 +1,7 @@
 #include "display/mode_switch.h"
 
-#include "core/image_head.h"
 #include "display/buffers.h"
+#include "driver/image_head.h"
 #include "raster/write_mode.h"
 
 namespace pc98drv::internal {

@@ -1,7 +1,7 @@
 // Entering and leaving graphics mode (mode_switch.cpp).
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

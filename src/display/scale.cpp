@@ -14,7 +14,7 @@ void SetScale(Driver& d, u16 n) {
     s.scale = 1;  // the table stays, so returning to the built divisor costs nothing
     return;
   }
-  // Divisors the host never passes (0, 8000h and above, among them FFFFh, the mark of no built
+  // Divisors the caller never passes (0, 8000h and above, among them FFFFh, the mark of no built
   // table) are ignored, and so are divisors with no table or too large for the table allocated:
   // nothing divides by zero and nothing is written outside the block.
   if (n == 0 || n >= 0x8000) return;

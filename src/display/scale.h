@@ -1,7 +1,7 @@
-// The zoom divisor, its lookup table and the mapping of host units to screen pixels.
+// The zoom divisor, its lookup table and the mapping of logical units to screen pixels.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 
@@ -10,7 +10,7 @@ u16 GetScale(Driver& driver);
 
 // Number of distinct values SetScale(N) builds: 640, or 32767 / N when 640 N passes 32,767.
 u16 ScaleTableCount(u16 divisor);
-// S(o): the screen offset of a host offset from the window corner, read from the table. Only the
+// S(o): the screen offset of a logical offset from the window corner, read from the table. Only the
 // block's first 64 KB is addressed: an offset of 32,768 or more reads entry o - 32,768. Where the
 // table has no entry (no block at all, after a failed allocation or ReleaseBuffers, or an offset
 // past a small block) nothing is read as a table that is none: the offset maps as at divisor 1,

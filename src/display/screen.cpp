@@ -1,4 +1,4 @@
-// The screen as a host reads it: none of it is in the real-mode build.
+// The screen as a caller reads it: none of it is in the real-mode build.
 #if !PC98DRV_REAL_MODE
 
 #include "display/screen.h"

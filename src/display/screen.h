@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "core/driver.h"
-#include "core/video_memory.h"
+#include "driver/driver.h"
+#include "driver/video_memory.h"
 
 namespace pc98drv::internal {
 

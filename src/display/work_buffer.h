@@ -4,8 +4,8 @@
 // one pointer; only a block that runs into a video window goes byte by byte through the map.
 #pragma once
 
-#include "core/driver.h"
 #include "display/buffers.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

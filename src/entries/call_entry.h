@@ -6,7 +6,7 @@
 // standard library than the entry table does, so that every build of the driver can use it.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 #include "entries/entry_table.h"
 
 namespace pc98drv::internal {

@@ -1,4 +1,4 @@
-// The trap as the host's routes take it, with the registers: an index that is no entry is an
+// The trap as the caller's routes take it, with the registers: an index that is no entry is an
 // error text (the routes that meet it name where it happened).
 #pragma once
 

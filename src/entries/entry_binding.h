@@ -52,7 +52,7 @@ struct EntryBinding<F> {
   static constexpr bool kFar[kArgCount + 1] = {std::is_same_v<P, FarPtr>..., false};
   static constexpr bool kSigned[kArgCount + 1] = {std::is_same_v<P, i16>..., false};
 
-  // The row's one handler: F on the argument words as the host pushes them, first argument first
+  // The row's one handler: F on the argument words as the caller pushes them, first argument first
   // and a far address as segment then offset. The value goes to `*result` (unless null), so that
   // the caller can hand this call on as its last.
   static int HandleWords(Driver& d, const u16* words, u32* result) {

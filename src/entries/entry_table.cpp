@@ -5,10 +5,10 @@
 #include <cctype>
 #endif
 
-#include "core/image_head.h"
 #include "display/buffers.h"
 #include "display/mode_switch.h"
 #include "display/scale.h"
+#include "driver/image_head.h"
 #include "entries/entry_binding.h"
 #include "image/put_image.h"
 #include "interact/band_dump.h"
@@ -43,16 +43,18 @@ constexpr ArgKind kFarOutWord = ArgKind::FarOutWord;
 constexpr ArgKind kFarOutBand = ArgKind::FarOutBand;
 
 // Argument descriptions used by several rows.
-constexpr RowArg kX1{kWord, "x1", "x of the start point (or left edge), host units"};
-constexpr RowArg kY1{kWord, "y1", "y of the start point (or top edge), host units"};
-constexpr RowArg kX2{kWord, "x2", "x of the end point (or right edge), host units"};
-constexpr RowArg kY2{kWord, "y2", "y of the end point (or bottom edge), host units"};
+constexpr RowArg kX1{kWord, "x1", "x of the start point (or left edge), logical units"};
+constexpr RowArg kY1{kWord, "y1", "y of the start point (or top edge), logical units"};
+constexpr RowArg kX2{kWord, "x2", "x of the end point (or right edge), logical units"};
+constexpr RowArg kY2{kWord, "y2", "y of the end point (or bottom edge), logical units"};
 constexpr RowArg kDx{kWord, "dx", "x of the end point relative to the current position"};
 constexpr RowArg kDy{kWord, "dy", "y of the end point relative to the current position"};
-constexpr RowArg kLeft{kWord, "x1", "left edge, host units, inclusive"};
-constexpr RowArg kTop{kWord, "y1", "top edge, host units, inclusive"};
-constexpr RowArg kRight{kWord, "x2", "right edge, host units, inclusive (x1 > x2 draws nothing)"};
-constexpr RowArg kBottom{kWord, "y2", "bottom edge, host units, inclusive (y1 > y2 draws nothing)"};
+constexpr RowArg kLeft{kWord, "x1", "left edge, logical units, inclusive"};
+constexpr RowArg kTop{kWord, "y1", "top edge, logical units, inclusive"};
+constexpr RowArg kRight{kWord, "x2",
+                        "right edge, logical units, inclusive (x1 > x2 draws nothing)"};
+constexpr RowArg kBottom{kWord, "y2",
+                         "bottom edge, logical units, inclusive (y1 > y2 draws nothing)"};
 constexpr RowArg kSegmentWord{kFarOutWord, "segment", "receives the work buffer's segment"};
 constexpr RowArg kMaxScale{kWord, "maxScale",
                            "largest zoom divisor to be used; 1 allocates no scale table"};
@@ -64,18 +66,18 @@ constexpr RowArg kLengthLimit{kWord, "lengthLimit",
 constexpr RowArg kCText{kFarCString, "text", "the characters, ended by a 00h byte"};
 constexpr RowArg kLText{kFarLString, "text",
                         "a length byte, then the characters; bit 7 of a character overlines it"};
-constexpr RowArg kTextX{kWord, "x", "left end of the first character's bottom row, host units"};
-constexpr RowArg kTextY{kWord, "y", "the characters' bottom row, host units"};
+constexpr RowArg kTextX{kWord, "x", "left end of the first character's bottom row, logical units"};
+constexpr RowArg kTextY{kWord, "y", "the characters' bottom row, logical units"};
 constexpr RowArg kTextDx{kWord, "dx", "x of the text's start relative to the current position"};
 constexpr RowArg kTextDy{kWord, "dy", "y of the text's start relative to the current position"};
 constexpr RowArg kSize{kWord, "size",
                        "units per font step (8 x size a character); negative: a column downwards"};
-constexpr RowArg kWidth{kWord, "width", "the band's width in host units, made odd"};
+constexpr RowArg kWidth{kWord, "width", "the band's width in logical units, made odd"};
 constexpr RowArg kEndMode{kLowByte, "endMode",
                           "0 outline; 2 filled with round ends; any other value filled, square"};
 constexpr RowArg kFill{kLowByte, "fill", "0 draws the outline, any other value fills"};
-constexpr RowArg kRx{kWord, "rx", "horizontal radius, host units"};
-constexpr RowArg kRy{kWord, "ry", "vertical radius, host units"};
+constexpr RowArg kRx{kWord, "rx", "horizontal radius, logical units"};
+constexpr RowArg kRy{kWord, "ry", "vertical radius, logical units"};
 constexpr RowArg kIgnored1{kWord, "ignored1", "any word; removed and not used"};
 constexpr RowArg kIgnored2{kWord, "ignored2", "any word; removed and not used"};
 constexpr RowArg kIgnored3{kWord, "ignored3", "any word; removed and not used"};
@@ -126,15 +128,15 @@ constexpr std::array<EntryInfo, kEntryCount> kEntryTable = Numbered<kEntryCount>
     KeepsScreen(Row<&GetScale>("GetScale", "display/scale.cpp", "returns the zoom divisor", {},
                                "the divisor in force, 1 after OpenGraphics")),
     KeepsScreen(Row<&SetScale>(
-        "SetScale", "display/scale.cpp", "sets the zoom divisor, host units per screen pixel",
+        "SetScale", "display/scale.cpp", "sets the zoom divisor, logical units per screen pixel",
         {{kWord, "divisor",
           "1, or one the scale table holds: up to the maxScale given to OpenGraphics"}})),
     KeepsScreen(Row<&SetClipWindow>("SetClipWindow", "state/window.cpp",
                                     "sets the clip window; at load it is the single point (0, 0)",
-                                    {{kWord, "xmin", "left edge, host units, inclusive"},
-                                     {kWord, "ymin", "top edge, host units, inclusive"},
-                                     {kWord, "xmax", "right edge, host units, inclusive"},
-                                     {kWord, "ymax", "bottom edge, host units, inclusive"}})),
+                                    {{kWord, "xmin", "left edge, logical units, inclusive"},
+                                     {kWord, "ymin", "top edge, logical units, inclusive"},
+                                     {kWord, "xmax", "right edge, logical units, inclusive"},
+                                     {kWord, "ymax", "bottom edge, logical units, inclusive"}})),
     KeepsScreen(Row<&SetOrigin>(
         "SetOrigin", "state/window.cpp",
         "sets the screen pixel onto which the clip window's top-left corner is mapped",
@@ -150,25 +152,25 @@ constexpr std::array<EntryInfo, kEntryCount> kEntryTable = Numbered<kEntryCount>
           "stamped over the screen and hidden by putting back the bytes it covered "
           "when shown (its save-under): what was drawn under it meanwhile is undone "
           "there"},
-         {kWord, "x", "the arrow's tip or the crosshair's centre, host units"},
-         {kWord, "y", "the arrow's tip or the crosshair's centre, host units"}}),
+         {kWord, "x", "the arrow's tip or the crosshair's centre, logical units"},
+         {kWord, "y", "the arrow's tip or the crosshair's centre, logical units"}}),
     Row<&SetCursorStyle>("SetCursorStyle", "interact/cursor.cpp",
                          "chooses arrow or crosshair; a visible cursor is removed",
                          {{kLowByte, "style",
                            "0 the 8 x 15 arrow (white, outlined in black; its tip at the "
                            "position), any other value the crosshair (two bars inverted in XOR)"},
-                          {kWord, "size", "half-length of the crosshair's bars, host units"}}),
+                          {kWord, "size", "half-length of the crosshair's bars, logical units"}}),
     KeepsScreen(Row<&SaveState>(
-        "SaveState", "state/saved_state.cpp",
+        "SaveState", "state/saved_settings.cpp",
         "copies colour, divisor, current position, clip window and origin aside", {})),
-    KeepsScreen(Row<&RestoreState>("RestoreState", "state/saved_state.cpp",
+    KeepsScreen(Row<&RestoreState>("RestoreState", "state/saved_settings.cpp",
                                    "brings back what SaveState copied, the colour through SetColor",
                                    {})),
     Row<&DrawArc>("DrawArc", "shapes/arc.cpp",
                   "fills the part of a ring between two directions, on the side of the centre's "
                   "vertical line that both directions point to",
-                  {{kWord, "cx", "x of the centre, host units"},
-                   {kWord, "cy", "y of the centre, host units"},
+                  {{kWord, "cx", "x of the centre, logical units"},
+                   {kWord, "cy", "y of the centre, logical units"},
                    {kWord, "sx",
                     "x of any point in the start direction. Both directions right of the centre "
                     "(sx and ex at least cx) draw on the right side, both left (at most cx) on "
@@ -180,9 +182,9 @@ constexpr std::array<EntryInfo, kEntryCount> kEntryTable = Numbered<kEntryCount>
                     "x of any point in the end direction. There is no turning sense: the arc "
                     "covers the rows between the two directions, whichever comes first"},
                    {kWord, "ey", "y of any point in the end direction"},
-                   {kWord, "r", "inner radius, host units; 0 or less draws nothing"},
+                   {kWord, "r", "inner radius, logical units; 0 or less draws nothing"},
                    {kWord, "w", "line width, made odd; the outer radius is r + w - 1"}}),
-    KeepsScreen(Row<&NoOperation>("NoOperation", "state/saved_state.cpp",
+    KeepsScreen(Row<&NoOperation>("NoOperation", "state/saved_settings.cpp",
                                   "does nothing but remove its three words",
                                   {kIgnored1, kIgnored2, kIgnored3})),
     Row<&BoldLine>("BoldLine", "shapes/bold_line.cpp",
@@ -194,8 +196,8 @@ constexpr std::array<EntryInfo, kEntryCount> kEntryTable = Numbered<kEntryCount>
     Row<&DrawOval>("DrawOval", "shapes/oval.cpp",
                    "draws a circle (rx = ry) or two half circles of radius min(rx, ry) joined by "
                    "straight sides",
-                   {{kWord, "x", "x of the centre, host units"},
-                    {kWord, "y", "y of the centre, host units"},
+                   {{kWord, "x", "x of the centre, logical units"},
+                    {kWord, "y", "y of the centre, logical units"},
                     kRx,
                     kRy,
                     kFill}),
@@ -214,12 +216,12 @@ constexpr std::array<EntryInfo, kEntryCount> kEntryTable = Numbered<kEntryCount>
                         {kDx, kDy}),
     Row<&DotGrid>("DotGrid", "shapes/dot_grid.cpp",
                   "puts a grid of dots over the clip window from its top-left corner",
-                  {{kWord, "spacing", "distance between dots, host units"}}),
+                  {{kWord, "spacing", "distance between dots, logical units"}}),
     Row<&DotGridAt>("DotGridAt", "shapes/dot_grid.cpp",
                     "puts a grid of dots over the clip window from an offset",
-                    {{kWord, "spacing", "distance between dots, host units"},
-                     {kWord, "xOffset", "first column's distance from xmin, host units"},
-                     {kWord, "yOffset", "first row's distance from ymin, host units"}}),
+                    {{kWord, "spacing", "distance between dots, logical units"},
+                     {kWord, "xOffset", "first column's distance from xmin, logical units"},
+                     {kWord, "yOffset", "first row's distance from ymin, logical units"}}),
     Row<&PlotPoints>("PlotPoints", "shapes/points.cpp",
                      "plots a list of points; the current position is kept",
                      {{kWord, "count", "pairs in the list, the base pair included"},
@@ -231,7 +233,7 @@ constexpr std::array<EntryInfo, kEntryCount> kEntryTable = Numbered<kEntryCount>
                   "draws a solid line from the current position and moves it to the end",
                   {kDx, kDy}),
     KeepsScreen(Row<&MoveTo>("MoveTo", "state/position.cpp", "sets the current position",
-                             {{kWord, "x", "host units"}, {kWord, "y", "host units"}})),
+                             {{kWord, "x", "logical units"}, {kWord, "y", "logical units"}})),
     KeepsScreen(Row<&MoveRel>("MoveRel", "state/position.cpp", "moves the current position",
                               {{kWord, "dx", "added to x, wrapping at 16 bits"},
                                {kWord, "dy", "added to y, wrapping at 16 bits"}})),
@@ -335,7 +337,7 @@ consteval bool TableIsConsistent() {
 static_assert(TableIsConsistent(), "every entry has a row, and fits a return stub");
 
 // The real-mode build keeps kEntryCalls alone: the rows' names and descriptions are only read
-// while the table is compiled, so none of them is in its image. The rest is the host's.
+// while the table is compiled, so none of them is in its image. The rest is the caller's.
 #if PC98DRV_REAL_MODE
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "machine/memory.h"
 
 namespace pc98drv::internal {
@@ -42,7 +42,7 @@ constexpr int OutputBytes(ArgKind k) {
                                     : 0;
 }
 
-// Numbered as the C interface (PC98DRV_RESULT_*) and the DOS host's entry list number them.
+// Numbered as the C interface (PC98DRV_RESULT_*) and the DOS player's entry list number them.
 enum class ResultKind : u8 { None = 0, Word = 1, Byte = 2, Far = 3 };
 
 // A result kind as the entry reference names it and as the C++ interface types it: the one place

@@ -1,6 +1,6 @@
 #include "entries/init_driver.h"
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 
 namespace pc98drv::internal {
 

@@ -1,7 +1,7 @@
 // The load hand-shake.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

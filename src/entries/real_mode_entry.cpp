@@ -8,8 +8,8 @@
 
 #include <array>
 
-#include "core/driver.h"
-#include "core/image_head.h"
+#include "driver/driver.h"
+#include "driver/image_head.h"
 #include "entries/entry_table.h"
 #include "entries/init_driver.h"
 #include "raster/write_mode.h"

@@ -6,9 +6,9 @@
 //   Crc32        the checksum that refuses a state with any bit changed
 #include "entries/save_state.h"
 
-#include "core/image_head.h"
 #include "display/buffers.h"
 #include "display/scale.h"
+#include "driver/image_head.h"
 #include "interact/save_rect.h"
 #include "raster/color.h"
 #include "raster/write_mode.h"

@@ -1,6 +1,6 @@
-// Save states: everything the driver keeps outside guest memory, as a fixed-size record that a
-// host stores beside its own save of the guest's RAM and hands back to continue exactly where it
-// left off. Guest memory (planes, work buffer, scale table, the image) is not part of it.
+// Save states: everything the driver keeps outside guest memory, as a fixed-size record that an
+// embedder stores beside its own save of the guest's RAM and hands back to continue exactly where
+// it left off. Guest memory (planes, work buffer, scale table, the image) is not part of it.
 //
 // Layout, every number little-endian:
 //   0   8  magic "PC98DRVS"
@@ -16,7 +16,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "entries/entry_table.h"
 
 namespace pc98drv::internal {

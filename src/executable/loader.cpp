@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <string_view>
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "entries/entry_table.h"
 #include "executable/image_builder.h"
 #include "machine/hex.h"
@@ -77,18 +79,21 @@ std::vector<u8> Relocated(std::span<const u8> load, const ImageHead& head, u16 s
 // the jump, the name pointer, the sign-on block, the stubs, the table and the entry code.
 constexpr u16 kCheckedCodeEnd = EntryCodeOffset(kEntryCount);
 
-// Relocations inside the driver's code would make it depend on where the image is loaded; only
-// the DriverName segment word is relocated there, once. Returns the reason for refusing them.
-std::optional<std::string> CheckCodeRelocations(const ImageHead& head) {
+// Where an image's segment words may be relocated: the DriverName segment word once, any other
+// only where `allowed` says; one elsewhere would make the code depend on where it was loaded.
+// Returns the reason for refusing them, `where` naming the place a stray one lies in.
+template <class Allowed>
+std::optional<std::string> CheckRelocations(const ImageHead& head, Allowed allowed,
+                                            std::string_view where) {
   int nameRelocations = 0;
   for (std::size_t i = 0; i < head.relocations.size(); ++i) {
     const FarPtr r = head.relocations[i];
     const u32 at = u32{r.segment} * 16 + r.offset;
     if (at == kDriverNamePointer + 2u) {
       ++nameRelocations;
-    } else if (at < kCheckedCodeEnd) {
-      return "relocation " + std::to_string(i) + " at " + Hex(at, 4) +
-             "h lies in the driver's code";
+    } else if (!allowed(at)) {
+      return "relocation " + std::to_string(i) + " at " + Hex(at, 4) + "h lies " +
+             std::string(where);
     }
   }
   if (nameRelocations != 1) {
@@ -96,6 +101,12 @@ std::optional<std::string> CheckCodeRelocations(const ImageHead& head) {
                                 : "DriverName segment is relocated more than once";
   }
   return std::nullopt;
+}
+
+// The trap image: nothing of its code but the name pointer is relocated.
+std::optional<std::string> CheckCodeRelocations(const ImageHead& head) {
+  return CheckRelocations(
+      head, [](u32 at) { return at >= kCheckedCodeEnd; }, "in the driver's code");
 }
 
 // The head both kinds of image share, relocated for `segment`: the jump to InitDriver, the
@@ -163,24 +174,15 @@ bool HasRealModeHead(std::span<const u8> image) {
                     image.begin() + kInitDriverOffset);
 }
 
-// The real-mode image's segment words lie in its code: the DriverName segment word once, and the
-// stubs' loads of the data segment behind InitDriver's head. Returns the reason for refusing them.
+// The real-mode image's segment words lie in its code: besides the name's, the stubs' loads of the
+// data segment behind InitDriver's head.
 std::optional<std::string> CheckRealModeRelocations(const ImageHead& head, u32 codeBytes) {
-  int nameRelocations = 0;
-  for (std::size_t i = 0; i < head.relocations.size(); ++i) {
-    const FarPtr r = head.relocations[i];
-    const u32 at = u32{r.segment} * 16 + r.offset;
-    if (at == kDriverNamePointer + 2u) {
-      ++nameRelocations;
-    } else if (at < kInitDriverOffset + kRealModeInitHead.size() || at + 2 > codeBytes) {
-      return "relocation " + std::to_string(i) + " at " + Hex(at, 4) + "h lies outside the code";
-    }
-  }
-  if (nameRelocations != 1) {
-    return nameRelocations == 0 ? "DriverName segment is not relocated"
-                                : "DriverName segment is relocated more than once";
-  }
-  return std::nullopt;
+  return CheckRelocations(
+      head,
+      [codeBytes](u32 at) {
+        return at >= kInitDriverOffset + kRealModeInitHead.size() && at + 2 <= codeBytes;
+      },
+      "outside the code");
 }
 
 // The real-mode image's head, relocated for `segment`: the jump, the name pointer into the data

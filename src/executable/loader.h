@@ -12,9 +12,9 @@
 
 namespace pc98drv::internal {
 
-// The two kinds of image this driver comes as: entries that trap to a host (int F1h), which
-// only a host that answers the trap runs, and entries of real-mode code, which any PC-98 with a
-// 386 or later runs.
+// The two kinds of image this driver comes as: entries that trap to an emulator (int F1h), which
+// only an emulator that answers the trap runs, and entries of real-mode code, which any PC-98 with
+// a 386 or later runs.
 enum class ImageKind : u8 { Trap, RealMode };
 
 struct ImageHead {
@@ -31,7 +31,7 @@ struct ImageHead {
   std::vector<u16> entryOffsets;  // the 52 code offsets
 };
 
-// What a host that runs only the trap image says of a real-mode one.
+// What an emulator that runs only the trap image says of a real-mode one.
 inline constexpr std::string_view kRealModeRefusal =
     "this is the real-mode image, which runs as real x86 code: this route answers the trap "
     "image's int F1h (write it with pc98drv image --trap), or play it with run --cpu";

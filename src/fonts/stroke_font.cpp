@@ -302,7 +302,7 @@ consteval StrokeTables BuildStrokeTables() {
 
 constexpr StrokeTables kTables = BuildStrokeTables();
 
-// The glyphs the host's own drawings assume, word for word, with their end words.
+// The glyphs the caller's own drawings assume, word for word, with their end words.
 template <std::size_t N>
 constexpr bool GlyphIs(u16 byteOffset, const u16 (&words)[N]) {
   for (std::size_t i = 0; i < N; ++i) {

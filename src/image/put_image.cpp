@@ -24,7 +24,7 @@ i16 Quotient(const Driver& d, i16 v) {
 }
 
 // Rows an image at work buffer offset `base` may have, counted from row 0 with `stride` bytes
-// each, without reading past the buffer's end. Only a host that passes rows or bytes that do not
+// each, without reading past the buffer's end. Only a caller that passes rows or bytes that do not
 // fit its orientation reaches the limit.
 i32 RowsInsideWorkBuffer(u16 base, i16 stride) {
   if (stride <= 0) return 0;
@@ -46,7 +46,7 @@ bool OrientImage(Driver& d, FarPtr& image, i16 lastColumn, i16 lastRow, u16 orie
   const u16 turnedBytes =
       static_cast<u16>((lastRowIndex >> 3) + 1);  // bytes per row of a quarter turn
   const GuestMemory& memory = d.guest;
-  const FarPtr host = image;
+  const FarPtr caller = image;
   bool fromMirror = false;
 
   if (turn & 4) {
@@ -55,7 +55,7 @@ bool OrientImage(Driver& d, FarPtr& image, i16 lastColumn, i16 lastRow, u16 orie
       const u16 from = static_cast<u16>((lastRowIndex - r) * sourceBytes);
       const u16 to = static_cast<u16>(kImageMirrorOffset + r * sourceBytes);
       for (u16 j = 0; j < sourceBytes; ++j)
-        wb.store8(static_cast<u16>(to + j), memory.load8(host, static_cast<u16>(from + j)));
+        wb.store8(static_cast<u16>(to + j), memory.load8(caller, static_cast<u16>(from + j)));
     }
     turn = static_cast<u8>((turn ^ 2) & 3);
     if (turn == 0) {
@@ -67,7 +67,7 @@ bool OrientImage(Driver& d, FarPtr& image, i16 lastColumn, i16 lastRow, u16 orie
   }
   auto source = [&](u16 off) {
     return fromMirror ? wb.load8(static_cast<u16>(kImageMirrorOffset + off))
-                      : memory.load8(host, off);
+                      : memory.load8(caller, off);
   };
 
   const u16 product16 = static_cast<u16>(product);
@@ -103,8 +103,8 @@ void PutImageRel(Driver& d, FarPtr image, i16 rows, i16 bytesPerRow, i16 dx, i16
   const i16 x = s.curX;
   const i16 y = s.curY;
 
-  // The host extent: the image is drawn one pixel per screen pixel, so it covers scale times as
-  // many host units.
+  // The logical extent: the image is drawn one pixel per screen pixel, so it covers scale times as
+  // many logical units.
   const i16 w = AsSigned(Product16(Product16(static_cast<u16>(bytesPerRow), 8), s.scale));
   const i16 h = AsSigned(Product16(static_cast<u16>(rows), s.scale));
   if (x > s.clipXMax || y > s.clipYMax || Add16(x, w) < s.clipXMin || Add16(y, h) < s.clipYMin) {

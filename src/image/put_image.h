@@ -1,4 +1,4 @@
-// One-bit host images drawn into the planes.
+// One-bit images in the caller's memory, drawn into the planes.
 //
 //   PutImageRel     the entry: move, clip in whole rows and image bytes, orient, draw
 //   OrientImage     turns or mirrors the source into the work buffer
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

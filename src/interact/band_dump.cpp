@@ -7,7 +7,7 @@
 namespace pc98drv::internal {
 
 void DumpBand(Driver& d, i16 y, i16 rows, FarPtr descriptor) {
-  // The descriptor tells the host where the band is; without a buffer its segment is 0.
+  // The descriptor tells the caller where the band is; without a buffer its segment is 0.
   const FarPtr band = d.limits.workBuffer;
   d.guest.store16(descriptor.segment, descriptor.offset, band.offset);
   d.guest.store16(descriptor.segment, static_cast<u16>(descriptor.offset + 2), band.segment);

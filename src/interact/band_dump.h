@@ -1,7 +1,7 @@
-// One-bit-per-pixel copies of bands of whole screen rows for the host.
+// One-bit-per-pixel copies of bands of whole screen rows for the caller.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

@@ -20,13 +20,13 @@ u8 ArrowImage(int r) {
 }
 
 // A bar end at distance `size` from `v`. The bar is cut at the ends of the 16-bit range instead of
-// wrapping round to the other side, so a crosshair near the edge of the host's coordinates keeps
+// wrapping round to the other side, so a crosshair near the edge of logical coordinates keeps
 // its visible part.
 i16 BarEnd(i16 v, i32 delta) {
   return static_cast<i16>(std::clamp<i32>(i32{v} + delta, -32768, 32767));
 }
 
-// The screen position of the arrow for host (x, y), or false where it is not drawn.
+// The screen position of the arrow for logical (x, y), or false where it is not drawn.
 bool ArrowPosition(const Driver& d, i16 x, i16 y, i16& sx, i16& sy) {
   const GraphicsState& s = d.state;
   i16 ox = Sub16(x, s.clipXMin);
@@ -37,7 +37,7 @@ bool ArrowPosition(const Driver& d, i16 x, i16 y, i16& sx, i16& sy) {
   oy = ScaleOffset(d, oy);
   sx = Add16(ox, s.originX);
   // The arrow is not drawn at all when it would cross the right edge. A position left of the
-  // screen only arises from an origin or table outside the host's guarantees; it is refused too.
+  // screen only arises from an origin or table outside the caller's guarantees; it is refused too.
   if (sx < 0 || int{sx} + kArrowLastColumn > kScreenWidth - 1) return false;
   sy = Add16(oy, s.originY);
   if (sy < 0 || sy >= kArrowRowLimit) return false;

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 
@@ -21,7 +21,7 @@ inline constexpr std::array<u8, 30> CursorShape = {
     0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01, 0x00, 0x00, 0x03, 0x03, 0x61, 0xE1, 0xF0, 0xF0, 0xF0,
     0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xF0, 0xD8, 0x98, 0x0C, 0x0C, 0x06, 0x06, 0x00};
 
-// Inverts the vertical and the horizontal bar of half-length `size` (host units) at (x, y); the
+// Inverts the vertical and the horizontal bar of half-length `size` (logical units) at (x, y); the
 // centre pixel belongs to both and keeps its colour. Nothing for a size of 0 or less.
 void DrawCrosshair(Driver& d, i16 x, i16 y, i16 size);
 // `rows` (1..15) rows of the arrow with its top-left pixel at screen (x, y). Callers keep the

@@ -55,7 +55,7 @@ bool SavedRectFits(u16 offset, u32 bytes, u32 rows) {
 void SaveRect(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   GraphicsState& s = d.state;
   WorkBufferView buffer(d);
-  // A rectangle beyond the host's guarantees (reversed, off the screen, larger than the buffer)
+  // A rectangle beyond the caller's guarantees (reversed, off the screen, larger than the buffer)
   // or a missing buffer is refused: nothing is saved, so a later RestoreRect puts nothing back.
   const bool onScreen =
       x1 >= 0 && x1 <= x2 && x2 < kScreenWidth && y1 >= 0 && y1 <= y2 && y2 < kScreenHeight;

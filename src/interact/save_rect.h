@@ -2,7 +2,7 @@
 // it back once. Screen pixels and whole bytes: no clip window, origin, scale, colour or mode.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

@@ -2,7 +2,7 @@
 // and that no input can break: a writer's inner loop handed a run that its own clip put on the
 // screen, a walk's set-up, a window inside the 1 MiB. It is checked in the builds made to find
 // faults (debug, sanitizer and fuzz builds define PC98DRV_CONTRACTS) and compiles to nothing in
-// release builds. What input can break (a clip window that the host maps off the screen, a row
+// release builds. What input can break (a clip window that the caller maps off the screen, a row
 // given right to left) is not a contract but a limit that the code keeps in every build.
 #pragma once
 

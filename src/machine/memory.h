@@ -55,7 +55,7 @@ class SegmentedWords {
   Space& self() { return static_cast<Space&>(*this); }
 };
 
-// The real-mode build has no 1 MiB of its own: it runs in the machine's (core/video_memory.h).
+// The real-mode build has no 1 MiB of its own: it runs in the machine's (driver/video_memory.h).
 #if !(defined(PC98DRV_REAL_MODE) && PC98DRV_REAL_MODE)
 class Memory : public SegmentedWords<Memory> {
  public:

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

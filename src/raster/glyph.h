@@ -1,7 +1,7 @@
 // The 8 x 8 glyph writer on screen pixels.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

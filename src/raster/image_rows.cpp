@@ -13,13 +13,13 @@ namespace {
 // plane write can change (the source is the driver's own row, or a run apart from the planes):
 // the compiler may then move whole vectors.
 template <class Op>
-inline void CombineRun(const PlaneView plane, int at, const u8* __restrict from, int n) {
-  for (int j = 0; j < n; ++j) plane.write<u8>(at + j, Op::apply(plane.read<u8>(at + j), from[j]));
+inline void CombineRun(const PlaneView& plane, int at, const u8* from, int n) {
+  plane.at(at).combineApart(from, n, [](u8 d, u8 s) { return Op::apply(d, s); });
 }
 
 // The image's first `span` bytes as one run of host bytes that no plane write can change, or
 // nullptr. An image that wraps its segment, crosses the edge of a video window or lies in a
-// plane (never a host's image, but not excluded) is read a byte at a time instead, each byte
+// plane (never a caller's image, but not excluded) is read a byte at a time instead, each byte
 // at the moment the routine takes it, so that what the planes already received shows.
 const u8* DisjointSource(const Driver& d, FarPtr source, u32 span) {
   if (span > 0x10000) return nullptr;
@@ -59,19 +59,18 @@ void WriteImageRowsWith(Driver& d, FarPtr source, i16 rows, i16 bytes, i16 x, i1
     const u8* block = DisjointSource(d, source, span);
     for (int k : kFastPlaneOrder) {
       if ((code >> k & 1) == 0) continue;
-      const PlaneView plane = d.video.plane(k);
-      int to = rowStart(firstRow);
+      FarBytes to = d.video.plane(k).at(rowStart(firstRow));
       if (block != nullptr) {
         const u8* run = block + std::size_t(firstRow) * std::size_t(bytes) + first;
-        for (int r = firstRow; r < endRow; ++r, to += kPitch, run += bytes)
-          CombineRun<Op>(plane, to, run, length);
+        for (int r = firstRow; r < endRow; ++r, to = to.at(kPitch), run += bytes)
+          to.combineApart(run, length, [](u8 p, u8 i) { return Op::apply(p, i); });
         continue;
       }
-      for (int r = firstRow; r < endRow; ++r, to += kPitch) {
+      for (int r = firstRow; r < endRow; ++r, to = to.at(kPitch)) {
         const u16 from = static_cast<u16>(rowSource(r) + first);
         for (int j = 0; j < length; ++j) {
           const u8 b = d.guest.load8(source.segment, static_cast<u16>(from + j));
-          plane.write<u8>(to + j, Op::apply(plane.read<u8>(to + j), b));
+          to.write<u8>(j, Op::apply(to.read<u8>(j), b));
         }
       }
     }

@@ -1,7 +1,7 @@
 // The image row writer: one-bit rows combined into the planes of the colour.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

@@ -1,7 +1,7 @@
 // The solid line rasteriser on screen pixels.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

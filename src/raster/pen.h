@@ -1,7 +1,7 @@
 // The pen of the dashed walks, and the on-screen test shared with the solid ones.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 #include "machine/contract.h"
 #include "raster/planes.h"
 

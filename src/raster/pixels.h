@@ -1,7 +1,7 @@
 // Pixel and rectangle writers on screen pixels (pixels.cpp).
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

@@ -1,5 +1,5 @@
 // The planes of a colour code. HardwareColorCode bit k selects plane k, and the writers visit
-// the selected planes in the fast plane order (core/video_memory.h). This is the one place that
+// the selected planes in the fast plane order (driver/video_memory.h). This is the one place that
 // turns a code into its planes: at compile time for the writers instantiated per code, at run
 // time for the rest.
 #pragma once
@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/driver.h"
-#include "core/video_memory.h"
+#include "driver/driver.h"
+#include "driver/video_memory.h"
 #include "machine/contract.h"
 
 namespace pc98drv::internal {

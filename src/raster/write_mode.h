@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

@@ -9,8 +9,8 @@
 ;          00E0h (sti), which the C++ calls and a CPU emulator may watch; the processor test;
 ;          then the common far entry, the 52 stubs and the table an 8086 or 286 gets.
 ;
-; A far entry keeps what the host keeps across a call (DS, BP, SS:SP, the direction flag as
-; called) and puts only BP and DS on the host's stack: it switches to the driver's data segment
+; A far entry keeps what the caller keeps across a call (DS, BP, SS:SP, the direction flag as
+; called) and puts only BP and DS on the caller's stack: it switches to the driver's data segment
 ; (DS = ES = SS) and a stack at the top of it, copies the argument words there in push order and
 ; calls the C++ with a 32-bit near call. A MOV SS holds off interrupts for the next instruction,
 ; which loads SP, so no cli/sti brackets the switch. Not re-entrant, as the entries themselves.
@@ -19,6 +19,7 @@
 ; driverCode 0 (not 13), colorCount 0 (for the two magics that ask for it), hands out a table
 ; whose entries are the bare return stubs, and returns 0.
 
+%include "entries.inc"
 %include "entry_stubs.inc"
 
 extern pc98drv_rm_call
@@ -49,7 +50,7 @@ bits 16
 section .pc98drv_relocs alloc noexec nowrite align=1
 
 section .data.entry alloc noexec write align=2
-saved_sp:   dw 0  ; the host's SS:SP while an entry runs
+saved_sp:   dw 0  ; the caller's SS:SP while an entry runs
 saved_ss:   dw 0
 exit_stub:  dw 0  ; the return stub's offset; bit 15: the result is DX:AX
 
@@ -122,14 +123,14 @@ init_older:
     popf
     les bx, [bp + 6]
     xor ax, ax
-    mov [es:bx], ax                            ; driverCode
-    mov word [es:bx + 2], null_entry_table     ; entryTableAddress
-    mov [es:bx + 4], cs
-    mov dx, [es:bx + 6]                        ; callerMagic A55Ah or A55Bh: colorCount
+    mov [es:bx + PC98DRV_PARAM_DRIVER_CODE], ax
+    mov word [es:bx + PC98DRV_PARAM_ENTRY_TABLE], null_entry_table
+    mov [es:bx + PC98DRV_PARAM_ENTRY_TABLE + 2], cs
+    mov dx, [es:bx + PC98DRV_PARAM_CALLER_MAGIC] ; A55Ah or A55Bh: colorCount
     and dl, 0FEh
     cmp dx, 0A55Ah
     jne init_told
-    mov [es:bx + 8], ax
+    mov [es:bx + PC98DRV_PARAM_COLOR_COUNT], ax
 init_told:
     pop ds
     pop bp

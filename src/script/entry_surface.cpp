@@ -3,7 +3,7 @@
 #include <cctype>
 #include <vector>
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "entries/init_driver.h"
 #include "machine/hex.h"
 

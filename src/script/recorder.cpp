@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/text_state.h"
-#include "core/video_memory.h"
+#include "driver/text_state.h"
+#include "driver/video_memory.h"
 #include "image/put_image.h"
 #include "machine/hex.h"
 #include "shapes/points.h"
@@ -76,9 +76,9 @@ std::vector<u8> PointListBytes(const GuestMemory& m, FarPtr list, i16 count) {
   return ReadBytes(m, list, 4 * read);
 }
 
-// PutImageRel reads rows of bytesPerRow bytes from the host, or, when it orients the image, the
+// PutImageRel reads rows of bytesPerRow bytes from the caller, or, when it orients the image, the
 // (lastRow + 1) rows of (lastColumn / 8 + 1) bytes that the orientation turns (only those within
-// its limit are turned at all). Anything else (rows or bytes outside the host's interface) may
+// its limit are turned at all). Anything else (rows or bytes outside the caller's interface) may
 // read the whole segment.
 u32 ImageBytes(const EntryArgs& a) {
   const i16 rows = a.sword(1);

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "caller/session.h"
 #include "entries/call_entry.h"
-#include "host/session.h"
 
 namespace pc98drv::internal {
 
@@ -54,7 +54,7 @@ class CallRecorder : public CallObserver {
 
 // Bytes all blocks of a recording may take: the runner's scratch memory less room for the
 // strings and output cells of the largest call.
-inline constexpr std::size_t kRecordedBlockBudget = kHostScratchEnd - kHostScratch - 0x400;
+inline constexpr std::size_t kRecordedBlockBudget = kCallerScratchEnd - kCallerScratch - 0x400;
 
 // A string literal of the call-script format holding exactly `bytes`.
 std::string ScriptLiteral(std::span<const u8> bytes);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/session.h"
+#include "caller/session.h"
 #include "machine/hex.h"
 
 namespace pc98drv::internal {
@@ -12,7 +12,7 @@ std::size_t Even(std::size_t n) {
   return (n + 1) & ~std::size_t{1};
 }
 
-// Host bytes one argument needs for the duration of its call.
+// Bytes of the caller's memory that one argument needs for the duration of its call.
 std::size_t TemporaryBytes(const ScriptArg& a) {
   if (a.form == ScriptArg::Form::Cell) return kCellBytes;
   if (a.form == ScriptArg::Form::Bytes)
@@ -169,7 +169,7 @@ Result<ScriptLayout> LayOutScript(const Script& script, const ScratchArea& area)
   ScriptLayout layout;
   std::size_t next = area.begin;
   const auto tooMuch = [&](int line) {
-    return Error{"the script's data does not fit the host's scratch memory", script.file, line};
+    return Error{"the script's data does not fit the caller's scratch memory", script.file, line};
   };
   for (const ScriptBlock& b : script.blocks) {
     if (next + b.bytes.size() > area.end) return tooMuch(b.line);
@@ -186,7 +186,7 @@ Result<ScriptLayout> LayOutScript(const Script& script, const ScratchArea& area)
 }
 
 RunTarget TargetOf(Session& session) {
-  return {session, session.memory(), {session.hostSegment(), kHostScratch, kHostScratchEnd}};
+  return {session, session.memory(), {session.callerSegment(), kCallerScratch, kCallerScratchEnd}};
 }
 
 Result<Ok> PlayScript(const Script& script, const RunTarget& target, std::vector<std::string>& log,

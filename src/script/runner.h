@@ -1,6 +1,6 @@
 // Plays a parsed call script through a call path: places the script's blocks, strings and output
-// cells in host memory, performs the hand-shake and calls the entries in order, and writes the
-// log lines. The runner knows the driver only through the call path and host memory, so the
+// cells in guest memory, performs the hand-shake and calls the entries in order, and writes the
+// log lines. The runner knows the driver only through the call path and guest memory, so the
 // native path and an emulated one play the same script the same way.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/call_path.h"
+#include "caller/call_path.h"
 #include "machine/memory.h"
 #include "script/script.h"
 
@@ -17,8 +17,8 @@ namespace pc98drv::internal {
 
 class Session;
 
-// Host memory the runner may fill: offsets [begin, end) of `segment`, used by nothing else while
-// the script runs (not the stack, not the parameter block).
+// The caller's memory that the runner may fill: offsets [begin, end) of `segment`, used by nothing
+// else while the script runs (not the stack, not the parameter block).
 struct ScratchArea {
   u16 segment = 0;
   u16 begin = 0;
@@ -31,8 +31,8 @@ struct RunTarget {
   ScratchArea scratch;
 };
 
-// The native path of a session with the whole of its host scratch area: addresses that
-// Session::hostAlloc handed out before a run may be overwritten by it.
+// The native path of a session with the whole of its scratch area: addresses that
+// Session::callerAlloc handed out before a run may be overwritten by it.
 RunTarget TargetOf(Session& session);
 
 // Bytes given to each string literal and `*` argument at least: an output cell is 16 zero bytes.
@@ -56,7 +56,7 @@ class CallWatcher {
 
 // Where the script's blocks lie in the scratch area, and where each call's strings and cells
 // begin behind them. An error for the first block or call that does not fit: data too large for
-// the host's memory is an error of the script, found before anything is called.
+// the caller's memory is an error of the script, found before anything is called.
 struct ScriptLayout {
   std::vector<FarPtr> blocks;   // one per block of the script
   std::size_t temporaries = 0;  // offset of the per-call strings and cells

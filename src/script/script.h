@@ -16,7 +16,7 @@ namespace pc98drv::internal {
 struct ScriptArg {
   enum class Form : u8 {
     Number,      // a word argument
-    Bytes,       // a string literal for a far address: `bytes` are placed in host memory
+    Bytes,       // a string literal for a far address: `bytes` are placed in guest memory
     Block,       // `@name`: the block `block` of the script
     Cell,        // `*`: a fresh 16-byte output cell whose bytes are logged after the call
     Address,     // `SSSS:OOOO`: passed as it is

@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-#include "core/video_memory.h"
+#include "driver/video_memory.h"
 
 namespace pc98drv::internal {
 namespace {
@@ -37,7 +37,7 @@ bool DrawsOnScreen(const Statement& s) {
          (Named(s, "SetCursor") && Word(s, 0).value_or(0) & 0xFF);
 }
 
-// A figure's extent in host units, inclusive, made generous: it only has to tell a figure wholly
+// A figure's extent in logical units, inclusive, made generous: it only has to tell a figure wholly
 // outside the clip window from one that reaches it.
 struct Extent {
   i32 x1, y1, x2, y2;
@@ -67,7 +67,7 @@ std::optional<i32> TextLength(const Script& script, const Statement& s, std::siz
 }
 
 // Where a drawing call's figure lies, from its arguments and the state before it; nullopt for
-// the entries whose figure fills the window (dot grids) or lies in host memory (point lists).
+// the entries whose figure fills the window (dot grids) or lies in guest memory (point lists).
 std::optional<Extent> FigureExtent(const Script& script, const Statement& s,
                                    const GraphicsState& g) {
   const std::string_view name = s.entry->name;

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 #include "script/runner.h"
 #include "script/script.h"
 

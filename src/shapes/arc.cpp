@@ -1,5 +1,5 @@
 // Arcs are drawn as filled regions: the two radial edges and the inner and outer curves are
-// traced into ArcSpanTable, one entry per host row holding its leftmost and rightmost boundary
+// traced into ArcSpanTable, one entry per logical row holding its leftmost and rightmost boundary
 // point, and every row that meets the window becomes one horizontal Line. An annular sector
 // within one half plane meets each row in one interval, so one span per row is enough.
 #include "shapes/arc.h"
@@ -20,7 +20,7 @@ struct ArcPoint {
   i16 x, y;  // offset from the centre
 };
 
-// ArcSpanTable: entry i, at byte 4 i of the WorkBuffer, is host row clipYMin + i: the least and
+// ArcSpanTable: entry i, at byte 4 i of the WorkBuffer, is logical row clipYMin + i: the least and
 // the greatest x recorded there. Rows start just outside the window on both sides, so a row
 // without points, or with points only beyond one side, is skipped when drawn.
 class ArcSpanTable {
@@ -28,8 +28,8 @@ class ArcSpanTable {
   ArcSpanTable(Driver& d, WorkBufferView& buffer, i16 cx, i16 cy, i16 side)
       : d_(d), buffer_(buffer), cx_(cx), cy_(cy), side_(side) {
     const GraphicsState& s = d.state;
-    // At divisor 1 the lower of clipYMax and the host row on screen row 399; at other divisors
-    // the row that divisor puts there. Beyond divisor 10 a window can have more host rows than
+    // At divisor 1 the lower of clipYMax and the logical row on screen row 399; at other divisors
+    // the row that divisor puts there. Beyond divisor 10 a window can have more logical rows than
     // the buffer holds entries; the rows past them are not drawn.
     bottom_ = LastTableRow(d);
     rows_ = std::clamp<i32>(bottom_ - s.clipYMin + 1, 0, kArcTableCapacity);

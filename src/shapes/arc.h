@@ -2,7 +2,7 @@
 // directions within one half of the plane, filled row by row from a table of row spans.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

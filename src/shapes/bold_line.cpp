@@ -9,7 +9,7 @@ void BoldLine(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
 }
 
 // Every stroke goes through LineRel or Line, so each is clipped, mapped and rasterised as a
-// solid line. The side strokes stand `scale` host units off, one screen pixel at scales 1 and 2;
+// solid line. The side strokes stand `scale` logical units off, one screen pixel at scales 1 and 2;
 // above that they would fall on the centre stroke's pixels and only the centre is drawn.
 void BoldLineRel(Driver& d, i16 dx, i16 dy) {
   GraphicsState& s = d.state;

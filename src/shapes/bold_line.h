@@ -3,11 +3,11 @@
 
 #include <array>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 
-// Side-stroke offsets of sloped segments, host units: stroke 1 start (x, y), stroke 1 end, then
+// Side-stroke offsets of sloped segments, logical units: stroke 1 start (x, y), stroke 1 end, then
 // stroke 2 start and end. Entries 0..3 serve scale 1, entries 4..7 (the same doubled) scale 2.
 using DirectionOffsets = std::array<i16, 8>;
 consteval std::array<DirectionOffsets, 8> MakeDirectionOffsetTable() {

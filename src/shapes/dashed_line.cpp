@@ -7,7 +7,7 @@
 
 namespace pc98drv::internal {
 
-using Point = HostPoint;
+using Point = LogicalPoint;
 
 void DashedLine(Driver& d, i16 x1, i16 y1, i16 x2, i16 y2) {
   ThroughRelative(d, x1, y1, x2, y2, DashedLineRel);

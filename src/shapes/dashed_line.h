@@ -1,7 +1,7 @@
 // Dashed lines: the clipped entries; the walk itself is RasterDashedLine (raster/dashed_line.h).
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

@@ -31,8 +31,8 @@ void DotGrid(Driver& d, i16 spacing) {
   DotGridAt(d, spacing, 0, 0);
 }
 
-// Dots come from adding the truncated pixel step, not from mapping each host grid point, so
-// they match the host grid only when the divisor divides the spacing. A spacing of 0 has no dot
+// Dots come from adding the truncated pixel step, not from mapping each logical grid point, so
+// they match the logical grid only when the divisor divides the spacing. A spacing of 0 has no dot
 // count and draws nothing. Dots that would leave the screen (offsets below 0, outside the
 // interface) are not written; the count of the rest is bounded by the screen.
 void DotGridAt(Driver& d, i16 spacing, i16 xOffset, i16 yOffset) {

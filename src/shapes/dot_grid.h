@@ -1,7 +1,7 @@
 // Dot grids over the clip window.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

@@ -9,7 +9,7 @@
 namespace pc98drv::internal {
 namespace {
 
-using Point = HostPoint;
+using Point = LogicalPoint;
 
 // Maps two points inside the window and draws between them: one pixel when they coincide, row
 // and column lines in ascending order. The coordinates come one by one: a point that the
@@ -110,7 +110,7 @@ void RowLines::flush() {
   count_ = 0;
 }
 
-bool ClipSegment(const Driver& d, HostPoint& a, HostPoint& b) {
+bool ClipSegment(const Driver& d, LogicalPoint& a, LogicalPoint& b) {
   const GraphicsState& s = d.state;
   u8 codeB = RegionCode(d, b.x, b.y);
   // Each pass puts the start on one more edge; eight passes cover both ends on all four edges.

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 
@@ -13,18 +13,18 @@ void LineRel(Driver& d, i16 dx, i16 dy);
 // Position of a point against the clip window: 8 below, 4 above, 2 right, 1 left.
 u8 RegionCode(const Driver& d, i16 x, i16 y);
 
-struct HostPoint {
+struct LogicalPoint {
   i16 x, y;
 };
 
 // The relative forms' start: the segment from the current position by (dx, dy), the position
 // moved to its end.
-struct HostSegment {
-  HostPoint a, b;
+struct LogicalSegment {
+  LogicalPoint a, b;
 };
-inline HostSegment SegmentFromPosition(Driver& d, i16 dx, i16 dy) {
-  const HostPoint a{d.state.curX, d.state.curY};
-  const HostPoint b{Add16(a.x, dx), Add16(a.y, dy)};
+inline LogicalSegment SegmentFromPosition(Driver& d, i16 dx, i16 dy) {
+  const LogicalPoint a{d.state.curX, d.state.curY};
+  const LogicalPoint b{Add16(a.x, dx), Add16(a.y, dy)};
   d.state.curX = b.x;
   d.state.curY = b.y;
   return {a, b};
@@ -45,7 +45,7 @@ bool ClipRun(i16 at, i16 atMin, i16 atMax, i16 p, i16 q, i16 runMin, i16 runMax,
 // The region-code clipper of every sloped segment: moves the start onto one window edge a pass,
 // the end's code taken once. False when nothing of the segment lies inside; otherwise `a` and
 // `b` are the ends of the inside part, in the order the clipper leaves them.
-bool ClipSegment(const Driver& d, HostPoint& a, HostPoint& b);
+bool ClipSegment(const Driver& d, LogicalPoint& a, LogicalPoint& b);
 
 // The rows of filled circles and arcs: each `line` is exactly Line(x1, y, x2, y), the position
 // moved to (x2, y) and the row clipped and mapped as Line's row path does it, but inline, and

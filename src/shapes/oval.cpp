@@ -40,7 +40,7 @@ struct MidpointWalk {
 
 // The eight points of one step, those outside the window's visible part skipped: a circle far
 // larger than the screen walks its whole circumference, but writes only what can be shown.
-void PlotOctantsIn(Driver& d, const HostRect& visible, OvalShape shape, i16 x, i16 y, i16 reach);
+void PlotOctantsIn(Driver& d, const LogicalRect& visible, OvalShape shape, i16 x, i16 y, i16 reach);
 
 void Outline(Driver& d, OvalShape shape, i16 cx, i16 cy, i16 r, i16 reach) {
   if (shape == OvalShape::Wide) {
@@ -52,7 +52,7 @@ void Outline(Driver& d, OvalShape shape, i16 cx, i16 cy, i16 r, i16 reach) {
   }
   d.state.curX = cx;
   d.state.curY = cy;
-  const HostRect v = VisibleWindow(d);
+  const LogicalRect v = VisibleWindow(d);
   MidpointWalk m(r);
   do {
     PlotOctantsIn(d, v, shape, m.x, m.y, reach);
@@ -61,15 +61,15 @@ void Outline(Driver& d, OvalShape shape, i16 cx, i16 cy, i16 r, i16 reach) {
   if (m.x == m.y) PlotOctantsIn(d, v, shape, m.x, m.y, reach);
 }
 
-void SpanPairIn(RowLines& rows, const HostRect& visible, i16 cx, i16 cy, i16 k, i16 w);
+void SpanPairIn(RowLines& rows, const LogicalRect& visible, i16 cx, i16 cy, i16 k, i16 w);
 
 // Rows at offset +-x every step, rows at offset +-y only on the step before y decreases, so no
 // row but the centre row is drawn twice: 2r + 2 rows, each one Line's worth.
 void FilledCircle(Driver& d, i16 cx, i16 cy, i16 r) {
-  const HostRect v = VisibleWindow(d);
+  const LogicalRect v = VisibleWindow(d);
   RowLines rows(d);
   // A disc wholly inside the window's visible part at divisor 1 is clipped once, here, for all
-  // its rows (inside the host's guarantees that part is the whole window); any other disc takes
+  // its rows (inside the caller's guarantees that part is the whole window); any other disc takes
   // its rows one by one, those off the visible part skipped.
   if (d.state.scale == 1 && r > 0 && i32{cx} - r >= v.xmin && i32{cx} + r <= v.xmax &&
       i32{cy} - r >= v.ymin && i32{cy} + r <= v.ymax) {
@@ -148,7 +148,8 @@ void PlotOctants(Driver& d, OvalShape shape, i16 x, i16 y, i16 reach) {
 
 namespace {
 
-void PlotOctantsIn(Driver& d, const HostRect& visible, OvalShape shape, i16 x, i16 y, i16 reach) {
+void PlotOctantsIn(Driver& d, const LogicalRect& visible, OvalShape shape, i16 x, i16 y,
+                   i16 reach) {
   const i16 nx = Sub16(0, x), ny = Sub16(0, y);
   const i16 p = reach, n = Sub16(0, reach);
   const i16 pts[8][2] = {{x, y}, {y, x}, {y, nx}, {ny, nx}, {ny, x}, {x, ny}, {nx, ny}, {nx, y}};
@@ -168,7 +169,7 @@ void PlotOctantsIn(Driver& d, const HostRect& visible, OvalShape shape, i16 x, i
 // visible part is one that Line would draw nothing of on the screen (above or below the window,
 // nothing at all) after moving the position to its right end; that move is made here directly,
 // so a huge disc costs no clipper work for the rows it has off the screen.
-void SpanRow(RowLines& rows, const HostRect& visible, i16 left, i16 right, i16 y) {
+void SpanRow(RowLines& rows, const LogicalRect& visible, i16 left, i16 right, i16 y) {
   if (y < visible.ymin || y > visible.ymax) {
     GraphicsState& s = rows.driver().state;
     s.curX = right;
@@ -178,7 +179,7 @@ void SpanRow(RowLines& rows, const HostRect& visible, i16 left, i16 right, i16 y
   rows.line(left, right, y);
 }
 
-void SpanPairIn(RowLines& rows, const HostRect& visible, i16 cx, i16 cy, i16 k, i16 w) {
+void SpanPairIn(RowLines& rows, const LogicalRect& visible, i16 cx, i16 cy, i16 k, i16 w) {
   const i32 u = rows.driver().state.scale;
   const i16 sk = Wrap16(i32{k} * u), sw = Wrap16(i32{w} * u);
   const i16 left = Sub16(cx, sw), right = Add16(cx, sw);

@@ -1,7 +1,7 @@
 // Circles and rounded ovals (obrounds), outlined and filled.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 #include "shapes/line.h"
 
 namespace pc98drv::internal {

@@ -1,7 +1,7 @@
 // Lists of points.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

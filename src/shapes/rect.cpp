@@ -6,7 +6,7 @@
 namespace pc98drv::internal {
 namespace {
 
-// Clamps a host rectangle to the clip window and maps it; false when nothing is drawn.
+// Clamps a logical rectangle to the clip window and maps it; false when nothing is drawn.
 bool MapRect(const Driver& d, i16& x1, i16& y1, i16& x2, i16& y2) {
   const GraphicsState& s = d.state;
   if (x1 > x2 || x1 > s.clipXMax || x2 < s.clipXMin) return false;

@@ -1,8 +1,8 @@
-// The rectangle entries in host units: clamp to the clip window, map, and hand the screen
+// The rectangle entries in logical units: clamp to the clip window, map, and hand the screen
 // rectangle to its pixel writer.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 

@@ -1,16 +1,16 @@
 // The polygon fill of sloped thick lines: the band's four edges are traced into a table of
 // row spans at the start of the WorkBuffer, then each row is written once by RasterLine.
 //
-// At the zoom divisor 1 the table has one entry per host row from clipYMin to `fillBottom` (the
-// lower of clipYMax and the host row on screen row 399), and a span is placed by its offset from
+// At the zoom divisor 1 the table has one entry per logical row from clipYMin to `fillBottom` (the
+// lower of clipYMax and the logical row on screen row 399), and a span is placed by its offset from
 // the window corner plus the origin, clamped to the screen's columns.
 //
-// At any other divisor several host rows fall on one screen row, and the offsets of host units
-// are not screen pixels. There the table has one entry per screen row of the window instead
-// (each host row goes to the entry of its mapped row), spans are cut to the window's columns
-// and mapped like every other figure's points, and `fillBottom` is the host row that this divisor
-// puts on screen row 399. So the filled band lands where its outline, its disc ends and the
-// rectangle fill of the same call land at that zoom, covers the whole window (not just the host
+// At any other divisor several logical rows fall on one screen row, and the offsets of logical
+// units are not screen pixels. There the table has one entry per screen row of the window instead
+// (each logical row goes to the entry of its mapped row), spans are cut to the window's columns
+// and mapped like every other figure's points, and `fillBottom` is the logical row that this
+// divisor puts on screen row 399. So the filled band lands where its outline, its disc ends and the
+// rectangle fill of the same call land at that zoom, covers the whole window (not just the logical
 // rows that would reach screen row 399 at divisor 1), and every screen row is written once:
 // under XOR the band is inverted once, as at divisor 1.
 #include <algorithm>
@@ -50,7 +50,7 @@ class SpanTable {
   }
 
   i32 rows() const { return rows_; }
-  // The host rows that can reach the table; record() still drops those it has no entry for.
+  // The logical rows that can reach the table; record() still drops those it has no entry for.
   i32 firstRow() const { return d_.state.clipYMin; }
   i32 lastRow() const { return zoomed_ ? fillBottom_ : d_.state.clipYMin + rows_ - 1; }
   i16 left(i32 i) const { return AsSigned(buffer_.load16(static_cast<u16>(4 * i))); }

@@ -73,7 +73,7 @@ struct StrokeFamily {
 // The passes at which the family's stroke has both ends inside the 16-bit range, and meets the
 // rectangle `v` (the window's visible part, widened by a margin): the three separating axes of a
 // segment and a rectangle (x, y and the segment's normal) each give an interval of passes.
-PassRange DrawnPasses(const StrokeFamily& f, const HostRect& v, std::int64_t passes) {
+PassRange DrawnPasses(const StrokeFamily& f, const LogicalRect& v, std::int64_t passes) {
   PassRange r{0, passes - 1};
   for (const auto& [c0, c1] : {std::pair{f.ax, f.stepX}, std::pair{f.ay, f.stepY},
                                std::pair{f.bx, f.stepX}, std::pair{f.by, f.stepY}}) {
@@ -101,7 +101,7 @@ PassRange DrawnPasses(const StrokeFamily& f, const HostRect& v, std::int64_t pas
 // are drawn changes no pixel, in either write mode.
 //
 // Only the strokes that can reach the screen are drawn: those that meet the window's visible
-// part, widened by two units so that the clipper's rounding cannot matter. Inside the host's
+// part, widened by two units so that the clipper's rounding cannot matter. Inside the caller's
 // guarantees that is every stroke that meets the window, and Line draws nothing of the others;
 // a wide band far off the screen so costs nothing for its thousands of strokes there. A stroke
 // whose ends leave the 16-bit range (a band too wide for its place, whose design arithmetic
@@ -110,7 +110,7 @@ void FillDiagonalStrokes(Driver& d, const ThickBand& b, i16 x1, i16 y1, i16 x2, 
   const i16 tx = b.ox > 0 ? -1 : b.ox < 0 ? 1 : 0;
   const i16 ty = b.oy > 0 ? -1 : b.oy < 0 ? 1 : 0;
   constexpr i32 kMargin = 2;
-  HostRect v = VisibleWindow(d);
+  LogicalRect v = VisibleWindow(d);
   const bool none = v.xmin > v.xmax || v.ymin > v.ymax;  // an inverted window or all off the screen
   v = {v.xmin - kMargin, v.ymin - kMargin, v.xmax + kMargin, v.ymax + kMargin};
   // |oy| = k passes, with s and t running from (ox, oy) towards 0; one pass when k = 0.

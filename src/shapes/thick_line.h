@@ -3,7 +3,7 @@
 // (ox, oy) to either side of the end points.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal {
 
@@ -23,7 +23,7 @@ struct ThickBand {
   ThickCase kind;
   u16 w;       // the width with bit 0 set
   u16 h;       // w / 2, the half-width
-  i16 ox, oy;  // the perpendicular half-width step, host units
+  i16 ox, oy;  // the perpendicular half-width step, logical units
   BandPoint sPlus, sMinus, ePlus, eMinus;
 };
 ThickBand MakeThickBand(i16 x1, i16 y1, i16 x2, i16 y2, i16 width);
@@ -36,7 +36,7 @@ u16 IntSqrt(u32 sum, u32 larger);
 // Rows at the zoom divisor 1 run from clipYMin to `fillBottom`; see thick_fill.cpp for the rows
 // and columns at other divisors.
 void FillBandPolygon(Driver& d, const ThickBand& band);
-// The last host row that the visibility test and the polygon fill accept (LastTableRow).
+// The last logical row that the visibility test and the polygon fill accept (LastTableRow).
 i32 FillBottom(const Driver& d);
 
 }  // namespace pc98drv::internal

@@ -2,7 +2,7 @@
 
 namespace pc98drv::internal {
 
-// Stored as given: the host keeps min <= max, and the drawing entries cope when it does not.
+// Stored as given: the caller keeps min <= max, and the drawing entries cope when it does not.
 void SetClipWindow(Driver& d, i16 xmin, i16 ymin, i16 xmax, i16 ymax) {
   d.state.clipXMin = xmin;
   d.state.clipYMin = ymin;

@@ -9,7 +9,7 @@
 namespace pc98drv::internal {
 namespace {
 
-inline constexpr i16 kCell = 8;         // host units and screen pixels per character
+inline constexpr i16 kCell = 8;         // logical units and screen pixels per character
 inline constexpr i16 kGlyphRise = 7;    // rows above the bottom row
 inline constexpr int kMaxCopied = 255;  // TextCopyBuffer's character bytes
 

@@ -1,7 +1,7 @@
 // Text in the 8 x 8 bitmap font.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 #include "text/text_string.h"
 
 namespace pc98drv::internal {

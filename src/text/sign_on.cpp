@@ -3,7 +3,7 @@
 
 #include "text/sign_on.h"
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "fonts/bitmap_font.h"
 #include "raster/glyph.h"
 

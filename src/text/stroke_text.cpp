@@ -37,7 +37,7 @@ void DrawStrokeGlyph(Driver& d, u16 byteOffset, i32 scale) {
   for (std::size_t i = byteOffset / 2u; i < StrokeGlyphData.size(); ++i) {
     const u16 word = StrokeGlyphData[i];
     if (word == kStrokeEnd) return;
-    // Scaled steps are 16-bit products; sizes beyond 26 |size| <= 32767 wrap, as the host's
+    // Scaled steps are 16-bit products; sizes beyond 26 |size| <= 32767 wrap, as the caller's
     // own coordinate arithmetic does.
     const i16 x = Wrap16(StrokeDx(word) * scale);
     const i16 y = Wrap16(StrokeDy(word) * scale);

@@ -1,7 +1,7 @@
 // Scalable text in the stroke font and the symbol set.
 #pragma once
 
-#include "core/driver.h"
+#include "driver/driver.h"
 #include "text/text_string.h"
 
 namespace pc98drv::internal {

@@ -1,15 +1,15 @@
-// A length-prefixed string as the text entries read it: in host memory at a far address, or in
+// A length-prefixed string as the text entries read it: in guest memory at a far address, or in
 // the driver's TextCopyBuffer after a C-string copy. Byte 0 is the length, characters follow.
 #pragma once
 
-#include "core/text_state.h"
-#include "core/video_memory.h"
+#include "driver/text_state.h"
+#include "driver/video_memory.h"
 
 namespace pc98drv::internal {
 
 class TextString {
  public:
-  // Offsets wrap inside the string's segment, as the host's own 16-bit pointer would.
+  // Offsets wrap inside the string's segment, as the caller's own 16-bit pointer would.
   TextString(const GuestMemory& memory, FarPtr address) : memory_(&memory), address_(address) {}
   explicit TextString(const TextCopyBuffer& buffer) : buffer_(&buffer) {}
 

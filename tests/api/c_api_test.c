@@ -18,10 +18,10 @@
 
 #define MEMORY_SIZE 0x100000u
 #define IMAGE_SEGMENT 0x2000u
-#define HOST_SEGMENT                                                          \
+#define CALLER_SEGMENT                                                          \
   0x1000u /* parameter block, output cells and strings at 0100h, stack on top \
            */
-#define HOST_STACK_TOP 0xFFF0u
+#define CALLER_STACK_TOP 0xFFF0u
 
 /* ---- helpers ------------------------------------------------------------------------------ */
 
@@ -173,9 +173,9 @@ static int TearDown(void** state) {
   return 0;
 }
 
-/* OpenGraphics with cells at HOST_SEGMENT:0100 (segment word) and :0102 (status). */
+/* OpenGraphics with cells at CALLER_SEGMENT:0100 (segment word) and :0102 (status). */
 static void Open(pc98drv_driver* d, uint16_t maxScale) {
-  const uint16_t words[] = {HOST_SEGMENT, 0x0100, maxScale, HOST_SEGMENT, 0x0102};
+  const uint16_t words[] = {CALLER_SEGMENT, 0x0100, maxScale, CALLER_SEGMENT, 0x0102};
   uint32_t result = 99;
   assert_int_equal(pc98drv_call(d, PC98DRV_ENTRY_OPEN_GRAPHICS, words, 5, &result), PC98DRV_OK);
   assert_int_equal(result, 0);
@@ -372,8 +372,8 @@ static void services_are_asked_in_the_drivers_order(void** state) {
                       "cli sti " /* OpenBuffers selects the normal mode */
                       "bios:41:00 bios:12:00 bios:40:00 bios:42:C0 bios:43:00 bios:4A:06 "
                       "out:6A:01 cli sti ");
-  assert_int_equal(Load16(f->memory, HOST_SEGMENT, 0x0100), 0x3000 + 0x7BFE + 1);
-  assert_int_equal(f->memory[Linear(HOST_SEGMENT, 0x0102)], 0);
+  assert_int_equal(Load16(f->memory, CALLER_SEGMENT, 0x0100), 0x3000 + 0x7BFE + 1);
+  assert_int_equal(f->memory[Linear(CALLER_SEGMENT, 0x0102)], 0);
 
   f->platform.log[0] = 0;
   assert_int_equal(pc98drv_call(f->driver, pc98drv_find_entry("CloseGraphics"), NULL, 0, NULL),
@@ -383,21 +383,21 @@ static void services_are_asked_in_the_drivers_order(void** state) {
 
 static void handshake_writes_the_block_and_prints_for_a_loud_caller(void** state) {
   Fixture* f = *state;
-  Store16(f->memory, HOST_SEGMENT, 0x10 + 6, 0xA55B);
+  Store16(f->memory, CALLER_SEGMENT, 0x10 + 6, 0xA55B);
   uint16_t resident = 0;
-  assert_int_equal(pc98drv_init_driver(f->driver, HOST_SEGMENT, 0x10, &resident), PC98DRV_OK);
+  assert_int_equal(pc98drv_init_driver(f->driver, CALLER_SEGMENT, 0x10, &resident), PC98DRV_OK);
   assert_int_equal(resident, 1205);
-  assert_int_equal(Load16(f->memory, HOST_SEGMENT, 0x10), 13);
-  assert_int_equal(Load16(f->memory, HOST_SEGMENT, 0x12), 0x73);
-  assert_int_equal(Load16(f->memory, HOST_SEGMENT, 0x14), IMAGE_SEGMENT);
-  assert_int_equal(Load16(f->memory, HOST_SEGMENT, 0x18), 16);
+  assert_int_equal(Load16(f->memory, CALLER_SEGMENT, 0x10), 13);
+  assert_int_equal(Load16(f->memory, CALLER_SEGMENT, 0x12), 0x73);
+  assert_int_equal(Load16(f->memory, CALLER_SEGMENT, 0x14), IMAGE_SEGMENT);
+  assert_int_equal(Load16(f->memory, CALLER_SEGMENT, 0x18), 16);
   assert_string_equal(f->platform.log,
                       "resize:2000:1205 print:pc98drv:_a_high-level_display_driver_for_the_PC-9801,"
                       "_640_x_400_in_16_colours ");
   /* A quiet caller: nothing asked of DOS. */
   f->platform.log[0] = 0;
-  Store16(f->memory, HOST_SEGMENT, 0x10 + 6, 0xA55A);
-  assert_int_equal(pc98drv_init_driver(f->driver, HOST_SEGMENT, 0x10, NULL), PC98DRV_OK);
+  Store16(f->memory, CALLER_SEGMENT, 0x10 + 6, 0xA55A);
+  assert_int_equal(pc98drv_init_driver(f->driver, CALLER_SEGMENT, 0x10, NULL), PC98DRV_OK);
   assert_string_equal(f->platform.log, "");
   assert_int_equal(pc98drv_init_driver(NULL, 0, 0, NULL), PC98DRV_ERROR_ARGUMENT);
 }
@@ -417,7 +417,7 @@ static void absent_services_answer_as_a_platform_without_them(void** state) {
   assert_int_equal(pc98drv_load_image(d, image, size, IMAGE_SEGMENT), PC98DRV_OK);
   /* No memory: status 8 and no work buffer, but graphics still opens. */
   Open(d, 1);
-  assert_int_equal(memory[Linear(HOST_SEGMENT, 0x0102)], 8);
+  assert_int_equal(memory[Linear(CALLER_SEGMENT, 0x0102)], 8);
   uint32_t result = 1;
   assert_int_equal(pc98drv_call(d, PC98DRV_ENTRY_GET_WORK_BUFFER, NULL, 0, &result), PC98DRV_OK);
   assert_int_equal(result, 0);
@@ -438,7 +438,7 @@ static void call_checks_index_and_words_and_returns_each_result_kind(void** stat
   assert_int_equal(result, 5);
   assert_int_equal(pc98drv_call(f->driver, PC98DRV_ENTRY_GET_WORK_BUFFER, NULL, 0, &result),
                    PC98DRV_OK);
-  assert_int_equal(result, (uint32_t)Load16(f->memory, HOST_SEGMENT, 0x0100) << 16);
+  assert_int_equal(result, (uint32_t)Load16(f->memory, CALLER_SEGMENT, 0x0100) << 16);
 
   assert_int_equal(pc98drv_call(f->driver, PC98DRV_ENTRY_SET_COLOR, NULL, 0, NULL),
                    PC98DRV_ERROR_WORD_COUNT);
@@ -451,17 +451,17 @@ static void call_checks_index_and_words_and_returns_each_result_kind(void** stat
   assert_int_equal(pc98drv_call(NULL, 1, NULL, 0, NULL), PC98DRV_ERROR_ARGUMENT);
 }
 
-/* The guest's side of a far call: arguments and the return address pushed on the host stack,
+/* The guest's side of a far call: arguments and the return address pushed on the caller's stack,
  * the registers as the CPU has them inside the int F1h of entry `index`. */
 static pc98drv_registers AtTrap(Fixture* f, int index, const uint16_t* words, int count) {
-  uint16_t sp = HOST_STACK_TOP;
+  uint16_t sp = CALLER_STACK_TOP;
   for (int i = 0; i < count; ++i) {
     sp = (uint16_t)(sp - 2);
-    Store16(f->memory, HOST_SEGMENT, sp, words[i]);
+    Store16(f->memory, CALLER_SEGMENT, sp, words[i]);
   }
   sp = (uint16_t)(sp - 4);
-  Store16(f->memory, HOST_SEGMENT, sp, 0x0000); /* return offset */
-  Store16(f->memory, HOST_SEGMENT, (uint16_t)(sp + 2), HOST_SEGMENT);
+  Store16(f->memory, CALLER_SEGMENT, sp, 0x0000); /* return offset */
+  Store16(f->memory, CALLER_SEGMENT, (uint16_t)(sp + 2), CALLER_SEGMENT);
   uint16_t cs = 0, entry = 0;
   assert_int_equal(pc98drv_entry_address(f->driver, index, &cs, &entry), PC98DRV_OK);
   if (index == PC98DRV_INIT_DRIVER) entry = 0xDB; /* where the jump at offset 0 leads */
@@ -472,7 +472,7 @@ static pc98drv_registers AtTrap(Fixture* f, int index, const uint16_t* words, in
   r.dx = 0x2222;
   r.cs = cs;
   r.ip = (uint16_t)(entry + 2);
-  r.ss = HOST_SEGMENT;
+  r.ss = CALLER_SEGMENT;
   r.sp = sp;
   r.ds = 0x3333;
   r.flags = 0x0002; /* interrupts masked on entry */
@@ -481,12 +481,12 @@ static pc98drv_registers AtTrap(Fixture* f, int index, const uint16_t* words, in
 
 static void trap_runs_the_entry_and_hands_back_the_registers(void** state) {
   Fixture* f = *state;
-  const uint16_t open[] = {HOST_SEGMENT, 0x0100, 1, HOST_SEGMENT, 0x0102};
+  const uint16_t open[] = {CALLER_SEGMENT, 0x0100, 1, CALLER_SEGMENT, 0x0102};
   pc98drv_registers r = AtTrap(f, PC98DRV_ENTRY_OPEN_GRAPHICS, open, 5);
   assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
   assert_int_equal(r.ax, 0);
   assert_int_equal(r.flags, 0x0202); /* the mode switch left interrupts enabled */
-  assert_int_equal(f->memory[Linear(HOST_SEGMENT, 0x0102)], 0);
+  assert_int_equal(f->memory[Linear(CALLER_SEGMENT, 0x0102)], 0);
 
   const uint16_t color = 9;
   r = AtTrap(f, PC98DRV_ENTRY_SET_COLOR, &color, 1);
@@ -504,7 +504,7 @@ static void trap_runs_the_entry_and_hands_back_the_registers(void** state) {
 
   r = AtTrap(f, PC98DRV_ENTRY_GET_WORK_BUFFER, NULL, 0);
   assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
-  assert_int_equal(r.dx, Load16(f->memory, HOST_SEGMENT, 0x0100));
+  assert_int_equal(r.dx, Load16(f->memory, CALLER_SEGMENT, 0x0100));
   assert_int_equal(r.ax, 0);
 
   r = AtTrap(f, PC98DRV_ENTRY_SET_XOR_MODE, NULL, 0);
@@ -514,26 +514,26 @@ static void trap_runs_the_entry_and_hands_back_the_registers(void** state) {
   assert_string_equal(f->platform.log, "cli sti ");
   assert_int_equal(r.flags, 0x0202);
 
-  Store16(f->memory, HOST_SEGMENT, 0x10 + 6, 0xA55A);
-  const uint16_t block[] = {HOST_SEGMENT, 0x10};
+  Store16(f->memory, CALLER_SEGMENT, 0x10 + 6, 0xA55A);
+  const uint16_t block[] = {CALLER_SEGMENT, 0x10};
   r = AtTrap(f, PC98DRV_INIT_DRIVER, block, 2);
   assert_int_equal(pc98drv_trap(f->driver, &r), PC98DRV_OK);
   assert_int_equal(r.ax, 1205);
-  assert_int_equal(Load16(f->memory, HOST_SEGMENT, 0x14), IMAGE_SEGMENT);
+  assert_int_equal(Load16(f->memory, CALLER_SEGMENT, 0x14), IMAGE_SEGMENT);
 }
 
 static void trap_elsewhere_than_an_entry_changes_nothing(void** state) {
   Fixture* f = *state;
   const pc98drv_registers getColor = AtTrap(f, PC98DRV_ENTRY_GET_COLOR, NULL, 0);
   const pc98drv_registers setColor = AtTrap(f, PC98DRV_ENTRY_SET_COLOR, NULL, 0);
-  /* The host's own `int F1h` with an entry's index byte after it. */
-  f->memory[Linear(HOST_SEGMENT, 0x0100)] = 0xCD;
-  f->memory[Linear(HOST_SEGMENT, 0x0101)] = 0xF1;
-  f->memory[Linear(HOST_SEGMENT, 0x0102)] = PC98DRV_ENTRY_GET_COLOR;
+  /* The caller's own `int F1h` with an entry's index byte after it. */
+  f->memory[Linear(CALLER_SEGMENT, 0x0100)] = 0xCD;
+  f->memory[Linear(CALLER_SEGMENT, 0x0101)] = 0xF1;
+  f->memory[Linear(CALLER_SEGMENT, 0x0102)] = PC98DRV_ENTRY_GET_COLOR;
   /* SetColor's trap with GetColor's index byte: an image changed under the driver. */
   f->memory[Linear(setColor.cs, setColor.ip)] = PC98DRV_ENTRY_GET_COLOR;
   pc98drv_registers cases[4] = {getColor, setColor, getColor, getColor};
-  cases[0].cs = HOST_SEGMENT;
+  cases[0].cs = CALLER_SEGMENT;
   cases[0].ip = 0x0102;
   cases[2].ip = (uint16_t)(getColor.ip + 1);          /* the jump's opcode as an index byte */
   cases[3].ip = 0x0073 + 2 * PC98DRV_ENTRY_GET_COLOR; /* an entry table word */
@@ -1098,23 +1098,23 @@ static void recorder_hands_each_call_to_its_sink_as_a_script_line(void** state) 
   memset(&recording, 0, sizeof recording);
   assert_int_equal(pc98drv_set_recorder(f->driver, Record, &recording), PC98DRV_OK);
 
-  Store16(f->memory, HOST_SEGMENT, 0x10 + 6, 0xA55A);
-  assert_int_equal(pc98drv_init_driver(f->driver, HOST_SEGMENT, 0x10, NULL), PC98DRV_OK);
+  Store16(f->memory, CALLER_SEGMENT, 0x10 + 6, 0xA55A);
+  assert_int_equal(pc98drv_init_driver(f->driver, CALLER_SEGMENT, 0x10, NULL), PC98DRV_OK);
   Open(f->driver, 2);
   Call1(f->driver, "SetColor", 12);
   Call4(f->driver, "Line", -5, 0, 639, 399);
-  /* A string and a point list where the host put them, then the same list again. */
-  memcpy(f->memory + Linear(HOST_SEGMENT, 0x0200),
+  /* A string and a point list where the caller put them, then the same list again. */
+  memcpy(f->memory + Linear(CALLER_SEGMENT, 0x0200),
          "\x03"
          "A\"b",
          4);
-  const uint16_t text[] = {HOST_SEGMENT, 0x0200, 10, 20};
+  const uint16_t text[] = {CALLER_SEGMENT, 0x0200, 10, 20};
   assert_int_equal(pc98drv_call(f->driver, pc98drv_find_entry("DrawText"), text, 4, NULL),
                    PC98DRV_OK);
   const uint16_t points[] = {100, 100, 5, 5, (uint16_t)-7, 3};
   for (int i = 0; i < 6; ++i)
-    Store16(f->memory, HOST_SEGMENT, (uint16_t)(0x0300 + 2 * i), points[i]);
-  const uint16_t plot[] = {3, HOST_SEGMENT, 0x0300};
+    Store16(f->memory, CALLER_SEGMENT, (uint16_t)(0x0300 + 2 * i), points[i]);
+  const uint16_t plot[] = {3, CALLER_SEGMENT, 0x0300};
   const int plotPoints = pc98drv_find_entry("PlotPoints");
   assert_int_equal(pc98drv_call(f->driver, plotPoints, plot, 3, NULL), PC98DRV_OK);
   assert_int_equal(pc98drv_call(f->driver, plotPoints, plot, 3, NULL), PC98DRV_OK);

@@ -16,12 +16,12 @@ namespace {
 
 using FarPtr = pc98drv::FarPtr;
 
-// A public driver with the hand-shake made, and the bytes a test places by hand in its host
+// A public driver with the hand-shake made, and the bytes a test places by hand in its caller
 // block as the runner places a script's strings and cells.
-struct Host : PublicHost {
-  std::uint16_t next = kHostScratch;
+struct Caller : PublicCaller {
+  std::uint16_t next = kCallerScratch;
 
-  Host() { EXPECT_EQ(path.init(0xA55A).value(), 1205); }
+  Caller() { EXPECT_EQ(path.init(0xA55A).value(), 1205); }
   FarPtr Place(const std::vector<std::uint8_t>& bytes) {
     const FarPtr at{data, next};
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -131,7 +131,7 @@ DumpBand 0 8 *
 )";
 
 // Returns where the band descriptor went.
-FarPtr Draw(Host& h) {
+FarPtr Draw(Caller& h) {
   pc98drv::Driver& d = h.driver;
   EXPECT_EQ(d.OpenGraphics(h.Cell(), 2, h.Cell()), 0);
   d.SetClipWindow(0, 0, 639, 399);
@@ -207,14 +207,14 @@ FarPtr Draw(Host& h) {
 TEST(CppApi, typed_entries_draw_as_the_same_calls_played_from_a_script) {
   const ScriptOutcome expected = PlayForPlanes(kScript);
   ASSERT_EQ(expected.error, "");
-  Host h;
+  Caller h;
   const FarPtr descriptor = Draw(h);
   const std::vector<std::uint8_t> actual = h.planes();
   ASSERT_EQ(actual.size(), expected.planes.size());
   std::size_t differing = 0;
   for (std::size_t i = 0; i < actual.size(); ++i) differing += actual[i] != expected.planes[i];
   EXPECT_EQ(differing, 0u);
-  // The band descriptor, as the runner logged it, from the same place in the same host block.
+  // The band descriptor, as the runner logged it, from the same place in the same caller block.
   std::string band;
   for (int i = 0; i < 6; ++i) {
     char hex[4];
@@ -229,7 +229,7 @@ TEST(CppApi, release_and_close_reach_their_entries) {
   const ScriptOutcome expected =
       PlayForPlanes(std::string(kScript) + "ReleaseBuffers\nCloseGraphics\n");
   ASSERT_EQ(expected.error, "");
-  Host h;
+  Caller h;
   Draw(h);
   h.driver.ReleaseBuffers();
   EXPECT_EQ(h.driver.GetWorkBuffer(), (FarPtr{0, 0}));
@@ -351,7 +351,7 @@ TEST(CppApi, drivers_move_and_stay_independent) {
 }
 
 TEST(CppApi, screen_as_rgba_goes_through_the_power_on_palette) {
-  Host h;
+  Caller h;
   h.driver.OpenGraphics(h.Cell(), 1, h.Cell());
   h.driver.SetClipWindow(0, 0, 639, 399);
   for (std::uint16_t color = 0; color < 16; ++color) {  // colour x shows code ColorCodeTable[x]

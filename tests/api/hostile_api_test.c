@@ -17,7 +17,7 @@
 #include "pc98drv/pc98drv.h"
 
 #define MEMORY_SIZE 0x100000u
-#define HOST 0x1000u  /* the test's data: parameter block at 0010h, images from 0100h */
+#define CALLER 0x1000u  /* the test's data: parameter block at 0010h, images from 0100h */
 #define IMAGE 0x2000u /* where the test loads the image itself */
 #define GUEST_COPY 0x6000u
 
@@ -38,9 +38,9 @@ static void Call(pc98drv_driver* d, const char* name, const uint16_t* words, siz
   assert_int_equal(pc98drv_call(d, pc98drv_find_entry(name), words, n, NULL), PC98DRV_OK);
 }
 
-/* OpenGraphics with its cells in the host block, then the whole screen as the clip window. */
+/* OpenGraphics with its cells in the caller block, then the whole screen as the clip window. */
 static void Open(pc98drv_driver* d) {
-  const uint16_t open[] = {HOST, 0x0008, 1, HOST, 0x000A};
+  const uint16_t open[] = {CALLER, 0x0008, 1, CALLER, 0x000A};
   Call(d, "OpenGraphics", open, 5);
   const uint16_t clip[] = {0, 0, 639, 399};
   Call(d, "SetClipWindow", clip, 4);
@@ -88,7 +88,7 @@ static void put_image_orients_only_within_the_limit_taken_in_full(void** state) 
   Open(f->driver);
   const uint16_t color[] = {15};
   Call(f->driver, "SetColor", color, 1);
-  memset(f->memory + Linear(HOST, 0x0100), 0xFF, 0x100);
+  memset(f->memory + Linear(CALLER, 0x0100), 0xFF, 0x100);
   const struct {
     uint16_t lastColumn, lastRow;
     int turned;
@@ -106,7 +106,7 @@ static void put_image_orients_only_within_the_limit_taken_in_full(void** state) 
       memset(f->memory + wb, 0xA5, 16384);
       memcpy(planes, f->memory, MEMORY_SIZE);
       const uint16_t words[] = {
-          HOST, 0x0100, 1, 1, 0, 0, cases[i].lastColumn, cases[i].lastRow, (uint16_t)orientation};
+          CALLER, 0x0100, 1, 1, 0, 0, cases[i].lastColumn, cases[i].lastRow, (uint16_t)orientation};
       Call(f->driver, "PutImageRel", words, 9);
       int changed = memcmp(planes, f->memory, MEMORY_SIZE) != 0;
       assert_int_equal(changed, cases[i].turned);
@@ -134,10 +134,10 @@ static void recorder_copies_only_what_a_turn_reads(void** state) {
   Lines lines;
   memset(&lines, 0, sizeof lines);
   assert_int_equal(pc98drv_set_recorder(f->driver, Keep, &lines), PC98DRV_OK);
-  memset(f->memory + Linear(HOST, 0x0100), 0x81, 2);
-  const uint16_t wrapping[] = {HOST, 0x0100, 1, 1, 0, 0, 0xFFF0, 0xFFFF, 1};
+  memset(f->memory + Linear(CALLER, 0x0100), 0x81, 2);
+  const uint16_t wrapping[] = {CALLER, 0x0100, 1, 1, 0, 0, 0xFFF0, 0xFFFF, 1};
   Call(f->driver, "PutImageRel", wrapping, 9);
-  const uint16_t small[] = {HOST, 0x0100, 8, 1, 0, 0, 7, 1, 1};
+  const uint16_t small[] = {CALLER, 0x0100, 8, 1, 0, 0, 7, 1, 1};
   Call(f->driver, "PutImageRel", small, 9);
   assert_string_equal(lines.text,
                       "PutImageRel 1000:0100 1 1 0 0 -16 -1 1\n"
@@ -320,7 +320,7 @@ static void CallBack(Reentry* r) {
   const pc98drv_error busy[] = {
       pc98drv_call(r->self, kSetColor, color, 1, NULL),
       pc98drv_trap(r->self, &regs),
-      pc98drv_init_driver(r->self, HOST, 0x10, NULL),
+      pc98drv_init_driver(r->self, CALLER, 0x10, NULL),
       pc98drv_allocate_block(r->self, 1, &segment),
       pc98drv_load_image(r->self, r->image, r->imageSize, 0x7000),
       pc98drv_attach_image(r->self, IMAGE),
@@ -483,8 +483,8 @@ static void impossible_dos_answers_stay_inside_the_memory(void** state) {
       memset(before, 0xFF, 176);
       assert_memory_equal(before, memory, MEMORY_SIZE);
       /* A quarter turn of 16 x 16 pixels: its 32 bytes from work buffer offset 0 on. */
-      memset(memory + Linear(HOST, 0x0100), 0xFF, 32);
-      const uint16_t turn[] = {HOST, 0x0100, 16, 2, 100, 100, 15, 15, 1};
+      memset(memory + Linear(CALLER, 0x0100), 0xFF, 32);
+      const uint16_t turn[] = {CALLER, 0x0100, 16, 2, 100, 100, 15, 15, 1};
       Call(d, "PutImageRel", turn, 9);
       assert_int_equal(memory[0xFFFF0], 0xFF);
       assert_int_equal(memory[0x00000], 0xFF); /* byte 16 of the turn */
@@ -496,7 +496,7 @@ static void impossible_dos_answers_stay_inside_the_memory(void** state) {
       assert_int_equal(memory[Linear(IMAGE, 0x73)], 0xFF);
       pc98drv_registers r;
       memset(&r, 0, sizeof r);
-      r.cs = IMAGE, r.ip = 0xDB + 6 + 2, r.ss = HOST, r.sp = 0x0F00;
+      r.cs = IMAGE, r.ip = 0xDB + 6 + 2, r.ss = CALLER, r.sp = 0x0F00;
       assert_int_equal(pc98drv_trap(d, &r), PC98DRV_ERROR_NOT_AN_ENTRY);
       assert_int_equal(pc98drv_call(d, kSetColor, color, 1, NULL), PC98DRV_OK);
     }
@@ -527,10 +527,10 @@ static void refusal_with_ax_0_is_no_block_at_segment_0(void** state) {
   uint8_t* image = BuildImage(&size);
   assert_int_equal(pc98drv_create(memory, MEMORY_SIZE, &s, &d), PC98DRV_OK);
   assert_int_equal(pc98drv_load_image(d, image, size, IMAGE), PC98DRV_OK);
-  memory[Linear(HOST, 0x000A)] = 0x55;
-  const uint16_t open[] = {HOST, 0x0008, 2, HOST, 0x000A}; /* a scale table too */
+  memory[Linear(CALLER, 0x000A)] = 0x55;
+  const uint16_t open[] = {CALLER, 0x0008, 2, CALLER, 0x000A}; /* a scale table too */
   Call(d, "OpenGraphics", open, 5);
-  assert_int_equal(memory[Linear(HOST, 0x000A)], 8);
+  assert_int_equal(memory[Linear(CALLER, 0x000A)], 8);
   for (uint32_t k = 0; k < 0x400; ++k) assert_int_equal(memory[k], 0);
   assert_int_equal(WorkBufferLinear(d), 0);
   pc98drv_destroy(d);
@@ -659,7 +659,7 @@ static void work_buffer_anywhere_moves_bytes_as_the_8086_does(void** state) {
   uint8_t* expectedVideo = malloc(VIDEO_SIZE);
   const uint16_t segments[] = {0x5000, 0x9F00, 0xA3F0, 0xA7F0, 0xAE00,
                                0xB7F0, 0xA800, 0xAC00, 0xE7F0, 0xFFFF};
-  const uint16_t descriptor = 0x0020; /* in the host block */
+  const uint16_t descriptor = 0x0020; /* in the caller block */
   const struct {
     const char* name;
     int a, b, c, e;
@@ -704,9 +704,9 @@ static void work_buffer_anywhere_moves_bytes_as_the_8086_does(void** state) {
           Call(d, name, NULL, 0);
           ModelRestoreRect(&m);
         } else {
-          const uint16_t words[] = {(uint16_t)calls[k].a, (uint16_t)calls[k].b, HOST, descriptor};
+          const uint16_t words[] = {(uint16_t)calls[k].a, (uint16_t)calls[k].b, CALLER, descriptor};
           Call(d, name, words, 4);
-          ModelDumpBand(&m, calls[k].a, calls[k].b, Linear(HOST, descriptor));
+          ModelDumpBand(&m, calls[k].a, calls[k].b, Linear(CALLER, descriptor));
         }
         ExpectSame(memory, expected, MEMORY_SIZE, "linear", segments[i], separate, k);
         ExpectSame(video, expectedVideo, VIDEO_SIZE, "video buffer", segments[i], separate, k);
@@ -745,9 +745,9 @@ static void state_with_a_scale_table_granted_at_segment_0_restores(void** state)
   pc98drv_driver *d = NULL, *twin = NULL;
   assert_int_equal(pc98drv_create(memory, MEMORY_SIZE, &s, &d), PC98DRV_OK);
   assert_int_equal(pc98drv_load_image(d, image, size, IMAGE), PC98DRV_OK);
-  const uint16_t open[] = {HOST, 0x0008, 2, HOST, 0x000A};
+  const uint16_t open[] = {CALLER, 0x0008, 2, CALLER, 0x000A};
   Call(d, "OpenGraphics", open, 5);
-  assert_int_equal(memory[Linear(HOST, 0x000A)], 0);
+  assert_int_equal(memory[Linear(CALLER, 0x000A)], 0);
   assert_int_equal(memory[2], 1); /* the table was filled at 0000:0000 */
   const uint16_t two[] = {2};
   Call(d, "SetScale", two, 1);
@@ -800,7 +800,7 @@ static void recorder_names_video_memory_by_its_address(void** state) {
 }
 
 /* A recording of an image 8,193 bytes wide at divisor 7FFFh, blank so that the planes do not
- * change: its extent passes 2^31 host units, which is no reason for a warning, and `pc98drv run
+ * change: its extent passes 2^31 logical units, which is no reason for a warning, and `pc98drv run
  * --strict` replays it as the recorder promises. */
 static void WriteLine(void* user, const char* line, size_t length) {
   fwrite(line, 1, length, (FILE*)user);
@@ -813,14 +813,14 @@ static void recording_of_a_wide_image_at_a_large_divisor_replays_strictly(void**
   FILE* out = fopen(path, "w");
   assert_non_null(out);
   assert_int_equal(pc98drv_set_recorder(f->driver, WriteLine, out), PC98DRV_OK);
-  const uint16_t open[] = {HOST, 0x0008, 0, HOST, 0x000A}; /* the largest scale table */
+  const uint16_t open[] = {CALLER, 0x0008, 0, CALLER, 0x000A}; /* the largest scale table */
   Call(f->driver, "OpenGraphics", open, 5);
   const uint16_t clip[] = {0, 0, 639, 399};
   Call(f->driver, "SetClipWindow", clip, 4);
   const uint16_t scale[] = {0x7FFF};
   Call(f->driver, "SetScale", scale, 1);
-  memset(f->memory + Linear(HOST, 0x0100), 0, 8193);
-  const uint16_t image[] = {HOST, 0x0100, 1, 8193, 100, 100, 0, 0, 0};
+  memset(f->memory + Linear(CALLER, 0x0100), 0, 8193);
+  const uint16_t image[] = {CALLER, 0x0100, 1, 8193, 100, 100, 0, 0, 0};
   Call(f->driver, "PutImageRel", image, 9);
   assert_int_equal(pc98drv_set_recorder(f->driver, NULL, NULL), PC98DRV_OK);
   fclose(out);

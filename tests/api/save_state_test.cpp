@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-using Host = PublicHost;
+using Caller = PublicCaller;
 
 // What a run leaves: compared between a run with a save and restore in it and one without.
 struct Outcome {
@@ -32,7 +32,7 @@ struct Outcome {
   std::vector<std::string> log;
 };
 
-Outcome OutcomeOf(Host& h, std::vector<std::string> log) {
+Outcome OutcomeOf(Caller& h, std::vector<std::string> log) {
   return {h.planes(), h.workBuffer(), h.driver.saveDriverState(), std::move(log)};
 }
 
@@ -44,10 +44,10 @@ void ExpectSame(const Outcome& actual, const Outcome& expected) {
 }
 
 Outcome Alone(const Script& script) {
-  Host host;
-  StepPlayer player = host.player(script);
+  Caller caller;
+  StepPlayer player = caller.player(script);
   player.playToEnd();
-  return OutcomeOf(host, player.log());
+  return OutcomeOf(caller, player.log());
 }
 
 std::string NextExample(const std::string& name) {
@@ -65,13 +65,13 @@ class PublicSaveStateTest : public ::testing::TestWithParam<bool> {};
 TEST_P(PublicSaveStateTest, public_state_goes_on_on_a_second_driver_over_the_restored_memory) {
   const bool drewBefore = GetParam();
   const Script script = ParseExample("showcase");
-  Host whole;
+  Caller whole;
   StepPlayer uninterrupted = whole.player(script);
   uninterrupted.playToEnd();
   const std::size_t calls = uninterrupted.callsPlayed();
   ASSERT_GT(calls, 1u);
 
-  Host first;
+  Caller first;
   StepPlayer firstHalf = first.player(script);
   firstHalf.playCalls(calls / 2);
   const Bytes state = first.driver.saveDriverState();
@@ -80,7 +80,7 @@ TEST_P(PublicSaveStateTest, public_state_goes_on_on_a_second_driver_over_the_res
   // The emulator's guest memory; the built-in DOS lays its arena into it when the driver is
   // made, and the restore of the guest's RAM then puts the saved arena back over it.
   Bytes guest(pc98drv::kMemorySize);
-  Host second{pc98drv::Driver(guest)};
+  Caller second{pc98drv::Driver(guest)};
   if (drewBefore) {
     // A driver with a life of its own: another picture, its buffers, XOR mode, a cursor up.
     const Script other = ParseExample(NextExample("showcase"));
@@ -110,14 +110,14 @@ INSTANTIATE_TEST_SUITE_P(Public, PublicSaveStateTest, ::testing::Bool(), [](cons
 // Refusals through the C++ interface: the Failure names the reason and the driver is unchanged.
 
 TEST(PublicSaveStateRefusalTest, public_restore_refuses_bad_states_and_keeps_the_driver) {
-  Host host;
+  Caller caller;
   const Script shapes = ParseExample("shapes");
-  StepPlayer player = host.player(shapes);
+  StepPlayer player = caller.player(shapes);
   player.playCalls(20);
-  const Bytes good = host.driver.saveDriverState();
-  host.driver.SetXorMode();
-  host.driver.SetColor(9);
-  const Bytes before = host.driver.saveDriverState();
+  const Bytes good = caller.driver.saveDriverState();
+  caller.driver.SetXorMode();
+  caller.driver.SetColor(9);
+  const Bytes before = caller.driver.saveDriverState();
   ASSERT_NE(before, good);
 
   Bytes future = good;
@@ -136,17 +136,17 @@ TEST(PublicSaveStateRefusalTest, public_restore_refuses_bad_states_and_keeps_the
   };
   for (const auto& c : cases) {
     try {
-      host.driver.restoreDriverState(c.state);
+      caller.driver.restoreDriverState(c.state);
       ADD_FAILURE() << c.what << ": restored";
     } catch (const pc98drv::Failure& f) {
       EXPECT_EQ(f.error(), c.error) << c.what;
     }
-    EXPECT_EQ(host.driver.saveDriverState(), before) << c.what;
+    EXPECT_EQ(caller.driver.saveDriverState(), before) << c.what;
   }
 
   // A driver whose image lies elsewhere: the state's far addresses belong to another layout.
   pc98drv::Driver moved;
-  moved.loadImage(pc98drv::BuildImage(), static_cast<std::uint16_t>(host.image + 0x100));
+  moved.loadImage(pc98drv::BuildImage(), static_cast<std::uint16_t>(caller.image + 0x100));
   const Bytes fresh = moved.saveDriverState();
   try {
     moved.restoreDriverState(good);
@@ -161,8 +161,8 @@ TEST(PublicSaveStateRefusalTest, public_restore_refuses_bad_states_and_keeps_the
   // A state with bytes after it is taken.
   Bytes longer = good;
   longer.resize(good.size() + 7, 0xEE);
-  host.driver.restoreDriverState(longer);
-  EXPECT_EQ(host.driver.saveDriverState(), good);
+  caller.driver.restoreDriverState(longer);
+  EXPECT_EQ(caller.driver.saveDriverState(), good);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -174,8 +174,8 @@ class PublicTwoDriversTest : public ::testing::TestWithParam<std::string> {};
 TEST_P(PublicTwoDriversTest, public_two_drivers_interleaved_end_as_each_does_alone) {
   const Script scriptA = ParseExample(GetParam()), scriptB = ParseExample(NextExample(GetParam()));
   Bytes guest(pc98drv::kMemorySize);
-  Host a;
-  Host b{pc98drv::Driver(guest)};
+  Caller a;
+  Caller b{pc98drv::Driver(guest)};
   StepPlayer playerA = a.player(scriptA);
   StepPlayer playerB = b.player(scriptB);
   while (!playerA.done() || !playerB.done()) {
@@ -209,19 +209,19 @@ std::vector<std::string> Lines(const std::string& text) {
 class PublicRecorderTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(PublicRecorderTest, public_recording_replays_through_run_to_the_same_planes) {
-  Host host;
+  Caller caller;
   std::string recording;
   bool ownCall = false;
-  host.driver.setRecorder([&](std::string_view line) {
+  caller.driver.setRecorder([&](std::string_view line) {
     if (!ownCall) recording.append(line).push_back('\n');
   });
   const Script script = ParseExample(GetParam());
-  host.path.ownCall = &ownCall;
-  StepPlayer player = host.player(script);
+  caller.path.ownCall = &ownCall;
+  StepPlayer player = caller.player(script);
   player.playToEnd();
-  host.driver.setRecorder(nullptr);
-  const Bytes planes = host.planes();
-  const Bytes workBuffer = host.workBuffer();
+  caller.driver.setRecorder(nullptr);
+  const Bytes planes = caller.planes();
+  const Bytes workBuffer = caller.workBuffer();
   ASSERT_EQ(recording.rfind("init 0xA55A\n", 0), 0u) << recording.substr(0, 200);
 
   const fs::path dir = fs::path(PC98DRV_BINARY_DIR) / "test-output" / "public_record" / GetParam();
@@ -247,10 +247,10 @@ INSTANTIATE_TEST_SUITE_P(Examples, PublicRecorderTest, ::testing::ValuesIn(Examp
 // The recorder's lifetime in the C++ interface: moved with its Driver, replaced, stopped.
 TEST(PublicRecorderLifetimeTest, public_recorder_moves_with_the_driver_and_stops) {
   std::vector<std::string> lines;
-  Host host;
-  host.driver.setRecorder([&](std::string_view line) { lines.emplace_back(line); });
-  host.driver.SetColor(3);
-  pc98drv::Driver moved = std::move(host.driver);
+  Caller caller;
+  caller.driver.setRecorder([&](std::string_view line) { lines.emplace_back(line); });
+  caller.driver.SetColor(3);
+  pc98drv::Driver moved = std::move(caller.driver);
   moved.SetOrigin(-4, 5);
   std::vector<std::string> other;
   moved.setRecorder([&](std::string_view line) { other.emplace_back(line); });

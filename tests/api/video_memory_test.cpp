@@ -58,19 +58,19 @@ struct Buffers {
   }
 };
 
-struct Host {
+struct Caller {
   pc98drv::Driver driver;
   std::uint16_t data = 0;
   Memory view{driver.memory()};
   PublicCallPath path{driver.handle(), view};
-  Host() {
+  Caller() {
     const Bytes image = pc98drv::BuildImage();
-    data = driver.allocateBlock(kHostParagraphs);
-    path.hostSegment = data;
+    data = driver.allocateBlock(kCallerParagraphs);
+    path.callerSegment = data;
     driver.loadImage(image, driver.allocateBlock(pc98drv::ImageParagraphs(image)));
   }
   StepPlayer player(const Script& script) {
-    return StepPlayer(script, view, {data, kHostScratch, kHostScratchEnd}, path);
+    return StepPlayer(script, view, {data, kCallerScratch, kCallerScratchEnd}, path);
   }
   std::uint8_t* memory() { return driver.memory().data(); }
   Bytes flatPlanes() {
@@ -129,7 +129,7 @@ void ExpectPixelsOfCodes(const pc98drv::Driver& driver, const pc98drv::Palette& 
 TEST(PublicVideoMemory, every_example_over_separate_buffers_matches_the_1mib) {
   for (const std::string& name : ExampleNames()) {
     SCOPED_TRACE(name);
-    Host flat, apart;
+    Caller flat, apart;
     Buffers buffers;
     for (auto [start, end] : kWindows) std::memset(apart.memory() + start, kFlatMark, end - start);
     apart.driver.setVideoMemory(buffers.planes(), buffers.window(4));
@@ -166,59 +166,60 @@ TEST(PublicVideoMemory, every_example_over_separate_buffers_matches_the_1mib) {
 // keeps drawing where it drew. NULL points it back to the 1 MiB; a NULL text layer keeps the text
 // layer there.
 TEST(PublicVideoMemory, refusals_change_nothing_and_null_returns_to_the_1mib) {
-  Host host;
+  Caller caller;
   Buffers first, second;
-  host.driver.setVideoMemory(first.planes());
+  caller.driver.setVideoMemory(first.planes());
   pc98drv_video_memory video = {};
   video.size = sizeof video;
   for (std::size_t k = 0; k < 4; ++k) video.planes[k] = second.window(k).data();
   video.planes[2] = nullptr;
-  EXPECT_EQ(pc98drv_set_video_memory(host.driver.handle(), &video), PC98DRV_ERROR_ARGUMENT);
+  EXPECT_EQ(pc98drv_set_video_memory(caller.driver.handle(), &video), PC98DRV_ERROR_ARGUMENT);
   video.planes[2] = second.window(2).data();
   video.size = offsetof(pc98drv_video_memory, planes) + 3 * sizeof(std::uint8_t*);
-  EXPECT_EQ(pc98drv_set_video_memory(host.driver.handle(), &video), PC98DRV_ERROR_ARGUMENT);
+  EXPECT_EQ(pc98drv_set_video_memory(caller.driver.handle(), &video), PC98DRV_ERROR_ARGUMENT);
   EXPECT_EQ(pc98drv_set_video_memory(nullptr, &video), PC98DRV_ERROR_ARGUMENT);
   std::array<std::span<std::uint8_t>, 4> shortPlanes = second.planes();
   shortPlanes[1] = shortPlanes[1].first(kPlane - 1);
-  EXPECT_THROW(host.driver.setVideoMemory(shortPlanes), pc98drv::Failure);
+  EXPECT_THROW(caller.driver.setVideoMemory(shortPlanes), pc98drv::Failure);
 
   // OpenGraphics clears the planes and the text layer; FillRect 0 0 7 0 in colour 15 sets byte 0.
-  const std::uint16_t cell[] = {host.data, 0x0100, 1, host.data, 0x0102};
+  const std::uint16_t cell[] = {caller.data, 0x0100, 1, caller.data, 0x0102};
   auto draw = [&] {
     ASSERT_EQ(
-        pc98drv_call(host.driver.handle(), pc98drv_find_entry("OpenGraphics"), cell, 5, nullptr),
+        pc98drv_call(caller.driver.handle(), pc98drv_find_entry("OpenGraphics"), cell, 5, nullptr),
         PC98DRV_OK);
     const std::uint16_t rect[] = {0, 0, 7, 0};
     const std::uint16_t window[] = {0, 0, 639, 399};
     const std::uint16_t origin[] = {0, 0};
     const std::uint16_t color = 15;
-    ASSERT_EQ(
-        pc98drv_call(host.driver.handle(), pc98drv_find_entry("SetClipWindow"), window, 4, nullptr),
-        PC98DRV_OK);
-    ASSERT_EQ(
-        pc98drv_call(host.driver.handle(), pc98drv_find_entry("SetOrigin"), origin, 2, nullptr),
-        PC98DRV_OK);
-    ASSERT_EQ(
-        pc98drv_call(host.driver.handle(), pc98drv_find_entry("SetColor"), &color, 1, nullptr),
-        PC98DRV_OK);
-    ASSERT_EQ(pc98drv_call(host.driver.handle(), pc98drv_find_entry("FillRect"), rect, 4, nullptr),
+    ASSERT_EQ(pc98drv_call(caller.driver.handle(), pc98drv_find_entry("SetClipWindow"), window, 4,
+                           nullptr),
               PC98DRV_OK);
+    ASSERT_EQ(
+        pc98drv_call(caller.driver.handle(), pc98drv_find_entry("SetOrigin"), origin, 2, nullptr),
+        PC98DRV_OK);
+    ASSERT_EQ(
+        pc98drv_call(caller.driver.handle(), pc98drv_find_entry("SetColor"), &color, 1, nullptr),
+        PC98DRV_OK);
+    ASSERT_EQ(
+        pc98drv_call(caller.driver.handle(), pc98drv_find_entry("FillRect"), rect, 4, nullptr),
+        PC98DRV_OK);
   };
-  host.memory()[0xA0000] = kFlatMark;
+  caller.memory()[0xA0000] = kFlatMark;
   draw();
   for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_EQ(first.window(k)[0], 0xFF);
     EXPECT_EQ(second.window(k)[0], 0x00);
   }
-  EXPECT_EQ(host.memory()[0xA8000], 0x00);
-  EXPECT_EQ(host.memory()[0xA0000], 0x20);  // the text layer stayed in the 1 MiB and was cleared
-  ASSERT_EQ(
-      pc98drv_call(host.driver.handle(), pc98drv_find_entry("CloseGraphics"), nullptr, 0, nullptr),
-      PC98DRV_OK);
-  host.driver.setVideoMemory();
+  EXPECT_EQ(caller.memory()[0xA8000], 0x00);
+  EXPECT_EQ(caller.memory()[0xA0000], 0x20);  // the text layer stayed in the 1 MiB and was cleared
+  ASSERT_EQ(pc98drv_call(caller.driver.handle(), pc98drv_find_entry("CloseGraphics"), nullptr, 0,
+                         nullptr),
+            PC98DRV_OK);
+  caller.driver.setVideoMemory();
   draw();
-  EXPECT_EQ(host.memory()[0xA8000], 0xFF);
-  EXPECT_EQ(host.memory()[0xE0000], 0xFF);
+  EXPECT_EQ(caller.memory()[0xA8000], 0xFF);
+  EXPECT_EQ(caller.memory()[0xE0000], 0xFF);
   EXPECT_EQ(first.window(0)[0], 0x00);  // cleared by CloseGraphics, left alone since
   EXPECT_TRUE(first.guardsIntact() && second.guardsIntact());
 }

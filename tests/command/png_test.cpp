@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "caller/session.h"
 #include "display/screen.h"
-#include "host/session.h"
 
 namespace pc98drv::internal {
 namespace {

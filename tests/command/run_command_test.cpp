@@ -117,16 +117,16 @@ TEST_F(RunCommandTest, tool_process_under_strict_refuses_set_color_16_with_statu
   }
 }
 
-// Data too large for the host's scratch memory is an error of the script, like a syntax error:
+// Data too large for the caller's scratch memory is an error of the script, like a syntax error:
 // status 2, nothing called, nothing written.
-TEST_F(RunCommandTest, data_too_large_for_the_host_is_a_script_error) {
+TEST_F(RunCommandTest, data_too_large_for_the_caller_is_a_script_error) {
   std::string text = "OpenGraphics * 1 *\nSetColor 4\n";
   for (int i = 0; i < 240; ++i)
     text += "data b" + std::to_string(i) + " \"" + std::string(255, 'x') + "\"\n";
   RunFiles files = allOutputs(script(text));
   EXPECT_EQ(RunCommand(files, out, err), kExitBadInput);
   EXPECT_NE(
-      err.str().find(":226: error: the script's data does not fit the host's scratch memory\n"),
+      err.str().find(":226: error: the script's data does not fit the caller's scratch memory\n"),
       std::string::npos)
       << err.str();
   EXPECT_EQ(out.str(), "");

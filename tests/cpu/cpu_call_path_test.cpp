@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "entries/init_driver.h"
 #include "support/screen.h"
 
@@ -47,20 +47,20 @@ struct Call {
   std::vector<PushedArg> args;
 };
 
-// A session's host data and a call sequence through every entry, the far arguments pointing
-// into that session's host block (both sessions allocate the same offsets).
+// A session's data in its caller block and a call sequence through every entry, the far arguments
+// pointing into that session's caller block (both sessions allocate the same offsets).
 std::vector<Call> EveryEntry(Session& s) {
-  const FarPtr segment = s.hostAlloc(2), status = s.hostAlloc(2), col = s.hostAlloc(2),
-               row = s.hostAlloc(2);
-  const FarPtr band = s.hostAlloc(6);
+  const FarPtr segment = s.callerAlloc(2), status = s.callerAlloc(2), col = s.callerAlloc(2),
+               row = s.callerAlloc(2);
+  const FarPtr band = s.callerAlloc(6);
   const u8 pointBytes[] = {44, 1, 44, 1, 1, 0, 0, 0, 0, 0, 1, 0};
-  const FarPtr points = s.hostBytes(pointBytes);
+  const FarPtr points = s.callerBytes(pointBytes);
   const u8 imageBytes[] = {0xF0, 0x0F, 0xAA, 0x55};
-  const FarPtr image = s.hostBytes(imageBytes);
+  const FarPtr image = s.callerBytes(imageBytes);
   const u8 cBytes[] = {'A', 'b', '1', 0};
-  const FarPtr cstring = s.hostBytes(cBytes);
+  const FarPtr cstring = s.callerBytes(cBytes);
   const u8 lBytes[] = {3, 'x', 'Y', 'z'};
-  const FarPtr lstring = s.hostBytes(lBytes);
+  const FarPtr lstring = s.callerBytes(lBytes);
   return {
       {"OpenGraphics", {FarArg(segment), WordArg(4), FarArg(status)}},
       {"GetWorkBuffer", {}},
@@ -164,12 +164,12 @@ TEST(CpuCallPathAgreement, cpu_and_native_paths_agree_on_every_entry) {
     seen[e.index] = true;
   }
   for (int i = 0; i < kEntryCount; ++i) EXPECT_TRUE(seen[i]) << Entry(i).name;
-  // The whole machine memory agrees, but for the host's stack and the CPU path's routine.
-  const u32 hostTail = Memory::Linear(native->hostSegment(), kCallCodeOffset);
-  const u32 hostEnd = Memory::Linear(native->hostSegment(), 0) + 0x10000;
+  // The whole machine memory agrees, but for the caller's stack and the CPU path's routine.
+  const u32 callerTail = Memory::Linear(native->callerSegment(), kCallCodeOffset);
+  const u32 callerEnd = Memory::Linear(native->callerSegment(), 0) + 0x10000;
   int differing = 0;
   for (u32 at = 0; at < Memory::size(); ++at) {
-    if (at >= hostTail && at < hostEnd) continue;
+    if (at >= callerTail && at < callerEnd) continue;
     differing += native->memory().data()[at] != emulated->memory().data()[at];
   }
   EXPECT_EQ(differing, 0);
@@ -201,13 +201,13 @@ namespace {
 TEST_F(CpuCallPathTest, routine_written_over_by_an_entry_is_restored_before_the_next_call) {
   ASSERT_TRUE(cpu->init(kMagicQuiet));
   // GetScreenLimits writes 639 and 399 over the first bytes of the calling routine.
-  const u32 routine = u32{session->hostSegment()} << 16 | kCallCodeOffset;
+  const u32 routine = u32{session->callerSegment()} << 16 | kCallCodeOffset;
   ASSERT_TRUE(test::CallEntry(*cpu, "GetScreenLimits", {{routine, true}, {routine + 2, true}}));
   Result<CallOutcome> r = test::CallEntry(*cpu, "MoveRel", {WordArg(3), WordArg(4)});
   ASSERT_TRUE(r) << r.error().text();
   EXPECT_EQ(r->bytesRemoved(), 4);
   EXPECT_EQ(session->driver().state.curX, 3);
-  EXPECT_EQ(session->memory().load8(session->hostSegment(), kCallCodeOffset), 0xE3);  // jcxz
+  EXPECT_EQ(session->memory().load8(session->callerSegment(), kCallCodeOffset), 0xE3);  // jcxz
 }
 
 }  // namespace

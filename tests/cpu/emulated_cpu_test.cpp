@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "host/session.h"
+#include "caller/session.h"
 #include "support/separate_video.h"
 
 namespace pc98drv::internal {
@@ -15,7 +15,7 @@ namespace {
 
 using test::SeparateVideo;
 
-// At host:0200h: a byte into plane A800h, a word from the end of plane E000h and the 1 MiB behind
+// At caller:0200h: a byte into plane A800h, a word from the end of plane E000h and the 1 MiB behind
 // it into BX, a byte of plane B800h into AL, a word into the text layer's attributes (A200h).
 constexpr u16 kCode = 0x0200;
 constexpr std::array<u8, 42> kProgram = {
@@ -44,14 +44,14 @@ TEST(EmulatedCpu, guest_code_reaches_the_drivers_separate_video_memory) {
     buffers[i].plane(3)[0x7FFF] = static_cast<u8>(0x34 + i);
     buffers[i].plane(2)[0x0010] = static_cast<u8>(0x77 + i);
   }
-  const u16 host = session->hostSegment();
+  const u16 caller = session->callerSegment();
   for (std::size_t i = 0; i < kProgram.size(); ++i)
-    m.store8(host, static_cast<u16>(kCode + i), kProgram[i]);
+    m.store8(caller, static_cast<u16>(kCode + i), kProgram[i]);
   GuestRun run;
-  run.start = {host, kCode};
-  run.end = {host, static_cast<u16>(kCode + kProgram.size() - 1)};
-  run.ss = host;
-  run.stackTop = kHostStackTop;
+  run.start = {caller, kCode};
+  run.end = {caller, static_cast<u16>(kCode + kProgram.size() - 1)};
+  run.ss = caller;
+  run.stackTop = kCallerStackTop;
 
   // Separate before the processor is made, then pointed at the second buffers.
   session->driver().setVideoMemory(buffers[0].over(m));

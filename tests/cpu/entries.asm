@@ -1,7 +1,7 @@
-; Every one of the 52 entries called through the EntryTable with its argument list: the host
+; Every one of the 52 entries called through the EntryTable with its argument list: the caller
 ; checks after each call that the entry removed exactly its argument bytes, that BP and DS are
-; its own again, and the results that entries hand back in AX, DX:AX or host memory.
-%include "host_program.inc"
+; its own again, and the results that entries hand back in AX, DX:AX or guest memory.
+%include "guest_program.inc"
 
 ; Arguments, pushed first argument first: a word, or a far address DS:label (segment first).
 %macro  W 1
@@ -41,7 +41,7 @@
         sub     ax, [sp_pushed]
         expect_ax PC98DRV_BYTES_%1, 1   ; bytes removed
         mov     ax, sp
-        expect_ax [sp_before], 2        ; the host's SP as before the pushes
+        expect_ax [sp_before], 2        ; the caller's SP as before the pushes
         expect_frame_kept 3
 %endmacro
 

@@ -1,7 +1,7 @@
-; Hosts that go wrong, one case per run: the test hands the case in BX, the image's load
+; Guest programs that go wrong, one case per run: the test hands the case in BX, the image's load
 ; segment in AX and an offset in the image in CX. Every case must end in a report from the
 ; harness, never at the program's end.
-%include "host_program.inc"
+%include "guest_program.inc"
 
 start:
         mov     [image+2], ax
@@ -26,7 +26,7 @@ call_without_arguments:                 ; an entry of 4 argument bytes called wi
 
 jump_instead_of_call:                   ; the arguments pushed but no return address: the
         mov     ax, 1                   ; entry's far return takes them for one
-        push    ax                      ; (two words of the host's own below them)
+        push    ax                      ; (two words of the caller's own below them)
         push    ax
         push    ax
         push    ax

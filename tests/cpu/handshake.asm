@@ -1,6 +1,6 @@
-; The load hand-shake as a host performs it: a far call to offset 0 of the loaded image with the
+; The load hand-shake as a caller performs it: a far call to offset 0 of the loaded image with the
 ; far address of a ParamBlock, once for each kind of caller.
-%include "host_program.inc"
+%include "guest_program.inc"
 
 start:
         mov     [init_ptr+2], ax

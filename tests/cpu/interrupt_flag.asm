@@ -1,8 +1,8 @@
 ; The processor's interrupt flag across far calls of the driver: an entry that switches the write
-; mode masks interrupts and enables them again, so the host finds IF set afterwards whatever it
-; was before; an entry that leaves the flag alone leaves the host's as it was. Each check reads
+; mode masks interrupts and enables them again, so the caller finds IF set afterwards whatever it
+; was before; an entry that leaves the flag alone leaves the caller's as it was. Each check reads
 ; FLAGS with pushf right after the call.
-%include "host_program.inc"
+%include "guest_program.inc"
 
 IF_BIT  equ     0200h
 
@@ -54,7 +54,7 @@ start:
         sti                             ; and with interrupts enabled, still enabled
         call_entry GET_SCALE
         expect_if IF_BIT, 5
-        cli                             ; ReleaseBuffers: masked as the host left it
+        cli                             ; ReleaseBuffers: masked as the caller left it
         call_entry RELEASE_BUFFERS
         expect_if 0, 6
         sti

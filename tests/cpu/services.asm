@@ -1,7 +1,7 @@
-; The machine's services as a host program meets them: DOS memory and print string through
+; The machine's services as a guest program meets them: DOS memory and print string through
 ; int 21h with the carry in FLAGS, the display BIOS through int 18h and the mode port 6Ah. The
 ; program only records what came back; the test compares it with the models.
-%include "host_program.inc"
+%include "guest_program.inc"
 
 ; Stores AX, BX and the carry flag (0 or 1) at out[%1].
 %macro  record 1
@@ -56,4 +56,4 @@ start:
 data_start:
 out:    times 6*6 db 0EEh               ; AX, BX, carry of each DOS call
 block:  dw      0
-text:   db      "hello from the host$"
+text:   db      "hello from the guest$"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/image_head.h"
 #include "display/buffers.h"
 #include "display/scale.h"
+#include "driver/image_head.h"
 #include "raster/color.h"
 #include "raster/write_mode.h"
 #include "support/screen.h"
@@ -15,8 +15,8 @@ namespace {
 class ModeSwitchTest : public test::DriverTest {
  protected:
   ModeSwitchTest() : DriverTest(test::kLoaded) {
-    word = session->hostAlloc(2);
-    status = session->hostAlloc(2);
+    word = session->callerAlloc(2);
+    status = session->callerAlloc(2);
   }
   u8 status8() const { return session->memory().load8(status); }
   u16 word16() const { return session->memory().load16(word.segment, word.offset); }
@@ -91,7 +91,7 @@ TEST_F(ModeSwitchTest, blocks_land_at_the_top_scale_table_above_work_buffer) {
   EXPECT_EQ(blocks.back().paragraphs, 0);
   EXPECT_EQ(blocks.back().owner, 0);
   EXPECT_EQ(u32{table} + 161 + 1, blocks.back().segment);
-  // The first free block below stays in one piece for the host.
+  // The first free block below stays in one piece for the caller.
   EXPECT_EQ(session->machine().dos.allocate(0xFF00).bx, probe.bx - 161 - 0x400 - 4);
   for (u16 i = 0; i < 8 * 161; ++i) ASSERT_EQ(session->memory().load16(table, 2 * i), i);
   EXPECT_EQ(d.state.scaleBuilt, 0xFFFF);

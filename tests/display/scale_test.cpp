@@ -105,7 +105,7 @@ TEST_F(ScaleTest, a_divisor_without_its_table_maps_as_divisor_1) {
     auto s = Session::CreateBuiltIn();
     Driver& dr = s->driver();
     ASSERT_TRUE(s->init(0xA55A).ok());
-    OpenGraphics(dr, s->hostAlloc(2), 2, s->hostAlloc(2));
+    OpenGraphics(dr, s->callerAlloc(2), 2, s->callerAlloc(2));
     SetClipWindow(dr, 0, 0, 639, 399);
     SetOrigin(dr, 0, 0);
     SetScale(dr, 2);

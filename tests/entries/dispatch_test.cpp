@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "core/video_memory.h"
+#include "driver/video_memory.h"
 
 namespace pc98drv::internal {
 namespace {

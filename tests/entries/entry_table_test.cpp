@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/session.h"
+#include "caller/session.h"
 #include "support/output_dir.h"
 
 namespace pc98drv::internal {
@@ -22,7 +22,7 @@ TEST(EntryTable, names_are_found_without_regard_to_case) {
   EXPECT_EQ(FindEntry("NoSuchEntry"), nullptr);
 }
 
-// The host calls entries by number, so the numbering is the interface. It is pinned here, once,
+// Callers reach the entries by number, so the numbering is the interface. It is pinned here, once,
 // and the other tests call entries by name.
 TEST(EntryTable, entries_keep_their_numbers) {
   const std::string_view names[kEntryCount] = {
@@ -93,7 +93,7 @@ TEST(EntryTable, every_entry_is_callable_through_the_image) {
   for (const EntryInfo& e : Entries()) {
     std::vector<PushedArg> args;
     for (int k = 0; k < e.argCount; ++k) {
-      const FarPtr cell = s->hostAlloc(16);
+      const FarPtr cell = s->callerAlloc(16);
       args.push_back(
           {IsFar(e.args[k]) ? (u32{cell.segment} << 16 | cell.offset) : 0u, IsFar(e.args[k])});
     }
@@ -106,7 +106,7 @@ TEST(EntryTable, every_entry_is_callable_through_the_image) {
 TEST(EntryTable, entries_that_keep_the_screen_leave_planes_and_text_as_they_were) {
   auto s = Session::CreateBuiltIn();
   ASSERT_TRUE(s->init(0xA55A).ok());
-  const FarPtr cell = s->hostAlloc(16);
+  const FarPtr cell = s->callerAlloc(16);
   const u32 far = u32{cell.segment} << 16 | cell.offset;
   ASSERT_TRUE(
       s->call(FindEntry("OpenGraphics")->index, {{far, true}, {1, false}, {far, true}}).ok());

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/image_head.h"
-#include "host/session.h"
+#include "caller/session.h"
+#include "driver/image_head.h"
 #include "raster/write_mode.h"
 
 namespace pc98drv::internal {
@@ -21,20 +21,20 @@ TEST_P(InitDriverTest, init_driver_fills_param_block_by_kind_of_caller_twice_in_
   const HandShake c = GetParam();
   auto s = Session::CreateBuiltIn();
   Memory& m = s->memory();
-  const u16 host = s->hostSegment();
+  const u16 caller = s->callerSegment();
   for (int round = 0; round < 2; ++round) {
-    m.store16(host, kHostParamBlock + kParamColorCount, 0xBEEF);
-    m.store16(host, kHostParamBlock + kParamDriverCode, 0);
+    m.store16(caller, kCallerParamBlock + kParamColorCount, 0xBEEF);
+    m.store16(caller, kCallerParamBlock + kParamDriverCode, 0);
     s->machine().dos.clearRequests();
     s->machine().dos.clearConsole();
     const Result<u16> r = s->init(c.magic);
     ASSERT_TRUE(r.ok()) << r.error().text();
     EXPECT_EQ(*r, 1205);
-    EXPECT_EQ(m.load16(host, kHostParamBlock + kParamDriverCode), 13);
-    EXPECT_EQ(m.load16(host, kHostParamBlock + kParamEntryTableOff), 0x73);
-    EXPECT_EQ(m.load16(host, kHostParamBlock + kParamEntryTableSeg), s->loadSegment());
-    EXPECT_EQ(m.load16(host, kHostParamBlock + kParamCallerMagic), c.magic);  // read only
-    EXPECT_EQ(m.load16(host, kHostParamBlock + kParamColorCount),
+    EXPECT_EQ(m.load16(caller, kCallerParamBlock + kParamDriverCode), 13);
+    EXPECT_EQ(m.load16(caller, kCallerParamBlock + kParamEntryTableOff), 0x73);
+    EXPECT_EQ(m.load16(caller, kCallerParamBlock + kParamEntryTableSeg), s->loadSegment());
+    EXPECT_EQ(m.load16(caller, kCallerParamBlock + kParamCallerMagic), c.magic);  // read only
+    EXPECT_EQ(m.load16(caller, kCallerParamBlock + kParamColorCount),
               c.colorCountWritten ? 16 : 0xBEEF);
 
     const auto& requests = s->machine().dos.requests();
@@ -67,8 +67,8 @@ TEST(InitDriver, failed_resize_still_returns_the_computed_size) {
   // Corrupt nothing, but make the driver's block not the start of a block: shift the code
   // segment the driver believes in by one paragraph.
   Driver shifted(s->machine(), static_cast<u16>(s->loadSegment() + 1), WritersFor(WriteMode::Or));
-  s->memory().store16(s->hostSegment(), kHostParamBlock + kParamCallerMagic, 0);
-  EXPECT_EQ(InitDriver(shifted, {s->hostSegment(), kHostParamBlock}), 1205);
+  s->memory().store16(s->callerSegment(), kCallerParamBlock + kParamCallerMagic, 0);
+  EXPECT_EQ(InitDriver(shifted, {s->callerSegment(), kCallerParamBlock}), 1205);
   ASSERT_FALSE(s->machine().dos.requests().empty());
   EXPECT_TRUE(s->machine().dos.requests()[0].result.carry);
 }

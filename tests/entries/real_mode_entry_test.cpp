@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/driver.h"
 #include "cpu/emulated_cpu.h"
+#include "driver/driver.h"
 #include "entries/entry_table.h"
 #include "entries/init_driver.h"
 #include "executable/image_builder.h"

@@ -112,7 +112,7 @@ class SaveStateTest : public ::testing::Test {
   SaveStateTest() : first(Session::CreateBuiltIn()), second(Session::CreateBuiltIn()) {
     EXPECT_TRUE(first->init(0xA55A).ok());
     Driver& d = first->driver();
-    const FarPtr word = first->hostAlloc(2), status = first->hostAlloc(2);
+    const FarPtr word = first->callerAlloc(2), status = first->callerAlloc(2);
     OpenGraphics(d, word, 2, status);
     SetClipWindow(d, 0, 0, 639, 399);
     SetOrigin(d, 0, 0);

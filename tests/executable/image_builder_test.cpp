@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "core/image_head.h"
+#include "caller/session.h"
+#include "driver/image_head.h"
 #include "entries/entry_table.h"
-#include "host/session.h"
 #include "support/screen.h"
 
 namespace pc98drv::internal {
@@ -77,7 +77,7 @@ TEST(Image, every_entry_removes_exactly_its_bytes_through_the_image) {
     std::vector<PushedArg> args;
     for (int k = 0; k < e.argCount; ++k) {
       if (IsFar(e.args[k])) {
-        const FarPtr cell = s->hostAlloc(16);
+        const FarPtr cell = s->callerAlloc(16);
         for (u16 i = 0; i < 16; ++i)
           s->memory().store8(cell.segment, static_cast<u16>(cell.offset + i), 0);
         args.push_back({u32{cell.segment} << 16 | cell.offset, true});
@@ -100,7 +100,7 @@ TEST(Image, results_come_back_in_ax_al_and_dx_ax) {
   const Result<CallOutcome> wb = test::CallEntry(*s, "GetWorkBuffer");  // before any open
   EXPECT_EQ(wb->ax, 0);
   EXPECT_EQ(wb->dx, 0);
-  const FarPtr word = s->hostAlloc(2), status = s->hostAlloc(2);
+  const FarPtr word = s->callerAlloc(2), status = s->callerAlloc(2);
   test::CallEntry(*s, "OpenGraphics", {test::FarArg(word), test::WordArg(1), test::FarArg(status)});
   const Result<CallOutcome> after = test::CallEntry(*s, "GetWorkBuffer");
   EXPECT_EQ(after->dx, s->driver().limits.workBuffer.segment);

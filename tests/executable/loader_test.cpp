@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/image_head.h"
+#include "caller/session.h"
+#include "driver/image_head.h"
 #include "executable/image_builder.h"
-#include "host/session.h"
 #include "support/screen.h"
 
 namespace pc98drv::internal {
@@ -137,8 +137,8 @@ TEST(Loader, image_padded_to_whole_pages_loads_and_plays) {
   for (Session* s : {played->get(), built.get()}) {
     ASSERT_TRUE(s->init(0xA55A).ok());
     ASSERT_TRUE(test::CallEntry(*s, "OpenGraphics",
-                                {test::FarArg(s->hostAlloc(2)), test::WordArg(1),
-                                 test::FarArg(s->hostAlloc(2))})
+                                {test::FarArg(s->callerAlloc(2)), test::WordArg(1),
+                                 test::FarArg(s->callerAlloc(2))})
                     .ok());
     ASSERT_TRUE(test::CallEntry(
                     *s, "SetClipWindow",

@@ -43,7 +43,7 @@ TEST(PutImageRel, two_row_image_at_dx_8_and_dx_9) {
   }
 }
 
-TEST(PutImageRel, through_the_entry_table_with_the_host_calling_convention) {
+TEST(PutImageRel, through_the_entry_table_with_the_calling_convention) {
   Screen sc;
   SetColor(sc.d, 3);
   const FarPtr image = sc.bytes({0x80, 0x01});
@@ -168,7 +168,7 @@ TEST(PutImageRel, vertical_cuts_remove_whole_rows) {
   Screen sc;
   SetColor(sc.d, 1);
   SetClipWindow(sc.d, 0, 2, 639, 4);
-  // Rows 0 and 1 lie above the window and row 5 below it; the origin maps host row 2 to screen 0.
+  // Rows 0 and 1 lie above the window, row 5 below it; the origin maps logical row 2 to screen 0.
   Put(sc, {0x80, 0x40, 0x20, 0x10, 0x08, 0x04}, 6, 1, 0, 0);
   EXPECT_EQ(PlanePicture(sc.d, 0, 0, 0, 8, 4), "..#.....\n...#....\n....#...\n........\n");
 }
@@ -184,7 +184,7 @@ TEST(PutImageRel, edges_exactly_at_the_window_minimum_draw_nothing_but_move) {
   EXPECT_EQ(sc.d.state.curY, 14);
 }
 
-TEST(PutImageRel, scale_2_draws_at_screen_resolution_with_a_doubled_host_extent) {
+TEST(PutImageRel, scale_2_draws_at_screen_resolution_with_a_doubled_caller_extent) {
   Screen sc({.maxScale = 2});
   SetScale(sc.d, 2);
   SetColor(sc.d, 15);
@@ -192,13 +192,13 @@ TEST(PutImageRel, scale_2_draws_at_screen_resolution_with_a_doubled_host_extent)
   const std::vector<u8> square(32, 0xFF);  // 16 x 16 pixels
   Put(sc, square, 16, 2, 0, 0);
   EXPECT_EQ(ColorPicture(sc.d, 0, 15, 17, 2), "FFFFFFFFFFFFFFFF0\n00000000000000000\n");
-  // At host x 70 the extent of 32 reaches 101, one unit past clipXMax: the right byte goes. The
+  // At logical x 70 the extent of 32 reaches 101, one unit past clipXMax: the right byte goes. The
   // left edge maps to pixel 35.
   ClearPlanes(sc.d);
   MoveTo(sc.d, 70, 0);
   Put(sc, square, 16, 2, 0, 0);
   EXPECT_EQ(PlanePicture(sc.d, 0, 34, 0, 18, 1), ".########.........\n");
-  // Clip minimum (40, 40), image at host (24, 40): the 16 units left of the window are 8 pixels,
+  // Clip minimum (40, 40), image at logical (24, 40): the 16 units left of the window are 8 pixels,
   // one whole byte; what is left starts where the window starts.
   ClearPlanes(sc.d);
   SetClipWindow(sc.d, 40, 40, 100, 100);
@@ -331,14 +331,14 @@ TEST(OrientImage, builds_a_turn_at_offset_0_and_a_mirror_at_8192) {
 
 TEST(OrientImage, refuses_past_the_limit_and_without_a_work_buffer) {
   Screen sc;
-  const FarPtr host = sc.bytes({0xFF});
-  FarPtr image = host;
+  const FarPtr caller = sc.bytes({0xFF});
+  FarPtr image = caller;
   // (lastColumn + 9) x (lastRow + 9): 65,527 is the largest allowed.
   EXPECT_TRUE(OrientImage(sc.d, image, 65527 / 9 - 9, 0, 1));
-  image = host;
+  image = caller;
   EXPECT_FALSE(OrientImage(sc.d, image, 65527 / 9 - 8, 0, 1));
   EXPECT_FALSE(OrientImage(sc.d, image, -1, 0, 1));
-  EXPECT_EQ(image, host);
+  EXPECT_EQ(image, caller);
 
   Screen closed({.open = false});
   image = closed.bytes({0xFF});

@@ -12,7 +12,7 @@ file(REMOVE_RECURSE ${WORK_DIR})
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/subproject -B ${WORK_DIR}
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=${C_COMPILER}
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DPC98DRV_SOURCE=${SOURCE_DIR})
-# The host project asked for no tools: the driver library alone, without libpng, giflib or Unicorn.
+# The outer project asked for no tools: the driver library alone, without libpng, giflib or Unicorn.
 file(STRINGS ${WORK_DIR}/CMakeCache.txt found REGEX "^(UNICORN|PNG|GIF)_")
 if(found)
   message(FATAL_ERROR "add_subdirectory looked for the tools' dependencies: ${found}")

@@ -42,7 +42,7 @@ TEST_F(BandDumpTest, first_row_and_the_descriptor) {
   EXPECT_EQ(sc.wb(80), 0xEE);
 }
 
-TEST_F(BandDumpTest, through_the_entry_table_with_the_host_calling_convention) {
+TEST_F(BandDumpTest, through_the_entry_table_with_the_calling_convention) {
   const FarPtr at = sc.bytes(std::vector<u8>(6, 0));
   ASSERT_TRUE(sc.call("DumpBand", {WordArg(399), WordArg(2), FarArg(at)}).ok());
   EXPECT_EQ(d.memory.load16(at.segment, static_cast<u16>(at.offset + 2)), sc.workBuffer());

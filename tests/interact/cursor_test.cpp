@@ -178,13 +178,13 @@ TEST_F(CursorTest, crosshair_of_size_0_draws_nothing_yet_is_visible) {
   EXPECT_EQ(SnapshotPlanes(d), before);
 }
 
-TEST_F(CursorTest, crosshair_near_the_end_of_host_coordinates_keeps_its_visible_part) {
+TEST_F(CursorTest, crosshair_near_the_end_of_caller_coordinates_keeps_its_visible_part) {
   SetClipWindow(d, 32700, 32700, 32767, 32767);
   SetOrigin(d, 0, 0);
   SetCursorStyle(d, 1, 10);
   SetCursor(d, 1, 32760, 32760);
   // The bars end at 32767 instead of wrapping round to -32766.
-  // Host (32760, 32760) is screen (60, 60); both bars run from 50 to 67.
+  // Logical (32760, 32760) is screen (60, 60); both bars run from 50 to 67.
   const std::string bar = "##########.#######..";
   EXPECT_EQ(PlanePicture(d, 0, 50, 60, 20, 1), bar + "\n");
   std::string column;
@@ -192,7 +192,7 @@ TEST_F(CursorTest, crosshair_near_the_end_of_host_coordinates_keeps_its_visible_
   EXPECT_EQ(PlanePicture(d, 0, 60, 50, 1, 20), column);
 }
 
-TEST_F(CursorTest, entries_through_the_entry_table_with_the_host_calling_convention) {
+TEST_F(CursorTest, entries_through_the_entry_table_with_the_calling_convention) {
   FillPlanesWithPattern(d);
   const Planes before = SnapshotPlanes(d);
   ASSERT_TRUE(sc.call("SetCursor", {WordArg(1), WordArg(16), WordArg(30)}).ok());  // show, x, y

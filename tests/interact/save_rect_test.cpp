@@ -55,7 +55,7 @@ TEST_F(SaveRectTest, offsets_sizes_and_the_saved_image_layout) {
   }
 }
 
-TEST_F(SaveRectTest, entries_through_the_entry_table_with_the_host_calling_convention) {
+TEST_F(SaveRectTest, entries_through_the_entry_table_with_the_calling_convention) {
   const Planes before = SnapshotPlanes(d);
   ASSERT_TRUE(sc.call("SaveRect", {WordArg(3), WordArg(10), WordArg(10), WordArg(10)}).ok());
   EXPECT_EQ(d.state.savedRectOffset, 800);

@@ -1,4 +1,4 @@
-// The real-mode image: its MZ container and head as DOS and a host see them, the hand-shake and
+// The real-mode image: its MZ container and head as DOS and a caller see them, the hand-shake and
 // the far entries run as real code on the emulated processor, and the refusal on an 8086 or 286.
 #include "realmode/real_mode_image.h"
 
@@ -31,8 +31,8 @@ struct RealModeImageTest : ::testing::Test {
   std::unique_ptr<CpuCallPath> cpu = std::move(CpuCallPath::Create(*session).value());
 
   u16 param(u16 field) const {
-    return session->memory().load16(session->hostSegment(),
-                                    static_cast<u16>(kHostParamBlock + field));
+    return session->memory().load16(session->callerSegment(),
+                                    static_cast<u16>(kCallerParamBlock + field));
   }
 };
 
@@ -66,8 +66,8 @@ TEST_F(RealModeImageTest, mz_relocates_exactly_the_segment_words_and_asks_for_th
   EXPECT_EQ(head.versionText, "   V4.02   12-FEB-91");
 }
 
-// No byte pair of the image's code and data is the trap instruction: nothing in it needs a host
-// that answers int F1h.
+// No byte pair of the image's code and data is the trap instruction: nothing in it needs an
+// emulator that answers int F1h.
 TEST_F(RealModeImageTest, image_holds_no_int_f1h) {
   const std::vector<u8> trap = {0xCD, kTrapVector};
   EXPECT_EQ(std::search(image.begin() + kMzHeaderBytes, image.end(), trap.begin(), trap.end()),
@@ -83,7 +83,8 @@ TEST_F(RealModeImageTest, handshake_runs_as_real_code_for_each_kind_of_caller) {
   for (const Case c :
        {Case{kMagicQuiet, true, false}, Case{kMagicLoud, true, true}, Case{0x0000, false, true}}) {
     SCOPED_TRACE(c.magic);
-    session->memory().store16(session->hostSegment(), kHostParamBlock + kParamColorCount, 0x5555);
+    session->memory().store16(session->callerSegment(), kCallerParamBlock + kParamColorCount,
+                              0x5555);
     PlatformTrace trace(session->machine());
     Result<u16> r = cpu->init(c.magic);
     ASSERT_TRUE(r) << r.error().text();
@@ -106,7 +107,7 @@ TEST_F(RealModeImageTest, handshake_runs_as_real_code_for_each_kind_of_caller) {
   }
 }
 
-// Each entry removes its own argument bytes and keeps the host's DS, BP and SS:SP (CpuCallPath
+// Each entry removes its own argument bytes and keeps the caller's DS, BP and SS:SP (CpuCallPath
 // checks DS and BP); a far result comes in DX:AX, a byte in AL.
 TEST_F(RealModeImageTest, entries_remove_their_bytes_and_return_by_result_kind) {
   ASSERT_TRUE(cpu->init(kMagicQuiet));
@@ -114,8 +115,8 @@ TEST_F(RealModeImageTest, entries_remove_their_bytes_and_return_by_result_kind) 
     SCOPED_TRACE(e.name);
     std::vector<PushedArg> args;
     for (int k = 0; k < e.argCount; ++k) {
-      // Far addresses into the host's scratch area; words that draw nothing anywhere.
-      const FarPtr cell = session->hostAlloc(16);
+      // Far addresses into the caller's scratch area; words that draw nothing anywhere.
+      const FarPtr cell = session->callerAlloc(16);
       args.push_back(IsFar(e.args[k]) ? PushedArg{u32{cell.segment} << 16 | cell.offset, true}
                                       : PushedArg{0, false});
     }
@@ -143,7 +144,7 @@ TEST_F(RealModeImageTest, state_entries_keep_their_values_between_calls) {
 
 // On an 8086 or V30 (FLAGS bits 12-15 always set) or a 286 in real mode (always clear) the
 // hand-shake says no driver: driverCode 0, colorCount 0 where asked for, result 0, and nothing
-// asked of DOS; the table it hands out is every entry's return stub, so a host that calls
+// asked of DOS; the table it hands out is every entry's return stub, so a program that calls
 // anyway loses no stack and nothing is drawn.
 TEST_F(RealModeImageTest, older_processors_get_no_driver) {
   for (const auto model : {EmulatedCpu::FlagsModel::I8086, EmulatedCpu::FlagsModel::I286}) {
@@ -152,16 +153,16 @@ TEST_F(RealModeImageTest, older_processors_get_no_driver) {
       auto fresh = std::move(Session::Create(image, "real.exe").value());
       auto path = std::move(CpuCallPath::Create(*fresh).value());
       ASSERT_TRUE(path->cpu().setFlagsModel(model));
-      const u16 host = fresh->hostSegment();
-      fresh->memory().store16(host, kHostParamBlock + kParamDriverCode, 0x5555);
-      fresh->memory().store16(host, kHostParamBlock + kParamColorCount, 0x5555);
+      const u16 caller = fresh->callerSegment();
+      fresh->memory().store16(caller, kCallerParamBlock + kParamDriverCode, 0x5555);
+      fresh->memory().store16(caller, kCallerParamBlock + kParamColorCount, 0x5555);
       PlatformTrace trace(fresh->machine());
       Result<u16> r = path->init(magic);
       ASSERT_TRUE(r) << r.error().text();
       trace.take(1, "init");
       EXPECT_EQ(*r, 0);
-      EXPECT_EQ(fresh->memory().load16(host, kHostParamBlock + kParamDriverCode), 0);
-      EXPECT_EQ(fresh->memory().load16(host, kHostParamBlock + kParamColorCount),
+      EXPECT_EQ(fresh->memory().load16(caller, kCallerParamBlock + kParamDriverCode), 0);
+      EXPECT_EQ(fresh->memory().load16(caller, kCallerParamBlock + kParamColorCount),
                 magic == 0 ? 0x5555 : 0);
       EXPECT_TRUE(trace.lines().empty());
       const std::vector<u8> planes(fresh->memory().data() + 0xA8000,

@@ -52,7 +52,7 @@ TEST(EntryReference, one_entry_shows_each_argument_with_kind_and_meaning) {
             "  dy       (word)\n"
             "             y of the end point relative to the current position\n"
             "  width    (word)\n"
-            "             the band's width in host units, made odd\n"
+            "             the band's width in logical units, made odd\n"
             "  endMode  (low byte)\n"
             "             0 outline; 2 filled with round ends; any other value filled, square\n"
             "Result: none\n");

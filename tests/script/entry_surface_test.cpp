@@ -12,7 +12,7 @@
 #include <regex>
 #include <type_traits>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 #include "support/output_dir.h"
 
 namespace pc98drv::internal {

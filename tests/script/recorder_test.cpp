@@ -81,7 +81,7 @@ class RecorderTest : public ::testing::Test {
   void Call(std::string_view name, std::initializer_list<PushedArg> args) {
     ASSERT_TRUE(session->call(FindEntry(name)->index, args).ok());
   }
-  FarPtr Bytes(std::vector<u8> bytes) { return session->hostBytes(bytes); }
+  FarPtr Bytes(std::vector<u8> bytes) { return session->callerBytes(bytes); }
 
   std::unique_ptr<Session> session;
   CallRecorder recorder;
@@ -135,11 +135,11 @@ TEST_F(RecorderTest, recorder_writes_images_and_point_lists_as_blocks_once) {
                 at + " 0 1 0 0 0 0 0\nPutImageRel " + at + " 30000 80 0 0 0 0 0\n");
 }
 
-// An image 8,193 bytes wide at divisor 7FFFh reaches past 2^31 host units: its extent is no
+// An image 8,193 bytes wide at divisor 7FFFh reaches past 2^31 logical units: its extent is no
 // reason for a warning, so the recording replays under --strict as the recorder promises. The
 // image is blank, so the planes do not change and only the extent could tell it from one that
 // lies outside the window.
-TEST_F(RecorderTest, recording_of_an_image_wider_than_32_bits_of_host_units_replays_strictly) {
+TEST_F(RecorderTest, recording_of_an_image_wider_than_32_bits_of_caller_units_replays_strictly) {
   Call("OpenGraphics", {Far(Bytes({0, 0})), Word(0), Far(Bytes({0, 0}))});
   Call("SetClipWindow", {Word(0), Word(0), Word(639), Word(399)});
   Call("SetScale", {Word(0x7FFF)});

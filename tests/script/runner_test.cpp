@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "caller/session.h"
 #include "command/run_command.h"
 #include "display/buffers.h"
-#include "host/session.h"
 #include "support/screen.h"
 
 namespace pc98drv::internal {

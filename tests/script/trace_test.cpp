@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "caller/session.h"
 #include "command/run_command.h"
 #include "display/screen.h"
 #include "executable/loader.h"
-#include "host/session.h"
 #include "script/runner.h"
 
 namespace pc98drv::internal {

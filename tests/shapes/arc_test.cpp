@@ -147,7 +147,7 @@ TEST(DrawArc, width_two_draws_as_three_and_opposite_sides_draw_nothing) {
   EXPECT_EQ(blank.d.state.curY, 4);
 }
 
-// The table covers host rows clipYMin to the lower of clipYMax and the row on screen row 399,
+// The table covers logical rows clipYMin to the lower of clipYMax and the row on screen row 399,
 // and writes nothing past them.
 TEST(DrawArc, table_rows_follow_the_window_and_the_origin) {
   struct Case {
@@ -171,8 +171,8 @@ TEST(DrawArc, table_rows_follow_the_window_and_the_origin) {
   }
 }
 
-// At divisor 2 the table reaches the host row that divisor puts on screen row 399, so an arc in
-// the lower half of a full-screen window is drawn whole; rows are host rows, drawn by Line.
+// At divisor 2 the table reaches the logical row that divisor puts on screen row 399, so an arc in
+// the lower half of a full-screen window is drawn whole; rows are logical rows, drawn by Line.
 TEST(DrawArc, at_divisor_2_the_table_covers_the_whole_window) {
   Screen c(kPadded);
   SetClipWindow(c.d, 0, 0, 1279, 799);
@@ -186,7 +186,7 @@ TEST(DrawArc, at_divisor_2_the_table_covers_the_whole_window) {
   }
   EXPECT_EQ(top, (700 - 34) / 2);
   EXPECT_EQ(bottom, (700 + 34) / 2);
-  EXPECT_EQ(test::PlanePicture(c.d, 0, 312, 350, 8, 1), "...###..\n");  // host x 630..634
+  EXPECT_EQ(test::PlanePicture(c.d, 0, 312, 350, 8, 1), "...###..\n");  // logical x 630..634
   EXPECT_EQ(c.d.state.curY, 734);
 }
 

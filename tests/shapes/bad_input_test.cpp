@@ -183,7 +183,7 @@ TEST(ShapesBadInput, extreme_arguments_stay_inside_planes_and_work_buffer) {
   }
 }
 
-// A window spanning the whole 16-bit range, its host points 0..639, 0..399 put on the screen by
+// A window spanning the whole 16-bit range, its logical points 0..639, 0..399 put on the screen by
 // an origin of -32768: figures far larger than the screen skip what cannot reach it, and still
 // draw all of what does. A disc and a diagonal band covering the screen fill every pixel; a disc
 // and a band beside it draw none, and nothing lands in the plane bytes past row 399.

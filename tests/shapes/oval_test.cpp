@@ -172,7 +172,7 @@ TEST(DrawOval, rel_zero_radius_and_rejection_leave_the_position_at_the_centre) {
   EXPECT_EQ(FirstDifference(c, absolute), "");
 }
 
-// The filled circle counts its radius in screen pixels, the outline in host units.
+// The filled circle counts its radius in screen pixels, the outline in logical units.
 TEST(DrawOval, at_divisor_2_the_disc_keeps_its_pixel_radius) {
   Screen c(kPadded);
   SetClipWindow(c.d, 0, 0, 1279, 799);

@@ -90,7 +90,7 @@ TEST_F(RectTest, rectangles_clamp_to_the_window_then_map) {
             "..###.\n"
             "..###.\n"
             "......\n");
-  // Corners map separately: host offsets 1..2 give screen offsets 0..1.
+  // Corners map separately: logical offsets 1..2 give screen offsets 0..1.
   EraseRect(d, 0, 0, 639, 399);
   FillRect(d, 1, 1, 2, 2);
   EXPECT_EQ(test::PlanePicture(d, 0, 19, 29, 4, 4), "....\n.##.\n.##.\n....\n");

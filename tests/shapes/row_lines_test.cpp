@@ -23,7 +23,7 @@ struct Setting {
   bool xorMode;
 };
 
-// Windows that map onto the screen at their divisor, as the host keeps them.
+// Windows that map onto the screen at their divisor, as the caller keeps them.
 const Setting kSettings[] = {
     {-32, -32, 607, 367, 0, 0, 1, 15, false}, {-32, -32, 607, 367, 0, 0, 1, 11, true},
     {100, 50, 300, 200, 17, 3, 1, 9, false},  {100, 50, 300, 200, 300, 190, 1, 15, true},

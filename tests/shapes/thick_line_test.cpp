@@ -54,8 +54,8 @@ TEST(ThickLine, int_sqrt_rounds_quotients_and_stops_after_eight_steps) {
   EXPECT_EQ(IntSqrt(116, 10), 11);  // (10, 4): the ceiling, not the nearer 10
 }
 
-// The worked band: host rows -2..6 get these spans in the SpanTable, whose entry i is host row
-// clipYMin + i, and each becomes one row of pixels.
+// The worked band: logical rows -2..6 get these spans in the SpanTable, whose entry i is logical
+// row clipYMin + i, and each becomes one row of pixels.
 TEST(ThickLine, polygon_fill_span_table_and_rows) {
   Screen c(kPadded);
   ThickLine(c.d, 0, 0, 10, 4, 5, 1);
@@ -95,11 +95,11 @@ TEST(ThickLine, polygon_rows_above_the_window_top_are_not_filled) {
             "...............\n"
             "..########.....\n"
             "..##########...\n");
-  EXPECT_EQ(c.workWord(0), 0);  // entry 0 is host row 0 now
+  EXPECT_EQ(c.workWord(0), 0);  // entry 0 is logical row 0 now
   EXPECT_EQ(c.workWord(2), 7);
 }
 
-// Rows past fillBottom (the host row on screen row 399) are not recorded, so nothing reaches
+// Rows past fillBottom (the logical row on screen row 399) are not recorded, so nothing reaches
 // the bytes past the displayed rows; a band wholly below it is not drawn, not even its discs.
 TEST(ThickLine, fill_bottom_limits_rows_and_rejects_bands_below_it) {
   Screen c(kPadded), blank(kPadded);
@@ -134,7 +134,7 @@ TEST(ThickLine, polygon_edges_far_off_the_window_record_their_full_walks_rows) {
   };
   for (const Band& band : bands) {
     Screen c;
-    SetClipWindow(c.d, 0, 100, 639, 299);  // the table: host rows 100..299
+    SetClipWindow(c.d, 0, 100, 639, 299);  // the table: logical rows 100..299
     SetOrigin(c.d, 0, 100);
     const ThickBand thick{ThickCase::General, 5,           2,          0,          0,
                           band.sPlus,         band.sMinus, band.ePlus, band.eMinus};
@@ -153,7 +153,7 @@ TEST(ThickLine, polygon_edges_far_off_the_window_record_their_full_walks_rows) {
     }
     for (int i = 0; i < 200; ++i) {
       SCOPED_TRACE(::testing::Message() << "band from " << band.sPlus.x << "," << band.sPlus.y
-                                        << ", host row " << 100 + i);
+                                        << ", logical row " << 100 + i);
       const i16 l = c.workWord(static_cast<u16>(4 * i)),
                 r = c.workWord(static_cast<u16>(4 * i + 2));
       if (left[i] > right[i]) {
@@ -334,7 +334,7 @@ TEST(ThickLine, polygon_fill_at_a_zoom_follows_the_mapping) {
     EXPECT_GE(first, outFirst - 1) << y;
     EXPECT_LE(last, outLast + 1) << y;
   }
-  EXPECT_GT(rows, 80);  // host rows 580..780 land on screen rows 290..390
+  EXPECT_GT(rows, 80);  // logical rows 580..780 land on screen rows 290..390
 }
 
 }  // namespace

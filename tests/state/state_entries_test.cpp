@@ -16,8 +16,8 @@ struct StateTest : test::DriverTest {
   StateTest() : DriverTest(test::kLoaded) {}
 };
 
-TEST_F(StateTest, load_time_values_as_the_host_sees_them) {
-  const FarPtr x = session->hostAlloc(2), y = session->hostAlloc(2);
+TEST_F(StateTest, load_time_values_as_the_caller_sees_them) {
+  const FarPtr x = session->callerAlloc(2), y = session->callerAlloc(2);
   GetScreenLimits(d, x, y);
   EXPECT_EQ(session->memory().load16(x.segment, x.offset), 639);
   EXPECT_EQ(session->memory().load16(y.segment, y.offset), 399);

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace pc98drv::internal::test {
 

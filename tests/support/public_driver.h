@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "caller/call_path.h"
 #include "display/screen.h"
 #include "entries/init_driver.h"
-#include "host/call_path.h"
 #include "support/step_player.h"
 
 namespace pc98drv::internal::test {
@@ -21,9 +21,10 @@ class PublicCallPath : public CallPath {
   PublicCallPath(pc98drv_driver* driver, Memory& memory) : driver_(driver), memory_(memory) {}
 
   Result<u16> init(u16 magic) override {
-    memory_.store16(hostSegment, kHostParamBlock + kParamCallerMagic, magic);
+    memory_.store16(callerSegment, kCallerParamBlock + kParamCallerMagic, magic);
     u16 resident = 0;
-    const pc98drv_error e = pc98drv_init_driver(driver_, hostSegment, kHostParamBlock, &resident);
+    const pc98drv_error e =
+        pc98drv_init_driver(driver_, callerSegment, kCallerParamBlock, &resident);
     if (e != PC98DRV_OK) return Error(pc98drv_strerror(e));
     return resident;
   }
@@ -50,33 +51,33 @@ class PublicCallPath : public CallPath {
     return r;
   }
   bool* ownCall = nullptr;
-  u16 hostSegment = 0;  // where the parameter block lies, at kHostParamBlock
+  u16 callerSegment = 0;  // where the parameter block lies, at kCallerParamBlock
 
  private:
   pc98drv_driver* driver_;
   Memory& memory_;
 };
 
-struct PublicHost {
+struct PublicCaller {
   pc98drv::Driver driver;
-  u16 data = 0;   // the host block: parameter block, the script's data
+  u16 data = 0;   // the caller block: parameter block, the script's data
   u16 image = 0;  // where the image lies
   Memory memory{driver.memory()};
   PublicCallPath path{driver.handle(), memory};
 
-  explicit PublicHost(pc98drv::Driver d = pc98drv::Driver()) : driver(std::move(d)) {
+  explicit PublicCaller(pc98drv::Driver d = pc98drv::Driver()) : driver(std::move(d)) {
     const std::vector<u8> bytes = pc98drv::BuildImage();
-    data = driver.allocateBlock(kHostParagraphs);
+    data = driver.allocateBlock(kCallerParagraphs);
     image = driver.allocateBlock(pc98drv::ImageParagraphs(bytes));
     driver.loadImage(bytes, image);
-    path.hostSegment = data;
+    path.callerSegment = data;
   }
-  PublicHost(const PublicHost&) = delete;
-  PublicHost& operator=(const PublicHost&) = delete;
+  PublicCaller(const PublicCaller&) = delete;
+  PublicCaller& operator=(const PublicCaller&) = delete;
 
   // A player of `script` on this driver, from statement `from`.
   StepPlayer player(const Script& script, std::size_t from = 0, bool initialised = false) {
-    return StepPlayer(script, memory, {data, kHostScratch, kHostScratchEnd}, path, from,
+    return StepPlayer(script, memory, {data, kCallerScratch, kCallerScratchEnd}, path, from,
                       initialised);
   }
   // The four plane windows, A800h first, and the work buffer's bytes (none without one).

@@ -115,7 +115,7 @@ Screen::Screen(ScreenSetup s) : setup(s), session(Session::CreateBuiltIn()), d(s
 }
 
 u8 Screen::openGraphics(u16 maxScale) {
-  const FarPtr word = session->hostAlloc(2), status = session->hostAlloc(2);
+  const FarPtr word = session->callerAlloc(2), status = session->callerAlloc(2);
   session->memory().store8(status, 0xEE);
   OpenGraphics(d, word, maxScale, status);
   return session->memory().load8(status);
@@ -127,19 +127,19 @@ void Screen::fullScreen() {
 }
 
 FarPtr Screen::bytes(const std::vector<u8>& v) {
-  return session->hostBytes(v);
+  return session->callerBytes(v);
 }
 
 FarPtr Screen::lString(const std::string& s) {
   std::vector<u8> v{static_cast<u8>(s.size())};
   v.insert(v.end(), s.begin(), s.end());
-  return session->hostBytes(v);
+  return session->callerBytes(v);
 }
 
 FarPtr Screen::cString(const std::string& s) {
   std::vector<u8> v(s.begin(), s.end());
   v.push_back(0);
-  return session->hostBytes(v);
+  return session->callerBytes(v);
 }
 
 u16 Screen::workBuffer() const {

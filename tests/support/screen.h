@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "caller/session.h"
 #include "display/scale.h"
-#include "host/session.h"
 #include "raster/color.h"
 #include "state/state_entries.h"
 #include "support/pictures.h"
@@ -66,14 +66,14 @@ struct ScreenSetup {
   bool open = true;    // OpenGraphics, whose status must be 0
   u16 maxScale = 1;    // its maxScale argument
   bool window = true;  // sets the clip window and the origin; false keeps the load-time record
-  i16 pad = 0;         // the window puts host (0, 0) on screen (pad, pad), the screen's size
-  int color = -1;      // SetColor with this index, unless negative
+  i16 pad = 0;  // the window puts the logical point (0, 0) on screen (pad, pad), the screen's size
+  int color = -1;  // SetColor with this index, unless negative
 };
 // Just loaded: nothing opened, no window set.
 inline constexpr ScreenSetup kLoaded = {.open = false, .window = false};
 // The whole screen as the window on a display that was never opened.
 inline constexpr ScreenSetup kUnopened = {.open = false};
-// Small negative host coordinates stay visible; divisors up to 8 have their table.
+// Small negative logical coordinates stay visible; divisors up to 8 have their table.
 inline constexpr i16 kPad = 32;
 inline constexpr ScreenSetup kPadded = {.maxScale = 8, .pad = kPad, .color = 15};
 
@@ -83,13 +83,13 @@ class Screen {
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
-  // OpenGraphics with host cells for the segment word and the status byte; returns the status
-  // (EEh when the entry did not write it).
+  // OpenGraphics with cells in the caller's memory for the segment word and the status byte;
+  // returns the status (EEh when the entry did not write it).
   u8 openGraphics(u16 maxScale = 1);
   // The whole screen as the clip window, mapped 1:1.
   void fullScreen();
 
-  // Host data in the session's scratch area.
+  // The caller's data in the session's scratch area.
   FarPtr bytes(const std::vector<u8>& v);
   FarPtr lString(const std::string& s);  // length-prefixed
   FarPtr cString(const std::string& s);  // NUL-terminated
@@ -99,7 +99,7 @@ class Screen {
   u8 wb(u16 offset) const;
   i16 workWord(u16 offset) const;
 
-  // Pictures and pixels in the host units of the set-up's window at divisor 1, which is screen
+  // Pictures and pixels in the logical units of the set-up's window at divisor 1, which is screen
   // (x + pad, y + pad).
   std::string picture(int x0, int y0, int w, int h, int plane = 0) const;
   std::vector<std::pair<int, int>> setPixels(int plane = 0) const;  // row by row from the top
@@ -113,7 +113,7 @@ class Screen {
   Driver& d;
 };
 
-// "" when the two screens' planes agree, else the first differing pixel in a's host units.
+// "" when the two screens' planes agree, else the first differing pixel in a's logical units.
 std::string FirstDifference(const Screen& a, const Screen& b);
 
 // The GoogleTest fixture form of a Screen.
@@ -122,7 +122,7 @@ class DriverTest : public ::testing::Test, public Screen {
   explicit DriverTest(ScreenSetup setup = {}) : Screen(setup) {}
 };
 
-// Entry arguments as the host pushes them.
+// Entry arguments as the caller pushes them.
 PushedArg WordArg(int value);  // the low 16 bits
 PushedArg FarArg(FarPtr p);
 // The table index of the entry of this name; fails the test and gives -1 when there is none.

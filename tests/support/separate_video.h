@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/video_memory.h"
+#include "driver/video_memory.h"
 
 namespace pc98drv::internal::test {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/session.h"
+#include "caller/session.h"
 #include "script/runner.h"
 #include "script/script.h"
 

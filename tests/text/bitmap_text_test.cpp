@@ -122,7 +122,7 @@ TEST_F(BitmapTextTest, draw_text_clips_whole_string_by_rows_and_each_character_b
   }
 }
 
-// With the window reaching past the screen's right edge (outside the host's contract), glyphs
+// With the window reaching past the screen's right edge (outside the caller's contract), glyphs
 // and image rows placed in the last columns keep to their own rows: the pixels past column 639
 // are dropped, none wraps into the first columns of the next row.
 TEST_F(BitmapTextTest, glyphs_and_image_rows_in_the_last_columns_never_wrap_into_the_next_row) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "raster/color.h"
 #include "raster/glyph.h"
 #include "support/screen.h"

@@ -14,7 +14,7 @@ namespace {
 
 struct StrokeTextTest : DriverTest {
   StrokeTextTest() : DriverTest(kUnopened) {}
-  FarPtr Escape() { return session->hostBytes(std::vector<u8>{0x00, 0xFF}); }
+  FarPtr Escape() { return session->callerBytes(std::vector<u8>{0x00, 0xFF}); }
 
   // The smallest rectangle holding every set pixel of plane A800h; all -1 when none is set.
   struct PixelBox {
@@ -69,8 +69,8 @@ TEST_F(StrokeTextTest, size_one_at_divisor_one_hands_the_string_to_the_bitmap_fo
   SetClipWindow(d, 0, 0, 100, 399);
   d.state.symbolPending = 0xFF;
   DrawTextSized(d, lString("Sized"), 70, 50, 1);
-  DrawText(expected->driver(), expected->hostBytes(std::vector<u8>{5, 'S', 'i', 'z', 'e', 'd'}), 70,
-           50);
+  DrawText(expected->driver(), expected->callerBytes(std::vector<u8>{5, 'S', 'i', 'z', 'e', 'd'}),
+           70, 50);
   EXPECT_EQ(ChangedBytes(SnapshotPlanes(d), SnapshotPlanes(expected->driver())),
             std::vector<PlaneByte>{});
   EXPECT_EQ(d.state.symbolPending, 0);
@@ -227,13 +227,13 @@ TEST_F(StrokeTextTest, strokes_are_cut_at_the_window_edge) {
 }
 
 TEST_F(StrokeTextTest, size_one_at_another_divisor_draws_strokes_mapped_like_lines) {
-  const FarPtr word = session->hostAlloc(2), status = session->hostAlloc(2);
+  const FarPtr word = session->callerAlloc(2), status = session->callerAlloc(2);
   OpenGraphics(d, word, 4, status);
   ASSERT_EQ(session->memory().load8(status), 0);
   SetClipWindow(d, 0, 0, 639, 399);
   SetScale(d, 2);
   SetColor(d, 1);
-  DrawTextSized(d, lString("L"), 10, 20, 1);  // host (10,13)-(10,20)-(14,20): screen halves
+  DrawTextSized(d, lString("L"), 10, 20, 1);  // logical (10,13)-(10,20)-(14,20): screen halves
   EXPECT_EQ(picture(3, 5, 6, 7),
             "......\n"
             "..#...\n"

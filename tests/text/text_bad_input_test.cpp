@@ -14,7 +14,7 @@ struct TextBadInputTest : DriverTest {
 };
 
 TEST_F(TextBadInputTest, copy_cstring_limits_stay_inside_the_buffer) {
-  const FarPtr text = session->hostBytes(std::vector<u8>(300, 'x'));  // no NUL in reach
+  const FarPtr text = session->callerBytes(std::vector<u8>(300, 'x'));  // no NUL in reach
   struct Case {
     i16 limit;
     int copied;
@@ -32,7 +32,7 @@ TEST_F(TextBadInputTest, copy_cstring_limits_stay_inside_the_buffer) {
 
 TEST_F(TextBadInputTest, strings_past_the_segment_end_wrap_inside_their_segment) {
   Memory& m = session->memory();
-  const u16 seg = session->hostSegment();
+  const u16 seg = session->callerSegment();
   m.store8(seg, 0xFFFE, 2);    // length
   m.store8(seg, 0xFFFF, 'A');  // the second character is the segment's byte 0
   const u8 wrapped = m.load8(seg, 0x0000);
@@ -74,7 +74,7 @@ TEST_F(TextBadInputTest, overline_above_row_zero_is_left_out) {
 }
 
 TEST_F(TextBadInputTest, origin_off_the_screen_writes_no_row_beyond_it) {
-  SetOrigin(d, 600, 380);  // the host promises a window that maps on the screen; here it does not
+  SetOrigin(d, 600, 380);  // the caller promises a window that maps on the screen; here it does not
   FillPlanesWithPattern(d);
   const Planes before = SnapshotPlanes(d);
   DrawText(d, lString("Beyond the edge"), 0, 20);  // bottom row 400, cells from column 600 on

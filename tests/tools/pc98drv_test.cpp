@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "executable/image_builder.h"
 
 namespace pc98drv::internal {

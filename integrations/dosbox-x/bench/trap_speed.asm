@@ -2,7 +2,7 @@
 ; The speed of the driver's route through DOSBox-X: N calls of a one-pixel Line (a far call
 ; through the entry table, the image's int F1h trap into the hook and the library, RETF 8)
 ; against N calls of a do-nothing interrupt handler of DOSBox-X's own (int 2Ah, its DOS network
-; interrupt, a callback into C that returns at once), and N of the host's calling sequence alone
+; interrupt, a callback into C that returns at once), and N of the calling sequence alone
 ; (the same four pushes and far call, to the image's RETF 8 return stub: no trap), the three in
 ; turn for several rounds, as DOSBox-X settles its cycles=max pace. The hook's time marks (int
 ; F1h with AX = 5054h from outside the image) fall before, between and after the loops; the
@@ -64,15 +64,7 @@ fail:
         mov     ax, 4C02h
         int     21h
 
-; The next time mark: 0, 1, 2, ...
-mark:
-        push    cx
-        mov     ax, PC98DRV_MARKER_TIME
-        mov     bx, [mark_number]
-        inc     word [mark_number]
-        int     PC98DRV_TRAP_VECTOR
-        pop     cx
-        ret
+%include "time_mark.inc"
 
 %include "driver.inc"
 

@@ -5,10 +5,12 @@
 ; (OpenGraphics * 1 *, colour 15, the whole screen as clip window). Each round plays on the trap
 ; image, then on the real-mode one: a one-pixel Line LINE1 times, 1,000 random lines, a
 ; full-screen FillRect FILLS times, 100 filled ovals, a line of text TEXTS times; a time mark
-; (int F1h with AX = 5054h, the hook's) after each. The random figures come from one generator,
+; (the hook's PC98DRV_MARKER_TIME) after each. The random figures come from one generator,
 ; the same for both images. REAL_PARAGRAPHS (nasm -D) is the real-mode image's resident size.
         cpu     8086
         org     100h
+
+%include "entries.inc"
 
 LINE1   equ     2000
 LINES   equ     1000
@@ -65,7 +67,7 @@ load:
         push    ds
         pop     es
         jc      .done
-        mov     word [bp + PARAM_AT + 6], 0A55Ah
+        mov     word [bp + PARAM_AT + PC98DRV_PARAM_CALLER_MAGIC], 0A55Ah
         push    ds
         lea     ax, [bp + PARAM_AT]
         push    ax
@@ -73,7 +75,7 @@ load:
         mov     [target + 2], ax
         mov     word [target], 0
         call    far [target]
-        mov     al, 0                   ; OpenGraphics * 1 *
+        mov     al, PC98DRV_ENTRY_OPEN_GRAPHICS         ; * 1 *
         call    entry
         push    ds
         mov     ax, cell
@@ -84,12 +86,12 @@ load:
         mov     ax, cell + 2
         push    ax
         call    far [target]
-        mov     al, 8                   ; SetColor 15
+        mov     al, PC98DRV_ENTRY_SET_COLOR             ; 15
         call    entry
         mov     ax, 15
         push    ax
         call    far [target]
-        mov     al, 11                  ; SetClipWindow 0 0 639 399
+        mov     al, PC98DRV_ENTRY_SET_CLIP_WINDOW       ; 0 0 639 399
         call    entry
         xor     ax, ax
         push    ax
@@ -105,7 +107,7 @@ load:
 
 ; AL the entry, BP the driver: [target] is the entry's far address.
 entry:
-        les     bx, [bp + PARAM_AT + 2]
+        les     bx, [bp + PARAM_AT + PC98DRV_PARAM_ENTRY_TABLE]
         xor     ah, ah
         add     ax, ax
         add     bx, ax
@@ -118,7 +120,7 @@ entry:
 
 ; The workloads on driver BP, a time mark after each. The driver keeps DS, BP and SS:SP.
 workloads:
-        mov     al, 28                  ; Line 100 100 100 100
+        mov     al, PC98DRV_ENTRY_LINE                  ; 100 100 100 100
         call    entry
         mov     word [count], LINE1
 .pixel:
@@ -132,7 +134,7 @@ workloads:
         jnz     .pixel
         call    mark
 
-        mov     al, 28                  ; Line x1 y1 x2 y2 from the table
+        mov     al, PC98DRV_ENTRY_LINE                  ; x1 y1 x2 y2 from the table
         call    entry
         mov     word [next], lines
         mov     word [count], LINES
@@ -148,7 +150,7 @@ workloads:
         jnz     .line
         call    mark
 
-        mov     al, 44                  ; FillRect 0 0 639 399
+        mov     al, PC98DRV_ENTRY_FILL_RECT             ; 0 0 639 399
         call    entry
         mov     word [count], FILLS
 .fill:
@@ -164,7 +166,7 @@ workloads:
         jnz     .fill
         call    mark
 
-        mov     al, 21                  ; DrawOval x y rx ry 1
+        mov     al, PC98DRV_ENTRY_DRAW_OVAL             ; x y rx ry 1
         call    entry
         mov     word [next], ovals
         mov     word [count], OVALS
@@ -182,7 +184,7 @@ workloads:
         jnz     .oval
         call    mark
 
-        mov     al, 37                  ; DrawText text 0 200
+        mov     al, PC98DRV_ENTRY_DRAW_TEXT             ; text 0 200
         call    entry
         mov     word [count], TEXTS
 .text:
@@ -246,13 +248,7 @@ random:
         mov     ax, dx
         ret
 
-; The next time mark: 0, 1, 2, ...
-mark:
-        mov     ax, 5054h
-        mov     bx, [mark_number]
-        inc     word [mark_number]
-        int     0F1h
-        ret
+%include "time_mark.inc"
 
 trap_name       db      "TRAP.EXE", 0
 real_name       db      "REAL.EXE", 0

@@ -82,7 +82,7 @@ inline constexpr u8 kInitDriverIndex = 0xFF;
 // The same vector from code outside the image, with AX = one of these, is a request of the guest
 // program to an emulator's hook of it: BX = the script line about to run (for the hook's
 // platform trace), a time mark, or a save or load of the emulator's state in slot BX. The
-// DOSBox-X hook answers them; `pc98drv run --cpu`'s DOS host program marks its lines.
+// DOSBox-X hook answers them; `pc98drv run --cpu`'s DOS player marks its lines.
 inline constexpr u16 kMarkerLine = 0x5044;  // 'PD'
 inline constexpr u16 kMarkerTime = 0x5054;  // 'PT'
 inline constexpr u16 kMarkerSave = 0x5053;  // 'PS'

@@ -1,4 +1,4 @@
-// The host's side of the calling convention without a CPU emulator: the host pushes the
+// The caller's side of the calling convention without a CPU emulator: the caller pushes the
 // arguments on the machine's stack in the order of the table (far addresses segment first),
 // pushes its return address and enters the image at CS:offset. The image's own code is then
 // followed instruction by instruction: the near jumps, the entry trap (handed to the
@@ -12,7 +12,7 @@
 
 namespace pc98drv::internal {
 
-// One argument as the host pushes it.
+// One argument as the caller pushes it.
 struct PushedArg {
   u32 value;  // a word, or segment << 16 | offset
   bool far;
@@ -29,7 +29,7 @@ struct CallOutcome {
 
 class NativeCaller {
  public:
-  // `returnTo` is the host's return address; the walk ends when a far return reaches it.
+  // `returnTo` is the caller's return address; the walk ends when a far return reaches it.
   NativeCaller(Driver& driver, u16 ss, u16 sp, FarPtr returnTo)
       : driver_(driver), ss_(ss), sp_(sp), returnTo_(returnTo) {}
 
@@ -48,7 +48,7 @@ class NativeCaller {
   CallObserver* observer_ = nullptr;
 };
 
-// Pushes `args` on SS:SP as the host does and returns the new SP.
+// Pushes `args` on SS:SP as the caller does and returns the new SP.
 u16 PushArgs(Memory& memory, u16 ss, u16 sp, std::span<const PushedArg> args);
 
 }  // namespace pc98drv::internal

@@ -1,4 +1,4 @@
-; The DOS host that `pc98drv dos-host` writes: a real-mode .COM program that plays a call script
+; The DOS player that `pc98drv dos-player` writes: a real-mode .COM program that plays a call script
 ; on a real DOS, as `pc98drv run` plays it on the machine model. This file is the fixed
 ; interpreter; the command appends the compiled script (the header and the call table below)
 ; directly behind it, at `table`.

@@ -1,13 +1,13 @@
-// How the host's calls reach the driver: natively through the image's code (the far-call walk)
-// or through a CPU emulator executing host code. The script runner plays scripts through either.
-// Both share HostCallPath: the hand-shake, the entry table it hands back and the unobserved
+// How the caller's calls reach the driver: natively through the image's code (the far-call walk)
+// or through a CPU emulator executing guest code. The script runner plays scripts through either.
+// Both share ImageCallPath: the hand-shake, the entry table it hands back and the unobserved
 // call; each supplies only its far call and its call observer.
 #pragma once
 
 #include <initializer_list>
 #include <span>
 
-#include "host/far_call.h"
+#include "caller/far_call.h"
 #include "result/result.h"
 
 namespace pc98drv::internal {
@@ -19,7 +19,7 @@ class CallPath {
   virtual Result<u16> init(u16 magic) = 0;
   // Entry `index` through the entry table, the arguments in table order.
   virtual Result<CallOutcome> call(int index, std::span<const PushedArg> args) = 0;
-  // The same for a call the host side makes for its own bookkeeping (the runner resolving
+  // The same for a call the calling side makes for its own bookkeeping (the runner resolving
   // `@workbuffer`): a call observer is not told of it, so a recording holds the script's calls.
   // A path without an observer makes it as any other call.
   virtual Result<CallOutcome> callUnobserved(int index, std::span<const PushedArg> args) {
@@ -27,20 +27,20 @@ class CallPath {
   }
 };
 
-// The host block's layout that every path shares: code sentinel at 0, parameter block, scratch
-// for the host's data, stack on top.
-inline constexpr u16 kHostParagraphs = 0x1000;    // 64 KiB
-inline constexpr u16 kHostReturnOffset = 0x0000;  // hlt: where every far call returns
-inline constexpr u16 kHostParamBlock = 0x0010;
-inline constexpr u16 kHostScratch = 0x0100;
-inline constexpr u16 kHostScratchEnd = 0xE000;
-inline constexpr u16 kHostStackTop = 0xFFFE;
+// The caller block's layout that every path shares: code sentinel at 0, parameter block, scratch
+// for the caller's data, stack on top.
+inline constexpr u16 kCallerParagraphs = 0x1000;    // 64 KiB
+inline constexpr u16 kCallerReturnOffset = 0x0000;  // hlt: where every far call returns
+inline constexpr u16 kCallerParamBlock = 0x0010;
+inline constexpr u16 kCallerScratch = 0x0100;
+inline constexpr u16 kCallerScratchEnd = 0xE000;
+inline constexpr u16 kCallerStackTop = 0xFFFE;
 
-// A host with its block at `hostSegment` and the image at `loadSegment`, whatever makes its far
+// A caller with its block at `callerSegment` and the image at `loadSegment`, whatever makes its far
 // calls.
-class HostCallPath : public CallPath {
+class ImageCallPath : public CallPath {
  public:
-  // InitDriver through offset 0 with the parameter block at kHostParamBlock; the entry table
+  // InitDriver through offset 0 with the parameter block at kCallerParamBlock; the entry table
   // is known afterwards. Returns the resident size.
   Result<u16> init(u16 magic) final;
   // One entry through the entry table the hand-shake handed out (the image's own before it).
@@ -49,7 +49,7 @@ class HostCallPath : public CallPath {
   Result<CallOutcome> call(int index, std::initializer_list<PushedArg> args) {
     return call(index, std::span<const PushedArg>(args.begin(), args.size()));
   }
-  // A far call to any address with the host's convention.
+  // A far call to any address with the caller's convention.
   virtual Result<CallOutcome> callFar(FarPtr target, std::span<const PushedArg> args) = 0;
 
   FarPtr entryTable() const { return entryTable_; }
@@ -60,15 +60,15 @@ class HostCallPath : public CallPath {
   virtual void setCallObserver(CallObserver* observer) = 0;
 
  protected:
-  void setBlocks(Memory& memory, u16 hostSegment, u16 loadSegment) {
+  void setBlocks(Memory& memory, u16 callerSegment, u16 loadSegment) {
     memory_ = &memory;
-    hostSegment_ = hostSegment;
+    callerSegment_ = callerSegment;
     loadSegment_ = loadSegment;
   }
 
  private:
   Memory* memory_ = nullptr;
-  u16 hostSegment_ = 0;
+  u16 callerSegment_ = 0;
   u16 loadSegment_ = 0;
   FarPtr entryTable_ = {};
 };

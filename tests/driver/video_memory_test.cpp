@@ -1,6 +1,6 @@
 // The map of guest addresses onto the driver's video memory: which window or which byte of the
 // 1 MiB each address reaches, how far a run may go there, and words and runs across the edges.
-#include "core/video_memory.h"
+#include "driver/video_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-// The host programs of tests/cpu/*.asm run on the emulated processor against the driver image.
+// The guest programs of tests/cpu/*.asm run on the emulated processor against the driver image.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/image_head.h"
+#include "caller/session.h"
 #include "cpu/emulated_cpu.h"
+#include "driver/image_head.h"
 #include "executable/loader.h"
-#include "host/session.h"
 #include "support/screen.h"
 
 // Unicorn 2.0.1 never frees the bitmap it builds for a page of code that the guest keeps
-// writing into (a host program's data beside its code): a leak inside the library, reported
+// writing into (a guest program's data beside its code): a leak inside the library, reported
 // at exit by the sanitizer build. Suppressed by that function's name only.
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() {
@@ -20,7 +20,7 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace pc98drv::internal {
 namespace {
 
-// The frame of host_program.inc.
+// The frame of guest_program.inc.
 constexpr u16 kProgramStart = 0x0100;
 constexpr u16 kProgramEnd = 0x0103;
 constexpr u16 kProgramResult = 0x0104;
@@ -28,39 +28,39 @@ constexpr u16 kProgramDetail = 0x0106;
 constexpr u16 kProgramDataStart = 0x010C;
 constexpr u16 kProgramCode = 0x010E;
 
-struct HostProgramTest : ::testing::Test {
+struct GuestProgramTest : ::testing::Test {
   std::unique_ptr<Session> session = Session::CreateBuiltIn();
   std::unique_ptr<EmulatedCpu> cpu = std::move(EmulatedCpu::Create(session->driver()).value());
   std::vector<u8> program;
 
   Memory& memory() { return session->memory(); }
-  u16 host() const { return session->hostSegment(); }
-  u16 word(u16 offset) { return memory().load16(host(), offset); }
+  u16 caller() const { return session->callerSegment(); }
+  u16 word(u16 offset) { return memory().load16(caller(), offset); }
 
   void load(const std::string& name) {
     auto bytes = ReadFile(std::string(PC98DRV_BINARY_DIR) + "/tests/cpu/" + name + ".bin");
     ASSERT_TRUE(bytes) << bytes.error().text();
     program = std::move(*bytes);
-    ASSERT_LT(kProgramStart + program.size(), kHostScratchEnd);
+    ASSERT_LT(kProgramStart + program.size(), kCallerScratchEnd);
     for (std::size_t i = 0; i < program.size(); ++i) {
-      memory().store8(host(), static_cast<u16>(kProgramStart + i), program[i]);
+      memory().store8(caller(), static_cast<u16>(kProgramStart + i), program[i]);
     }
   }
 
   // AX = the image's load segment; BX, CX as given.
   Result<Registers> run(u16 bx = 0, u16 cx = 0) {
     GuestRun r;
-    r.start = {host(), kProgramStart};
-    r.end = {host(), kProgramEnd};
-    r.ss = host();
-    r.stackTop = kHostStackTop;
-    r.codeBegin = Memory::Linear(host(), kProgramStart);
+    r.start = {caller(), kProgramStart};
+    r.end = {caller(), kProgramEnd};
+    r.ss = caller();
+    r.stackTop = kCallerStackTop;
+    r.codeBegin = Memory::Linear(caller(), kProgramStart);
     r.codeEnd = r.codeBegin + static_cast<u32>(program.size());
     r.regs.ax = session->loadSegment();
     r.regs.bx = bx;
     r.regs.cx = cx;
-    r.regs.ds = host();
-    r.regs.es = host();
+    r.regs.ds = caller();
+    r.regs.es = caller();
     return cpu->run(r);
   }
 
@@ -77,13 +77,13 @@ struct HostProgramTest : ::testing::Test {
   int codeBytesChanged() {
     int changed = 0;
     for (u16 i = kProgramCode - kProgramStart; i < word(kProgramDataStart) - kProgramStart; ++i) {
-      changed += memory().load8(host(), static_cast<u16>(kProgramStart + i)) != program[i];
+      changed += memory().load8(caller(), static_cast<u16>(kProgramStart + i)) != program[i];
     }
     return changed;
   }
 };
 
-TEST_F(HostProgramTest, handshake_program_checks_every_kind_of_caller) {
+TEST_F(GuestProgramTest, handshake_program_checks_every_kind_of_caller) {
   load("handshake");
   Result<Registers> r = run();
   ASSERT_TRUE(r) << r.error().text();
@@ -103,7 +103,7 @@ TEST_F(HostProgramTest, handshake_program_checks_every_kind_of_caller) {
   EXPECT_EQ(cpu->stats().traps, 4u);
 }
 
-TEST_F(HostProgramTest, entries_program_calls_all_52_entries_by_the_convention) {
+TEST_F(GuestProgramTest, entries_program_calls_all_52_entries_by_the_convention) {
   load("entries");
   Result<Registers> r = run();
   ASSERT_TRUE(r) << r.error().text();
@@ -116,7 +116,7 @@ TEST_F(HostProgramTest, entries_program_calls_all_52_entries_by_the_convention) 
   EXPECT_EQ(session->driver().limits.workBuffer, FarPtr{});
 }
 
-TEST_F(HostProgramTest, services_program_reaches_dos_bios_and_the_mode_port) {
+TEST_F(GuestProgramTest, services_program_reaches_dos_bios_and_the_mode_port) {
   load("services");
   Result<Registers> r = run();
   ASSERT_TRUE(r) << r.error().text();
@@ -140,7 +140,7 @@ TEST_F(HostProgramTest, services_program_reaches_dos_bios_and_the_mode_port) {
   EXPECT_EQ(ax(4), kDosErrorBadBlock);
   EXPECT_EQ(carry(5), 0);
   EXPECT_EQ(ax(5), 0x0924);  // AL = '$', AH kept
-  EXPECT_EQ(session->machine().dos.console(), "hello from the host");
+  EXPECT_EQ(session->machine().dos.console(), "hello from the guest");
   const auto& bios = session->machine().bios;
   ASSERT_EQ(bios.calls().size(), 2u);
   EXPECT_EQ(bios.calls()[0].ah, 0x40);
@@ -151,8 +151,8 @@ TEST_F(HostProgramTest, services_program_reaches_dos_bios_and_the_mode_port) {
 }
 
 // The guest's IF follows the driver: the mode switches leave interrupts enabled (the model logs
-// the host's cli, then each switch's disable and enable), other entries leave the host's flag.
-TEST_F(HostProgramTest, interrupt_flag_program_sees_the_flag_the_driver_left) {
+// the caller's cli, then each switch's disable and enable), other entries leave the caller's flag.
+TEST_F(GuestProgramTest, interrupt_flag_program_sees_the_flag_the_driver_left) {
   load("interrupt_flag");
   session->machine().interrupts.clearLog();
   Result<Registers> r = run();
@@ -185,18 +185,18 @@ std::vector<FaultCase> Faults() {
       {"far call into the padding", 0, EntryCodeOffset(kEntryCount), "which is no entry"},
       {"far call into the data segment", 0, kCodeBytes + 0x10, "which is no entry"},
       {"entry without its arguments", 1, moveRel, "MoveRel at "},
-      {"jump instead of call", 2, moveRel, "outside the host's code: the stack is corrupt"},
+      {"jump instead of call", 2, moveRel, "outside the caller's code: the stack is corrupt"},
       {"unknown interrupt", 3, 0, "unknown interrupt 60h at "},
       {"invalid opcode", 4, 0, "Invalid instruction"},
       {"endless loop", 5, 0, "ran past its limit"},
       {"write beyond the 1 MiB", 6, 0, "Invalid memory write"},
-      {"entry trap in the host's code", 7, 0, "is not one of the driver's entries"},
+      {"entry trap in the caller's code", 7, 0, "is not one of the driver's entries"},
       {"halt before the end", 8, 0, "halted at "},
       {"unknown DOS function", 9, 0, "unknown DOS function 30h at "},
   };
 }
 
-TEST_F(HostProgramTest, guest_faults_are_reported_and_stop_the_run) {
+TEST_F(GuestProgramTest, guest_faults_are_reported_and_stop_the_run) {
   for (const FaultCase& c : Faults()) {
     SCOPED_TRACE(c.what);
     auto s = Session::CreateBuiltIn();
@@ -212,7 +212,7 @@ TEST_F(HostProgramTest, guest_faults_are_reported_and_stop_the_run) {
 }
 
 // Error texts name the place: the unknown interrupt is reported at its own instruction.
-TEST_F(HostProgramTest, unknown_interrupt_report_names_the_int_instruction) {
+TEST_F(GuestProgramTest, unknown_interrupt_report_names_the_int_instruction) {
   load("guest_faults");
   Result<Registers> r = run(3, 0);
   ASSERT_FALSE(r);
@@ -222,7 +222,7 @@ TEST_F(HostProgramTest, unknown_interrupt_report_names_the_int_instruction) {
     if (program[at] == 0xCD && program[at + 1] == 0x60) break;
   }
   char where[16];
-  std::snprintf(where, sizeof where, "%04X:%04X", host(),
+  std::snprintf(where, sizeof where, "%04X:%04X", caller(),
                 static_cast<unsigned>(kProgramStart + at));
   EXPECT_NE(r.error().message.find(where), std::string::npos) << r.error().message;
 }

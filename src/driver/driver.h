@@ -8,11 +8,11 @@
 #include <array>
 #include <cassert>
 
-#include "core/graphics_state.h"
-#include "core/interact_state.h"
-#include "core/mode_writers.h"
-#include "core/text_state.h"
-#include "core/video_memory.h"
+#include "driver/graphics_state.h"
+#include "driver/interact_state.h"
+#include "driver/mode_writers.h"
+#include "driver/text_state.h"
+#include "driver/video_memory.h"
 #include "machine/platform.h"
 #if !PC98DRV_REAL_MODE
 #include "machine/machine.h"
@@ -27,14 +27,26 @@ struct ColorState {
   std::array<u8, 16> activeColorMap = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 };
 
+// What the driver keeps, the same in every build: the graphics state, the limits, the colour
+// state, the writers the last mode switch bound and the subsystem records.
+struct DriverRecords {
+  GraphicsState state;
+  DeviceLimits limits;
+  ColorState color;
+  const ModeWriters* writers = nullptr;  // the row bound by the last mode switch
+  TextState text;
+  InteractState interact;
+  u16 scaleTableParagraphs = 0;  // size of the scale table block; bounds every table write
+};
+
 #if PC98DRV_REAL_MODE
 
 // The real-mode driver: one object in the image's data segment, constant-initialised by the
 // load image itself (no constructor runs), over the machine it runs on; InitDriver's entry
 // fills in the segments it was loaded at.
-class Driver {
+class Driver : public DriverRecords {
  public:
-  constexpr explicit Driver(const ModeWriters& loadWriters) : writers(&loadWriters) {}
+  constexpr explicit Driver(const ModeWriters& loadWriters) { writers = &loadWriters; }
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
 
@@ -43,19 +55,11 @@ class Driver {
   GuestMemory guest;  // guest addresses as they are
   u16 codeSegment = 0;
   u16 dataSegment = 0;
-
-  GraphicsState state;
-  DeviceLimits limits;
-  ColorState color;
-  const ModeWriters* writers;  // the row bound by the last mode switch
-  TextState text;
-  InteractState interact;
-  u16 scaleTableParagraphs = 0;  // size of the scale table block; bounds every table write
 };
 
 #else
 
-class Driver {
+class Driver : public DriverRecords {
  public:
   // `codeSeg` is where the image's code segment was loaded; `loadWriters` is the row of the
   // normal write mode, the mode in force at load time (raster/write_mode.h: WritersFor).
@@ -77,14 +81,6 @@ class Driver {
   GuestMemory guest;  // guest addresses through LocateGuestAddress, video memory included
   u16 codeSegment;
   u16 dataSegment;
-
-  GraphicsState state;
-  DeviceLimits limits;
-  ColorState color;
-  const ModeWriters* writers;  // the row bound by the last mode switch
-  TextState text;
-  InteractState interact;
-  u16 scaleTableParagraphs = 0;  // size of the scale table block; bounds every table write
 };
 
 #endif

@@ -1,6 +1,6 @@
-#include "host/far_call.h"
+#include "caller/far_call.h"
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 #include "machine/hex.h"
 
 namespace pc98drv::internal {

@@ -1,6 +1,6 @@
-#include "core/driver.h"
+#include "driver/driver.h"
 
-#include "core/image_head.h"
+#include "driver/image_head.h"
 
 #if !PC98DRV_REAL_MODE
 namespace pc98drv::internal {
@@ -11,8 +11,9 @@ Driver::Driver(const Platform& services, u16 codeSeg, const ModeWriters& loadWri
       video(services.memory),
       guest(video),
       codeSegment(codeSeg),
-      dataSegment(static_cast<u16>(codeSeg + kCodeParagraphs)),
-      writers(&loadWriters) {}
+      dataSegment(static_cast<u16>(codeSeg + kCodeParagraphs)) {
+  writers = &loadWriters;
+}
 
 }  // namespace pc98drv::internal
 #endif

@@ -1,4 +1,4 @@
-#include "command/dos_host.h"
+#include "command/dos_player.h"
 
 #include <cctype>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include "command/command_line.h"
 #include "command/exit_codes.h"
 #include "command/output_files.h"
-// kDosHostProgram: dos_host.asm assembled, a header the build generates.
-#include <dos_host_program.h>
+// kDosPlayerCode: dos_player.asm assembled, a header the build generates.
+#include <dos_player_code.h>
 
 namespace pc98drv::internal {
 namespace {
@@ -40,7 +40,7 @@ void Set16(std::vector<u8>& v, std::size_t at, u16 w) {
 // the data is patched once the statements' size is known.
 class Compiler {
  public:
-  Compiler(const Script& script, const DosHostOptions& options)
+  Compiler(const Script& script, const DosPlayerOptions& options)
       : script_(script), options_(options) {}
 
   Result<std::vector<u8>> build() {
@@ -51,7 +51,7 @@ class Compiler {
     for (const Statement& s : all) {
       // The program tells the trace its line as a 16-bit number.
       if (s.line > 0xFFFF) {
-        return Error{"the DOS host numbers lines up to 65535 only", script_.file, s.line};
+        return Error{"the DOS player numbers lines up to 65535 only", script_.file, s.line};
       }
       switch (s.kind) {
         case Statement::Kind::Init:
@@ -65,8 +65,8 @@ class Compiler {
           if (Result<Ok> r = call(s); !r) return r.error();
           break;
       }
-      if (size() > kDosHostDataEnd) {
-        return Error{"the script's data does not fit the DOS host's 64 KB segment", script_.file,
+      if (size() > kDosPlayerDataEnd) {
+        return Error{"the script's data does not fit the DOS player's 64 KB segment", script_.file,
                      s.line};
       }
     }
@@ -75,7 +75,7 @@ class Compiler {
   }
 
  private:
-  std::size_t tableStart() const { return kComOrigin + sizeof kDosHostProgram; }
+  std::size_t tableStart() const { return kComOrigin + sizeof kDosPlayerCode; }
   std::size_t size() const { return tableStart() + kHeaderBytes + code_.size() + data_.size(); }
 
   void handshake(int line, u16 magic) {
@@ -125,7 +125,7 @@ class Compiler {
           break;
         case ScriptArg::Form::Cell:
           if (++cells > kMaxCells) {
-            return Error{"more output cells in one call than the DOS host holds", script_.file,
+            return Error{"more output cells in one call than the DOS player holds", script_.file,
                          s.line};
           }
           code_.push_back(kArgCell);
@@ -145,7 +145,7 @@ class Compiler {
   }
 
   std::vector<u8> assemble() const {
-    std::vector<u8> out(kDosHostProgram, kDosHostProgram + sizeof kDosHostProgram);
+    std::vector<u8> out(kDosPlayerCode, kDosPlayerCode + sizeof kDosPlayerCode);
     const std::size_t codeAt = tableStart() + kHeaderBytes;
     const std::size_t dataAt = codeAt + code_.size();
     Put16(out, static_cast<u16>(codeAt));
@@ -168,7 +168,7 @@ class Compiler {
   }
 
   const Script& script_;
-  const DosHostOptions& options_;
+  const DosPlayerOptions& options_;
   std::vector<u8> code_;
   std::vector<u8> data_;
   std::vector<std::size_t> blockAt_;     // data offset of each block
@@ -192,17 +192,17 @@ bool IsDosFileName(const std::string& name) {
   return !extension.empty() && extension.size() <= 3 && plain(extension);
 }
 
-Result<std::vector<u8>> BuildDosHost(const Script& script, const DosHostOptions& options) {
+Result<std::vector<u8>> BuildDosPlayer(const Script& script, const DosPlayerOptions& options) {
   return Compiler(script, options).build();
 }
 
-int DosHostCommand(const DosHostFiles& files, std::istream& in, std::ostream& out,
-                   std::ostream& err) {
+int DosPlayerCommand(const DosPlayerFiles& files, std::istream& in, std::ostream& out,
+                     std::ostream& err) {
   Result<ScriptInput> input = ReadScriptInput(files.script, in);
   if (!input) return err << input.error().text() << "\n", kExitBadInput;
   Result<Script> script = ParseScript(input->text, input->name);
   if (!script) return err << script.error().text() << "\n", kExitBadInput;
-  Result<std::vector<u8>> program = BuildDosHost(*script, files.options);
+  Result<std::vector<u8>> program = BuildDosPlayer(*script, files.options);
   if (!program) return err << program.error().text() << "\n", kExitBadInput;
   const OutputFile file{files.output, std::move(*program)};
   Result<Ok> written = WriteOutputFiles(std::span(&file, 1), out);
@@ -210,7 +210,7 @@ int DosHostCommand(const DosHostFiles& files, std::istream& in, std::ostream& ou
   return kExitOk;
 }
 
-int DosHostMain(int argc, char** argv) {
+int DosPlayerMain(int argc, char** argv) {
   enum : int { kImageName = 1, kFillMemory, kScreenshot };
   const option options[] = {{"output", required_argument, nullptr, 'o'},
                             {"image-name", required_argument, nullptr, kImageName},
@@ -218,33 +218,33 @@ int DosHostMain(int argc, char** argv) {
                             {"screenshot", no_argument, nullptr, kScreenshot},
                             {"help", no_argument, nullptr, 'h'},
                             {nullptr, 0, nullptr, 0}};
-  DosHostFiles files;
+  DosPlayerFiles files;
   optind = 0;
   for (int c; (c = getopt_long(argc, argv, ":o:h", options, nullptr)) != -1;) {
-    if (c == 'h') return PrintHelp("dos-host");
+    if (c == 'h') return PrintHelp("dos-player");
     if (c == 'o') {
       files.output = optarg;
     } else if (c == kImageName) {
       if (!IsDosFileName(optarg))
-        return UsageError("dos-host", "--image-name takes a DOS file name (8.3), not '" +
-                                          std::string(optarg) + "'");
+        return UsageError("dos-player", "--image-name takes a DOS file name (8.3), not '" +
+                                            std::string(optarg) + "'");
       files.options.imageName = optarg;
     } else if (c == kFillMemory) {
       const Result<int> n = NumberOption("fill-memory", "paragraphs", 0, 0xFFFE, optarg);
-      if (!n) return UsageError("dos-host", n.error().message);
+      if (!n) return UsageError("dos-player", n.error().message);
       files.options.fillMemory = static_cast<u16>(*n);
     } else if (c == kScreenshot) {
       files.options.screenshot = true;
     } else {
-      return UsageError("dos-host", OptionProblem(c, argv, options));
+      return UsageError("dos-player", OptionProblem(c, argv, options));
     }
   }
-  if (optind == argc) return UsageError("dos-host", "missing SCRIPT");
+  if (optind == argc) return UsageError("dos-player", "missing SCRIPT");
   if (optind + 1 != argc)
-    return UsageError("dos-host", "unexpected argument '" + std::string(argv[optind + 1]) + "'");
-  if (files.output.empty()) return UsageError("dos-host", "missing -o FILE");
+    return UsageError("dos-player", "unexpected argument '" + std::string(argv[optind + 1]) + "'");
+  if (files.output.empty()) return UsageError("dos-player", "missing -o FILE");
   files.script = argv[optind];
-  return DosHostCommand(files, std::cin, std::cout, std::cerr);
+  return DosPlayerCommand(files, std::cin, std::cout, std::cerr);
 }
 
 }  // namespace pc98drv::internal

@@ -3,8 +3,8 @@
 //
 // The words for what is kept: "the graphics state" is this record, GraphicsState; "the saved
 // settings" are the copy that the SaveState entry keeps in its `savedState` field for
-// RestoreState (SavedSettings); "a save state" is the whole driver serialised for a host to store
-// (entries/save_state.h); and each subsystem's own fields beside the graphics state are its
+// RestoreState (SavedSettings); "a save state" is the whole driver serialised for an embedder to
+// store (entries/save_state.h); and each subsystem's own fields beside the graphics state are its
 // record (ColorState, TextState, InteractState).
 #pragma once
 
@@ -23,15 +23,15 @@ struct SavedSettings {
 };
 
 struct GraphicsState {
-  i16 cursorX = 0, cursorY = 0;    // crosshair position last shown, host units
+  i16 cursorX = 0, cursorY = 0;    // crosshair position last shown, logical units
   u8 cursorVisible = 0;            // nonzero: a cursor is on the screen
   u8 cursorStyle = 0;              // 0 arrow, other crosshair
-  i16 cursorSize = 10;             // crosshair half-length, host units
+  i16 cursorSize = 10;             // crosshair half-length, logical units
   u8 colorIndex = 15;              // current colour after the active colour map
-  u16 scale = 1;                   // zoom divisor: host units per screen pixel
+  u16 scale = 1;                   // zoom divisor: logical units per screen pixel
   u16 scaleBuilt = 0xFFFF;         // divisor the scale table holds; FFFFh none
-  i16 curX = 0, curY = 0;          // current position, host units
-  i16 clipXMin = 0, clipYMin = 0;  // clip window top-left, host units, inclusive
+  i16 curX = 0, curY = 0;          // current position, logical units
+  i16 clipXMin = 0, clipYMin = 0;  // clip window top-left, logical units, inclusive
   i16 clipXMax = 0, clipYMax = 0;  // clip window bottom-right, inclusive
   i16 originX = 0, originY = 0;    // screen pixel onto which (clipXMin, clipYMin) maps
   SavedSettings savedState;        // the saved settings, SaveState's copy

@@ -17,7 +17,7 @@ struct RowSpan {
 };
 
 // The mode-following writers take screen pixels. Their callers clip to the clip window, and the
-// host keeps the window, mapped, on the screen; but the host's promise is input, not code, so
+// caller keeps the window, mapped, on the screen; but the caller's promise is input, not code, so
 // no writer trusts it. Each keeps to the screen itself, in every build, decided once per call:
 // - writePixel: the offset wraps inside each plane's 32 KB window (RowAddress, PlaneView);
 // - fillRectPixels, writeImageRows, drawGlyph8x8: only the part on the screen is written, and

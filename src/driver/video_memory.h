@@ -90,6 +90,10 @@ class FarBytes {
   FarBytes at(int offset) const {
     return FarBytes(segment_, static_cast<u16>(start_ + offset));
   }
+  template <class Combine>
+  void combineApart(const u8* from, int n, Combine combine) const {
+    for (int j = 0; j < n; ++j) write<u8>(j, combine(read<u8>(j), from[j]));
+  }
   constexpr bool present() const {
     return segment_ != 0;
   }
@@ -101,6 +105,13 @@ class FarBytes {
   explicit FarBytes(u8* base) : base_(base) {}
   FarBytes at(int offset) const {
     return FarBytes(base_ + offset);
+  }
+  // Byte j of the first `n` becomes combine(byte j, from[j]); `from` lies apart from these
+  // bytes, so the compiler may move whole vectors.
+  template <class Combine>
+  void combineApart(const u8* __restrict from, int n, Combine combine) const {
+    u8* __restrict to = base_;
+    for (int j = 0; j < n; ++j) to[j] = combine(to[j], from[j]);
   }
   template <class T>
   T read(int offset) const {
