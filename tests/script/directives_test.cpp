@@ -32,7 +32,8 @@ TEST(Directives, EachDescribedDirectiveIsOneTheParserTakes) {
     ASSERT_EQ(script->statements.size(), 1u);
     EXPECT_EQ(script->statements[0].kind, example->second.second);
   }
-  for (const auto& [name, example] : written) {
+  for (const auto& entry : written) {
+    const auto& name = entry.first;  // not a structured binding: clang 14 cannot capture one
     EXPECT_TRUE(
         std::ranges::any_of(kDirectives, [&](const DirectiveInfo& d) { return d.name == name; }))
         << name << " is a directive the description leaves out";
