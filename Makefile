@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps playground-deps build build-asan playground playground-screenshot run test bench \
+.PHONY: deps playground-deps build build-asan build-clang playground playground-screenshot run test bench \
         docs format-check clean fuzz dosbox-x
 
 deps:
@@ -18,6 +18,12 @@ build: deps
 build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPC98DRV_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-asan -j$(JOBS)
+
+# Everything once more with clang, warnings as errors as with g++: what one compiler lets pass the
+# other may not (its tests are the Release tree's, so only the build is run).
+build-clang: deps
+	CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build-clang -j$(JOBS)
 
 # The browser playground: the driver in WebAssembly and its page, a static site in build/playground.
 # emcc's optimiser finds Debian's acorn only through NODE_PATH (the CMake project sets it for
@@ -47,7 +53,7 @@ dosbox-x: deps
 	@JOBS=$(JOBS) integrations/dosbox-x/build.sh build/dosbox-x
 
 # The DOSBox-X tests (label dosbox-x) run when `make dosbox-x` built DOSBox-X; build.sh said why not.
-test: build build-asan playground dosbox-x
+test: build build-asan build-clang playground dosbox-x
 	ctest --test-dir build --output-on-failure -j$(JOBS) \
 	  $$([ -x build/dosbox-x/dosbox-x ] || echo --label-exclude dosbox-x)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -80,4 +86,4 @@ fuzz:
 	fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-asan build-fuzz out
+	rm -rf build build-asan build-clang build-fuzz out
