@@ -37,23 +37,6 @@ std::string Quoted(const std::string& path) {
 
 }  // namespace
 
-ScreenDifference CompareScreens(const IndexedImage& a, const IndexedImage& b) {
-  ScreenDifference d;
-  int x0 = b.width, y0 = b.height, x1 = -1, y1 = -1;
-  for (int y = 0; y < std::min(a.height, b.height); ++y) {
-    for (int x = 0; x < std::min(a.width, b.width); ++x) {
-      if (a.at(x, y) == b.at(x, y)) continue;
-      ++d.pixels;
-      x0 = std::min(x0, x);
-      y0 = std::min(y0, y);
-      x1 = std::max(x1, x);
-      y1 = std::max(y1, y);
-    }
-  }
-  if (d.pixels > 0) d.box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-  return d;
-}
-
 IndexedImage DifferencePicture(const IndexedImage& a, const IndexedImage& b) {
   IndexedImage out{b.width, b.height, b.pixels, {}};
   for (std::size_t i = 0; i < 16; ++i) {

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "command/pictures.h"
 #include "display/screen.h"
 
 namespace pc98drv::internal {
@@ -20,13 +21,6 @@ struct DiffFiles {
   std::string png = {};  // empty: no picture; "-": standard output, in place of the report
   int pngZoom = 1;
 };
-
-// Pixels whose codes differ, and the smallest rectangle holding them (empty when none).
-struct ScreenDifference {
-  long pixels = 0;
-  ScreenRect box = {};
-};
-ScreenDifference CompareScreens(const IndexedImage& a, const IndexedImage& b);
 
 // `b` dimmed, in its own colours at a third of their light over a dark grey, with the pixels
 // where `a` differs from it in kDifferenceColor (code 16).

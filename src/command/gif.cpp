@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 
+#include "command/pictures.h"
+
 namespace pc98drv::internal {
 namespace {
 
@@ -41,14 +43,11 @@ struct Box {
   ScreenRect rect() const { return {x0, y0, x1 - x0 + 1, y1 - y0 + 1}; }
 };
 
+// The smallest box holding the pixels where `a` and `b` differ.
 Box Differences(const IndexedImage& a, const IndexedImage& b) {
-  Box box;
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) {
-      if (a.at(x, y) != b.at(x, y)) box.take(x, y);
-    }
-  }
-  return box;
+  const ScreenRect r = CompareScreens(a, b).box;
+  if (r.width == 0) return {};
+  return {r.x, r.y, r.x + r.width - 1, r.y + r.height - 1};
 }
 
 // The outline one pixel outside `box`; a side that would lie off the picture is left out, so

@@ -21,6 +21,13 @@ IndexedImage Enlarged(const IndexedImage& image, int zoom);
 Result<IndexedImage> ScreenFromPlanes(std::span<const u8> dump,
                                       const Palette& palette = kPowerOnPalette);
 
+// Pixels whose codes differ, and the smallest rectangle holding them (empty when none).
+struct ScreenDifference {
+  long pixels = 0;
+  ScreenRect box = {};
+};
+ScreenDifference CompareScreens(const IndexedImage& a, const IndexedImage& b);
+
 // Plane k (0 A800h, 1 B000h, 2 B800h, 3 E000h) of the screen: black where its bit is clear, white
 // where it is set.
 IndexedImage PlanePicture(const IndexedImage& screen, int plane);
